@@ -1,0 +1,21 @@
+# Lays out the demo directory: configuration, node table, message library and
+# title screens, ready for a local session.
+file(MAKE_DIRECTORY ${DEMO_DIR})
+if(NOT EXISTS ${DEMO_DIR}/RIDGE-C.CFG)
+  configure_file(${DATA_DIR}/demo.cfg ${DEMO_DIR}/RIDGE-C.CFG COPYONLY)
+endif()
+if(NOT EXISTS ${DEMO_DIR}/DOORINFO.DAT)
+  # 250 records of 46 bytes: nodes 1-4 on the standard ports, the rest empty.
+  string(REPEAT " " 40 blank_dir)
+  set(table "03F84 ${blank_dir}02F83 ${blank_dir}03E84 ${blank_dir}02E83 ${blank_dir}")
+  string(REPEAT "00000 ${blank_dir}" 246 rest)
+  file(WRITE ${DEMO_DIR}/DOORINFO.DAT "${table}${rest}")
+endif()
+foreach(f RIDGE-C.ANS RIDGE-C.ASC)
+  if(EXISTS ${DATA_DIR}/${f})
+    configure_file(${DATA_DIR}/${f} ${DEMO_DIR}/${f} COPYONLY)
+  endif()
+endforeach()
+if(EXISTS ${SLB_FILE})
+  configure_file(${SLB_FILE} ${DEMO_DIR}/RIDGE-C.SLB COPYONLY)
+endif()

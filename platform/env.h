@@ -1,0 +1,160 @@
+// The door's whole view of the machine: clock, files, the caller's line, the
+// sysop's console and keyboard, and starting other programs.
+//
+// Everything above platform/ reaches the system only through Env, so a test
+// can hand the session a FakeEnv and a real run a PosixEnv.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class TextScreen;
+
+// The local wall-clock time.
+struct LocalTime {
+  int year = 1994;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  double fraction = 0.0;  // part of the current second, 0 <= fraction < 1
+
+  // Seconds after midnight, with the fraction.
+  double SecondsAfterMidnight() const {
+    return hour * 3600.0 + minute * 60.0 + second + fraction;
+  }
+  std::string DateText() const;  // "mm-dd-yyyy"
+  std::string TimeHhMm() const;  // "hh:mm"
+  std::string TimeHhMmSs() const;  // "hh:mm:ss"
+};
+
+// How a file is opened.
+enum class OpenMode {
+  kRead,    // existing file, read only
+  kUpdate,  // read and write, created when missing
+  kCreate,  // created anew (truncated), read and write
+  kAppend,  // writes go to the end, created when missing
+};
+
+// DOS sharing modes. kNoLocks is used whenever the board runs a single node.
+enum class Sharing {
+  kNoLocks,    // single node: take no lock at all
+  kDenyNone,   // "no sharing restriction": a shared (read) lock
+  kDefault,    // default sharing: an exclusive (write) lock
+  kExclusive,  // exclusive use: an exclusive (write) lock
+};
+
+// An open file. Closing happens in the destructor or by Close().
+class File {
+ public:
+  virtual ~File() = default;
+  virtual int64_t Length() = 0;
+  // Reads up to `count` bytes at `offset`; fewer at the end of the file.
+  virtual std::string ReadAt(int64_t offset, size_t count) = 0;
+  virtual void WriteAt(int64_t offset, std::string_view bytes) = 0;
+  // Writes at the end of the file.
+  virtual void Append(std::string_view bytes) = 0;
+  std::string ReadAll() { return ReadAt(0, static_cast<size_t>(Length())); }
+  virtual void Close() = 0;
+};
+
+// The caller's line: the serial kit's contract.
+class Line {
+ public:
+  virtual ~Line() = default;
+  // True once the carrier has been lost (hang-up, closed connection).
+  virtual bool CarrierLost() = 0;
+  // True when at least one received byte is waiting.
+  virtual bool DataWaiting() = 0;
+  // The next received byte, or -1 when none is waiting. Never waits.
+  virtual int ReadByte() = 0;
+  // Sends the bytes in order. Stops early when the carrier is lost.
+  virtual void Send(std::string_view bytes) = 0;
+  // Discards every received byte that is waiting.
+  virtual void Purge() = 0;
+  // Releases the port and leaves the line up for the board.
+  virtual void Close() = 0;
+  // A descriptor to poll for received data, or -1.
+  virtual int PollFd() const { return -1; }
+};
+
+// The sysop's local screen and keyboard.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Brings the sysop's terminal up to date with the local screen.
+  virtual void Paint(const TextScreen& screen) = 0;
+  // One key without waiting: "" when none, one character, or "\0" followed by
+  // the PC scan code for an extended key.
+  virtual std::string ReadKey() = 0;
+  // Sounds the bell on the sysop's terminal.
+  virtual void Beep() = 0;
+  // A descriptor to poll for keys, or -1.
+  virtual int PollFd() const { return -1; }
+  // Restores the sysop's terminal; safe to call more than once.
+  virtual void Restore() {}
+};
+
+// What the start-up asks of the serial kit.
+struct LineRequest {
+  bool fossil = false;  // through the FOSSIL driver (the board's stdin/stdout)
+  int port = 0;         // port number: FOSSIL port + 1, or 1-4, or a base address
+  int irq = 0;          // interrupt line from the node record (direct access)
+};
+
+// The FOSSIL driver's signature, answered when its port is usable.
+inline constexpr int kFossilSignature = 0x1954;  // 6484
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Clock.
+  virtual LocalTime Now() = 0;
+  // Seconds after midnight with the fraction (the PC's TIMER).
+  double Timer() { return Now().SecondsAfterMidnight(); }
+  // Sleeps without looking at any input.
+  virtual void Sleep(double seconds) = 0;
+  // Sleeps until a key or a byte from `line` (may be null) is waiting, or the
+  // time is up. Returns true when input is waiting.
+  virtual bool WaitForInput(double seconds, Line* line) = 0;
+
+  // Files, by name relative to the working directory.
+  virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
+                                     Sharing sharing) = 0;
+  virtual bool Exists(const std::string& name) = 0;
+  // Length in bytes, or -1 when the file does not exist.
+  virtual int64_t FileLength(const std::string& name) = 0;
+  virtual void Remove(const std::string& name) = 0;
+  // The name as it exists on disk: `name` itself when it exists, otherwise a
+  // case-insensitive match of its last component in its directory, otherwise
+  // `name` unchanged.
+  virtual std::string ResolveName(const std::string& name) = 0;
+
+  // The process environment.
+  virtual std::optional<std::string> GetVar(const std::string& name) = 0;
+
+  // Runs a companion program without a shell and waits for it. Returns its
+  // exit status; throws RunError when it cannot be started.
+  virtual int RunProgram(const std::string& program,
+                         const std::vector<std::string>& args) = 0;
+
+  // Opens the caller's line. With `request.fossil`, `*fossil_status` receives
+  // the driver's answer (kFossilSignature when it is usable) and a null
+  // result means no driver answered. Without, a port that cannot be opened
+  // throws RunError 57.
+  virtual std::unique_ptr<Line> OpenLine(const LineRequest& request,
+                                         int* fossil_status) = 0;
+
+  // The sysop's console.
+  virtual Console& console() = 0;
+};
+
+}  // namespace platform

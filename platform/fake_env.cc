@@ -1,0 +1,221 @@
+#include "platform/fake_env.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/run_error.h"
+
+namespace platform {
+
+int FakeLine::ReadByte() {
+  if (input.empty()) return -1;
+  unsigned char c = static_cast<unsigned char>(input.front());
+  input.pop_front();
+  return c;
+}
+
+void FakeLine::Send(std::string_view bytes) {
+  ++send_calls;
+  if (carrier_lost) return;
+  sent.append(bytes);
+}
+
+std::string FakeLine::TakeSent() {
+  std::string s;
+  s.swap(sent);
+  return s;
+}
+
+void FakeConsole::Paint(const TextScreen&) { ++paints; }
+
+std::string FakeConsole::ReadKey() {
+  if (keys.empty()) return "";
+  std::string k = keys.front();
+  keys.pop_front();
+  return k;
+}
+
+namespace {
+
+// A line handed to the code under test; the fake keeps the real one.
+class LineProxy : public Line {
+ public:
+  explicit LineProxy(std::shared_ptr<FakeLine> line) : line_(std::move(line)) {}
+  bool CarrierLost() override { return line_->CarrierLost(); }
+  bool DataWaiting() override { return line_->DataWaiting(); }
+  int ReadByte() override { return line_->ReadByte(); }
+  void Send(std::string_view bytes) override { line_->Send(bytes); }
+  void Purge() override { line_->Purge(); }
+  void Close() override { line_->Close(); }
+
+ private:
+  std::shared_ptr<FakeLine> line_;
+};
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::string* data, bool writable, bool append)
+      : data_(data), writable_(writable), append_(append) {}
+  int64_t Length() override { return static_cast<int64_t>(Data().size()); }
+  std::string ReadAt(int64_t offset, size_t count) override {
+    const std::string& d = Data();
+    if (offset < 0 || static_cast<size_t>(offset) >= d.size()) return "";
+    return d.substr(static_cast<size_t>(offset), count);
+  }
+  void WriteAt(int64_t offset, std::string_view bytes) override {
+    if (!writable_) throw RunError(kPermissionDenied, "file opened for reading");
+    std::string& d = Data();
+    if (append_) offset = static_cast<int64_t>(d.size());
+    size_t end = static_cast<size_t>(offset) + bytes.size();
+    if (d.size() < end) d.resize(end, '\0');
+    std::copy(bytes.begin(), bytes.end(), d.begin() + offset);
+  }
+  void Append(std::string_view bytes) override {
+    if (!writable_) throw RunError(kPermissionDenied, "file opened for reading");
+    Data().append(bytes);
+  }
+  void Close() override { data_ = nullptr; }
+
+ private:
+  std::string& Data() {
+    if (!data_) throw RunError(kBadFileName, "file already closed");
+    return *data_;
+  }
+  std::string* data_;
+  bool writable_;
+  bool append_;
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+FakeEnv::FakeEnv() : line_(std::make_shared<FakeLine>()) { SetTime(1994, 12, 25, 14, 2, 0); }
+
+void FakeEnv::SetTime(int year, int month, int day, int hour, int minute, int second,
+                      double fraction) {
+  now_ = LocalTime{year, month, day, hour, minute, second, fraction};
+}
+
+void FakeEnv::Advance(double seconds) {
+  using namespace std::chrono;
+  if (seconds <= 0) return;
+  double target = elapsed_ + seconds;
+  // Run scheduled actions in time order, setting the clock to each one's time.
+  while (!scheduled_.empty() && scheduled_.begin()->first <= target) {
+    double at = scheduled_.begin()->first;
+    auto action = scheduled_.begin()->second;
+    scheduled_.erase(scheduled_.begin());
+    if (at > elapsed_) Advance(at - elapsed_);  // no scheduled action before `at`
+    action();
+  }
+  double step = target - elapsed_;
+  if (step <= 0) return;
+  elapsed_ = target;
+  double total = now_.SecondsAfterMidnight() + step;
+  double whole_days = std::floor(total / 86400.0);
+  double in_day = total - whole_days * 86400.0;
+  sys_days date = sys_days(year_month_day(year(now_.year), month(now_.month), day(now_.day))) +
+                  days(static_cast<int>(whole_days));
+  year_month_day ymd(date);
+  now_.year = static_cast<int>(ymd.year());
+  now_.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  now_.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  int secs = static_cast<int>(std::floor(in_day));
+  now_.fraction = in_day - secs;
+  now_.hour = secs / 3600;
+  now_.minute = secs / 60 % 60;
+  now_.second = secs % 60;
+}
+
+void FakeEnv::Schedule(double after_seconds, std::function<void()> action) {
+  scheduled_.emplace(elapsed_ + after_seconds, std::move(action));
+}
+
+void FakeEnv::RunDue() {
+  while (!scheduled_.empty() && scheduled_.begin()->first <= elapsed_) {
+    auto action = scheduled_.begin()->second;
+    scheduled_.erase(scheduled_.begin());
+    action();
+  }
+}
+
+void FakeEnv::Sleep(double seconds) {
+  slept += std::max(0.0, seconds);
+  Advance(seconds);
+}
+
+bool FakeEnv::WaitForInput(double seconds, Line* line) {
+  RunDue();
+  auto waiting = [&] { return !console_.keys.empty() || (line && line->DataWaiting()); };
+  if (waiting()) return true;
+  // Stop early at the first scheduled action within the wait.
+  double until = seconds;
+  if (!scheduled_.empty()) until = std::min(until, scheduled_.begin()->first - elapsed_);
+  until = std::max(until, 0.0);
+  slept += until;
+  Advance(until);
+  RunDue();
+  return waiting();
+}
+
+std::unique_ptr<File> FakeEnv::Open(const std::string& name, OpenMode mode, Sharing sharing) {
+  if (name.empty()) throw RunError(kBadFileName, "empty file name");
+  if (sharing != Sharing::kNoLocks) ++locked_opens;
+  auto c = conflicts_.find(name);
+  if (c != conflicts_.end() && c->second > 0) {
+    --c->second;
+    throw RunError(kPermissionDenied, name + ": locked by another node");
+  }
+  auto it = files_.find(name);
+  if (mode == OpenMode::kRead && it == files_.end())
+    throw RunError(kFileNotFound, name + ": not found");
+  std::string& data = files_[name];
+  if (mode == OpenMode::kCreate) data.clear();
+  return std::make_unique<MemoryFile>(&data, mode != OpenMode::kRead, mode == OpenMode::kAppend);
+}
+
+int64_t FakeEnv::FileLength(const std::string& name) {
+  auto it = files_.find(name);
+  return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
+}
+
+void FakeEnv::Remove(const std::string& name) {
+  if (files_.erase(name) == 0) throw RunError(kFileNotFound, name + ": not found");
+}
+
+std::string FakeEnv::ResolveName(const std::string& name) {
+  if (files_.count(name)) return name;
+  std::string lower = Lower(name);
+  for (const auto& [n, data] : files_)
+    if (Lower(n) == lower) return n;
+  return name;
+}
+
+std::optional<std::string> FakeEnv::GetVar(const std::string& name) {
+  auto it = vars_.find(name);
+  if (it == vars_.end()) return std::nullopt;
+  return it->second;
+}
+
+int FakeEnv::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  if (program_missing) throw RunError(kFileNotFound, program + ": cannot be started");
+  programs_run.push_back({program, args});
+  return program_status;
+}
+
+std::unique_ptr<Line> FakeEnv::OpenLine(const LineRequest& request, int* fossil_status) {
+  line_requests.push_back(request);
+  if (request.fossil) {
+    if (fossil_status) *fossil_status = fossil_answer;
+    if (fossil_answer != kFossilSignature) return nullptr;
+  }
+  return std::make_unique<LineProxy>(line_);
+}
+
+}  // namespace platform

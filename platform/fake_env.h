@@ -1,0 +1,116 @@
+// An Env for tests: files in memory, a clock that moves only when told or
+// when the code sleeps, a line that records every byte sent and plays back
+// scripted input, and a console with a key queue.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/text_screen.h"
+
+namespace platform {
+
+class FakeLine : public Line {
+ public:
+  bool CarrierLost() override { return carrier_lost; }
+  bool DataWaiting() override { return !input.empty(); }
+  int ReadByte() override;
+  void Send(std::string_view bytes) override;
+  void Purge() override { input.clear(); }
+  void Close() override { closed = true; }
+
+  // Queues bytes as if the caller had typed them.
+  void Type(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+  // Returns and forgets what was sent so far.
+  std::string TakeSent();
+
+  std::string sent;
+  std::deque<char> input;
+  bool carrier_lost = false;
+  bool closed = false;
+  int send_calls = 0;
+};
+
+class FakeConsole : public Console {
+ public:
+  void Paint(const TextScreen& screen) override;
+  std::string ReadKey() override;
+  void Beep() override { ++beeps; }
+
+  // Queues a key: a character, or "\0" + scan code for an extended key.
+  void Press(std::string key) { keys.push_back(std::move(key)); }
+  void PressExtended(char scan) { keys.push_back(std::string(1, '\0') + scan); }
+
+  std::deque<std::string> keys;
+  int beeps = 0;
+  int paints = 0;
+};
+
+class FakeEnv : public Env {
+ public:
+  FakeEnv();
+
+  LocalTime Now() override { return now_; }
+  void Sleep(double seconds) override;
+  bool WaitForInput(double seconds, Line* line) override;
+
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
+  bool Exists(const std::string& name) override { return files_.count(name) > 0; }
+  int64_t FileLength(const std::string& name) override;
+  void Remove(const std::string& name) override;
+  std::string ResolveName(const std::string& name) override;
+
+  std::optional<std::string> GetVar(const std::string& name) override;
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
+  Console& console() override { return console_; }
+
+  // --- test controls ---
+  void SetTime(int year, int month, int day, int hour, int minute, int second,
+               double fraction = 0.0);
+  // Moves the clock on, running scheduled actions whose time has come.
+  void Advance(double seconds);
+  // Runs `action` once the clock has moved `after_seconds` on from now.
+  void Schedule(double after_seconds, std::function<void()> action);
+
+  std::string& FileText(const std::string& name) { return files_[name]; }
+  void SetVar(const std::string& name, const std::string& value) { vars_[name] = value; }
+  // The next `count` opens of `name` fail with a sharing conflict (70).
+  void InjectConflicts(const std::string& name, int count) { conflicts_[name] = count; }
+  // Opens that ask for a lock (any sharing but kNoLocks) are counted here.
+  int locked_opens = 0;
+
+  FakeLine& line() { return *line_; }
+  FakeConsole& fake_console() { return console_; }
+
+  struct ProgramRun {
+    std::string program;
+    std::vector<std::string> args;
+  };
+  std::vector<ProgramRun> programs_run;
+  int program_status = 0;
+  bool program_missing = false;
+  int fossil_answer = kFossilSignature;
+  std::vector<LineRequest> line_requests;
+  double slept = 0.0;  // total seconds spent in Sleep and WaitForInput
+
+ private:
+  void RunDue();
+  double Elapsed() const { return elapsed_; }
+
+  LocalTime now_;
+  double elapsed_ = 0.0;
+  std::multimap<double, std::function<void()>> scheduled_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> vars_;
+  std::map<std::string, int> conflicts_;
+  std::shared_ptr<FakeLine> line_;
+  FakeConsole console_;
+};
+
+}  // namespace platform

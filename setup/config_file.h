@@ -1,0 +1,121 @@
+// The configuration file RIDGE-C.CFG and the node table DOORINFO.DAT, as
+// both the game and the setup program read and write them.
+//
+// The configuration file is 14 text lines ended CR LF; a line's value is the
+// whole line. DOORINFO.DAT holds one 46-byte record per node.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace setup {
+
+inline constexpr int kConfigLines = 14;
+inline constexpr int kNodeRecordSize = 46;
+inline constexpr int kNodeRecordCount = 250;
+inline constexpr char kDoorInfoName[] = "DOORINFO.DAT";
+inline constexpr char kPathSeparator = '/';
+
+// Blanks removed at both ends.
+std::string Trim(std::string_view text);
+// Letters a-z turned to capitals.
+std::string Upper(std::string_view text);
+
+// The number a line starts with after leading blanks, to the nearest integer
+// with halves going to the even neighbour; 0 when it starts with no number.
+int DecimalValue(std::string_view text);
+
+// Lines 1-11 as the game reads them at the start of every call.
+struct DoorSettings {
+  std::string BBSName;
+  std::string SysopName;
+  bool MultiNode = false;
+  std::string LogFlag;  // logging is on when its capitals are "LOG"
+  std::string BBSType;
+  std::string DropFileName;
+  std::string TextBulletin;  // a path: case kept
+  std::string AnsiBulletin;  // a path: case kept
+  std::string Comment;       // at most 50 characters
+  std::string NodeVariable;
+  std::string DoorInfoPath;  // a directory: case kept; empty or ending in '/'
+};
+
+// Reads lines 1-11 of `config_name`. Throws RunError when the file cannot be
+// read or has fewer than 11 lines.
+DoorSettings ReadDoorSettings(platform::Env& env, const std::string& config_name);
+
+// Lines 12-14 after the game's clamping.
+struct GameSettings {
+  int HandsPerDay = 1;    // 1-5
+  int ExtraDays = 0;      // 0 and up
+  int PlayAheadDay = 31;  // 1-31
+};
+
+GameSettings ClampGameSettings(int hands_per_day, int extra_days, int play_ahead_day);
+
+// Reads lines 12-14 (shared when `multi_node`). Throws RunError when the file
+// cannot be read or has fewer than 14 lines.
+GameSettings ReadGameSettings(platform::Env& env, const std::string& config_name,
+                              bool multi_node);
+
+// One record of DOORINFO.DAT.
+struct NodeRecord {
+  std::string port;       // 4 hexadecimal digits, e.g. "03F8"
+  std::string irq;        // 2 characters of decimal text, e.g. "4 "
+  std::string directory;  // 40 characters, blank-filled
+
+  int PortNumber() const;  // the port field as a hexadecimal number (0 when none)
+  int Interrupt() const;   // the decimal value of the interrupt field
+  std::string DirectoryTrimmed() const { return Trim(directory); }
+  std::string Encode() const;  // the 46 bytes
+};
+
+// Reads record `node` (1-based) of `door_info_path` + DOORINFO.DAT. A node
+// whose record lies beyond the end of the file throws RunError 53.
+NodeRecord ReadNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
+                          platform::Sharing sharing);
+
+// Writes record `node` (1-based) in place.
+void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
+                     const NodeRecord& record);
+
+// Creates `door_info_path` + DOORINFO.DAT anew with the 250 default records.
+void CreateDoorInfo(platform::Env& env, const std::string& door_info_path);
+
+// --- the setup program's side ---
+
+using ConfigLines = std::array<std::string, kConfigLines>;
+
+struct SetupConfig {
+  ConfigLines lines;   // line 4 in its editing form, "Y" or "N"
+  bool found = false;  // false: the file did not exist, all lines empty
+};
+
+// Reads all 14 lines (at most 80 characters each; missing lines empty),
+// rearranges a file of the earlier layout and turns line 4 into "Y" or "N".
+SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name);
+
+// Trims every value, turns line 4 into "LOG" or "NOLOG" and writes the file anew.
+void WriteSetupConfig(platform::Env& env, const std::string& config_name,
+                      const ConfigLines& lines);
+
+// The proposal for line 8 when the sysop leaves line 7: line 7 up to and
+// including its first ".", when line 7 has a "." and line 8 is blank;
+// otherwise line 8 unchanged.
+std::string ProposeAnsiBulletin(std::string_view text_bulletin, std::string_view ansi_bulletin);
+
+// Board software offered for line 5, numbered 1-18.
+struct BoardType {
+  const char* name;
+  const char* drop_file;
+  const char* node_variable;  // nullptr: left unchanged
+};
+const BoardType* FindBoardType(int number);  // nullptr outside 1-18
+
+// Drop files offered for line 6, numbered 1-5; nullptr outside.
+const char* FindDropFileName(int number);
+
+}  // namespace setup
