@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -19,10 +20,18 @@ inline constexpr int kNodeRecordCount = 250;
 inline constexpr char kDoorInfoName[] = "DOORINFO.DAT";
 inline constexpr char kPathSeparator = '/';
 
+// Raised for a configuration file with too few lines and for a node record
+// that DOORINFO.DAT does not hold: "input past end of file".
+inline constexpr int kInputPastEnd = 62;
+
 // Blanks removed at both ends.
 std::string Trim(std::string_view text);
 // Letters a-z turned to capitals.
 std::string Upper(std::string_view text);
+
+// The lines of a text file: each ended by CR LF, LF or a lone CR (the last
+// one may lack its ending); a Ctrl-Z ends the text, as DOS editors leave it.
+std::vector<std::string> SplitLines(std::string_view text);
 
 // The number a line starts with after leading blanks, to the nearest integer
 // with halves going to the even neighbour; 0 when it starts with no number.
@@ -41,10 +50,12 @@ struct DoorSettings {
   std::string Comment;       // at most 50 characters
   std::string NodeVariable;
   std::string DoorInfoPath;  // a directory: case kept; empty or ending in '/'
+
+  bool LoggingOn() const;  // LogFlag in capitals is "LOG"
 };
 
 // Reads lines 1-11 of `config_name`. Throws RunError when the file cannot be
-// read or has fewer than 11 lines.
+// read, or kInputPastEnd when it has fewer than 11 lines.
 DoorSettings ReadDoorSettings(platform::Env& env, const std::string& config_name);
 
 // Lines 12-14 after the game's clamping.
@@ -57,7 +68,8 @@ struct GameSettings {
 GameSettings ClampGameSettings(int hands_per_day, int extra_days, int play_ahead_day);
 
 // Reads lines 12-14 (shared when `multi_node`). Throws RunError when the file
-// cannot be read or has fewer than 14 lines.
+// cannot be read, or kInputPastEnd when it has fewer than 14 lines. A sharing
+// conflict is thrown as RunError 70 for the caller's retry helper.
 GameSettings ReadGameSettings(platform::Env& env, const std::string& config_name,
                               bool multi_node);
 
@@ -73,12 +85,18 @@ struct NodeRecord {
   std::string Encode() const;  // the 46 bytes
 };
 
-// Reads record `node` (1-based) of `door_info_path` + DOORINFO.DAT. A node
-// whose record lies beyond the end of the file throws RunError 53.
+// `door_info_path` + DOORINFO.DAT.
+std::string DoorInfoFileName(const std::string& door_info_path);
+
+// Reads record `node` (1-based) of `door_info_path` + DOORINFO.DAT (the name
+// matched without regard to case when the file exists under another case).
+// A node below 1, or whose record lies beyond the end of the file or is cut
+// short by it, throws RunError kInputPastEnd; a missing file throws 53.
 NodeRecord ReadNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
                           platform::Sharing sharing);
 
-// Writes record `node` (1-based) in place.
+// Writes record `node` (1-based) in place; the file grows when the record
+// lies beyond its end. A node below 1 throws RunError kInputPastEnd.
 void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
                      const NodeRecord& record);
 
@@ -94,8 +112,9 @@ struct SetupConfig {
   bool found = false;  // false: the file did not exist, all lines empty
 };
 
-// Reads all 14 lines (at most 80 characters each; missing lines empty),
-// rearranges a file of the earlier layout and turns line 4 into "Y" or "N".
+// Reads all 14 lines (at most 80 characters each, the rest of a longer line
+// ignored; missing lines empty; CR LF, LF or CR endings), rearranges a file
+// of the earlier layout and turns line 4 into "Y" or "N".
 SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name);
 
 // Trims every value, turns line 4 into "LOG" or "NOLOG" and writes the file anew.

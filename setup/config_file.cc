@@ -1,0 +1,350 @@
+#include "setup/config_file.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "platform/run_error.h"
+
+namespace setup {
+
+namespace {
+
+using platform::OpenMode;
+using platform::RunError;
+using platform::Sharing;
+
+constexpr size_t kSetupLineWidth = 80;
+constexpr size_t kCommentWidth = 50;
+constexpr size_t kPortWidth = 4;
+constexpr size_t kIrqWidth = 2;
+constexpr size_t kDirectoryWidth = 40;
+constexpr int kDoorLines = 11;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// `text` blank-filled on the right, or cut, to exactly `width` characters.
+std::string Fit(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+// The whole file as lines; fewer than `needed` lines is an input past the end.
+std::vector<std::string> ReadLines(platform::Env& env, const std::string& name,
+                                   Sharing sharing, size_t needed) {
+  std::string text;
+  {
+    std::unique_ptr<platform::File> file = env.Open(name, OpenMode::kRead, sharing);
+    text = file->ReadAll();
+    file->Close();
+  }
+  std::vector<std::string> lines = SplitLines(text);
+  if (lines.size() < needed)
+    throw RunError(kInputPastEnd, name + ": input past end of file (" +
+                                      std::to_string(lines.size()) + " lines, " +
+                                      std::to_string(needed) + " needed)");
+  return lines;
+}
+
+// Rounds to the nearest integer, a half going to the even neighbour.
+double RoundHalfEven(double v) {
+  double floor = std::floor(v);
+  double diff = v - floor;
+  if (diff > 0.5) return floor + 1.0;
+  if (diff < 0.5) return floor;
+  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+}
+
+NodeRecord DefaultNodeRecord(int node) {
+  static const char* const kPorts[] = {"03F8", "02F8", "03E8", "02E8"};
+  static const char* const kIrqs[] = {"4 ", "3 ", "4 ", "3 "};
+  NodeRecord record;
+  if (node >= 1 && node <= 4) {
+    record.port = kPorts[node - 1];
+    record.irq = kIrqs[node - 1];
+  } else {
+    record.port = "0000";
+    record.irq = "0 ";
+  }
+  record.directory = std::string(kDirectoryWidth, ' ');
+  return record;
+}
+
+const BoardType kBoardTypes[] = {
+    {"Wildcat", "DOOR.SYS", "WCNODEID"},
+    {"Wildcat", "CALLINFO.BBS", nullptr},
+    {"PCBoard", "DOOR.SYS", "PCBNODE"},
+    {"GAP", "DOOR.SYS", nullptr},
+    {"Spitfire", "SFDOORS.DAT", nullptr},
+    {"QuickBBS", "DORINFO1.DEF", nullptr},
+    {"Remote Access", "DORINFO1.DEF", nullptr},
+    {"RBBS", "DORINFO1.DEF", nullptr},
+    {"T.A.G.", "DORINFO1.DEF", nullptr},
+    {"WWIV", "CHAIN.TXT", nullptr},
+    {"Telegard", "DOOR.SYS", nullptr},
+    {"Synchronet", "DOOR.SYS", nullptr},
+    {"TriBBS", "DOOR.SYS", nullptr},
+    {"VBBS", "DOOR.SYS", nullptr},
+    {"Ultra", "DOOR.SYS", nullptr},
+    {"PowerBBS", "DOOR.SYS", nullptr},
+    {"Powerboard", "DOOR.SYS", nullptr},
+    {"Renegade", "DOOR.SYS", nullptr},
+};
+
+const char* const kDropFileNames[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF",
+                                      "CHAIN.TXT"};
+
+}  // namespace
+
+std::string Trim(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  size_t eof = text.find('\x1a');
+  if (eof != std::string_view::npos) text = text.substr(0, eof);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+int DecimalValue(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // The mantissa's digits, and how many of them stand before the point.
+  std::string digits;
+  long whole_digits = 0;
+  while (i < n && IsDigit(text[i])) {
+    digits += text[i++];
+    ++whole_digits;
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) digits += text[i++];
+  }
+  if (digits.empty()) return 0;
+
+  // An exponent counts only when digits follow its letter ("1E" is 1).
+  long exponent = 0;
+  if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    bool exp_negative = false;
+    if (j < n && (text[j] == '+' || text[j] == '-')) {
+      exp_negative = text[j] == '-';
+      ++j;
+    }
+    if (j < n && IsDigit(text[j])) {
+      while (j < n && IsDigit(text[j])) {
+        if (exponent < 1000000) exponent = exponent * 10 + (text[j] - '0');
+        ++j;
+      }
+      if (exp_negative) exponent = -exponent;
+    }
+  }
+
+  size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 0;
+  // The value is 0.<significant digits> times ten to the power `order`.
+  long order = whole_digits - static_cast<long>(first) + exponent;
+  if (order > 10) return negative ? INT_MIN : INT_MAX;  // far beyond an int
+  if (order < 0) return 0;                              // below 0.1
+  std::string normal = "0." + digits.substr(first) + "e" + std::to_string(order);
+  double value = 0.0;
+  std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  value = RoundHalfEven(value);
+  if (negative) value = -value;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+bool DoorSettings::LoggingOn() const { return Upper(LogFlag) == "LOG"; }
+
+DoorSettings ReadDoorSettings(platform::Env& env, const std::string& config_name) {
+  std::vector<std::string> lines = ReadLines(env, config_name, Sharing::kNoLocks, kDoorLines);
+  DoorSettings s;
+  s.BBSName = Trim(lines[0]);
+  s.SysopName = Trim(lines[1]);
+  s.MultiNode = Upper(Trim(lines[2])) == "Y";
+  s.LogFlag = Trim(lines[3]);
+  s.BBSType = Trim(lines[4]);
+  s.DropFileName = Trim(lines[5]);
+  s.TextBulletin = Trim(lines[6]);
+  s.AnsiBulletin = Trim(lines[7]);
+  s.Comment = Trim(lines[8]).substr(0, kCommentWidth);
+  s.NodeVariable = Upper(Trim(lines[9]));
+  s.DoorInfoPath = Trim(lines[10]);
+  return s;
+}
+
+GameSettings ClampGameSettings(int hands_per_day, int extra_days, int play_ahead_day) {
+  GameSettings g;
+  g.HandsPerDay = hands_per_day < 1 ? 1 : hands_per_day > 5 ? 5 : hands_per_day;
+  g.ExtraDays = extra_days < 1 ? 0 : extra_days;
+  g.PlayAheadDay = (play_ahead_day < 1 || play_ahead_day > 31) ? 31 : play_ahead_day;
+  return g;
+}
+
+GameSettings ReadGameSettings(platform::Env& env, const std::string& config_name,
+                              bool multi_node) {
+  std::vector<std::string> lines = ReadLines(
+      env, config_name, multi_node ? Sharing::kDenyNone : Sharing::kNoLocks, kConfigLines);
+  return ClampGameSettings(DecimalValue(lines[11]), DecimalValue(lines[12]),
+                           DecimalValue(lines[13]));
+}
+
+int NodeRecord::PortNumber() const {
+  size_t i = port.find_first_not_of(' ');
+  int value = 0;
+  for (; i < port.size(); ++i) {
+    char c = port[i];
+    int digit;
+    if (IsDigit(c))
+      digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      break;
+    if (value > 0xFFFFFF) break;  // the field holds four digits; stay in range
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+int NodeRecord::Interrupt() const { return DecimalValue(irq); }
+
+std::string NodeRecord::Encode() const {
+  return Fit(port, kPortWidth) + Fit(irq, kIrqWidth) + Fit(directory, kDirectoryWidth);
+}
+
+std::string DoorInfoFileName(const std::string& door_info_path) {
+  return door_info_path + kDoorInfoName;
+}
+
+NodeRecord ReadNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
+                          platform::Sharing sharing) {
+  std::string name = env.ResolveName(DoorInfoFileName(door_info_path));
+  if (node < 1)
+    throw RunError(kInputPastEnd, name + ": no record for node " + std::to_string(node));
+  std::string bytes;
+  {
+    std::unique_ptr<platform::File> file = env.Open(name, OpenMode::kRead, sharing);
+    bytes = file->ReadAt(static_cast<int64_t>(node - 1) * kNodeRecordSize, kNodeRecordSize);
+    file->Close();
+  }
+  if (bytes.size() < static_cast<size_t>(kNodeRecordSize))
+    throw RunError(kInputPastEnd, name + ": no record for node " + std::to_string(node) +
+                                      (bytes.empty() ? "" : " (record cut short)"));
+  NodeRecord record;
+  record.port = bytes.substr(0, kPortWidth);
+  record.irq = bytes.substr(kPortWidth, kIrqWidth);
+  record.directory = bytes.substr(kPortWidth + kIrqWidth, kDirectoryWidth);
+  return record;
+}
+
+void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
+                     const NodeRecord& record) {
+  std::string name = DoorInfoFileName(door_info_path);
+  if (node < 1)
+    throw RunError(kInputPastEnd, name + ": no record for node " + std::to_string(node));
+  std::unique_ptr<platform::File> file = env.Open(name, OpenMode::kUpdate, Sharing::kNoLocks);
+  file->WriteAt(static_cast<int64_t>(node - 1) * kNodeRecordSize, record.Encode());
+  file->Close();
+}
+
+void CreateDoorInfo(platform::Env& env, const std::string& door_info_path) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(kNodeRecordSize) * kNodeRecordCount);
+  for (int node = 1; node <= kNodeRecordCount; ++node) bytes += DefaultNodeRecord(node).Encode();
+  std::unique_ptr<platform::File> file =
+      env.Open(DoorInfoFileName(door_info_path), OpenMode::kCreate, Sharing::kNoLocks);
+  file->WriteAt(0, bytes);
+  file->Close();
+}
+
+SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name) {
+  SetupConfig config;
+  if (!env.Exists(config_name)) return config;
+  config.found = true;
+  std::vector<std::string> lines = ReadLines(env, config_name, Sharing::kNoLocks, 0);
+  for (size_t i = 0; i < config.lines.size() && i < lines.size(); ++i)
+    config.lines[i] = lines[i].substr(0, kSetupLineWidth);
+
+  // The earlier layout kept the log flag on line 7.
+  std::string old7 = Upper(Trim(config.lines[6]));
+  if (old7 == "LOG" || old7 == "NOLOG") {
+    const ConfigLines old = config.lines;
+    static const int kFrom[] = {3, 4, 2, 7, 10, 5, 8, 9, 11};  // old line of new 1-9
+    for (int i = 0; i < 9; ++i) config.lines[i] = old[kFrom[i] - 1];
+    config.lines[9].clear();
+    config.lines[10].clear();
+  }
+  config.lines[3] = Upper(Trim(config.lines[3])) == "LOG" ? "Y" : "N";
+  return config;
+}
+
+void WriteSetupConfig(platform::Env& env, const std::string& config_name,
+                      const ConfigLines& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string value = Trim(lines[i]);
+    if (i == 3) value = value == "Y" ? "LOG" : "NOLOG";
+    text += value;
+    text += "\r\n";
+  }
+  std::unique_ptr<platform::File> file =
+      env.Open(config_name, OpenMode::kCreate, Sharing::kNoLocks);
+  file->WriteAt(0, text);
+  file->Close();
+}
+
+std::string ProposeAnsiBulletin(std::string_view text_bulletin, std::string_view ansi_bulletin) {
+  size_t dot = text_bulletin.find('.');
+  if (dot == std::string_view::npos || !Trim(ansi_bulletin).empty())
+    return std::string(ansi_bulletin);
+  return std::string(text_bulletin.substr(0, dot + 1));
+}
+
+const BoardType* FindBoardType(int number) {
+  constexpr int count = static_cast<int>(sizeof kBoardTypes / sizeof kBoardTypes[0]);
+  if (number < 1 || number > count) return nullptr;
+  return &kBoardTypes[number - 1];
+}
+
+const char* FindDropFileName(int number) {
+  constexpr int count = static_cast<int>(sizeof kDropFileNames / sizeof kDropFileNames[0]);
+  if (number < 1 || number > count) return nullptr;
+  return kDropFileNames[number - 1];
+}
+
+}  // namespace setup
