@@ -29,8 +29,11 @@ int RunErrorCodeFromErrno(int err) {
     case ENODEV:
     case ECONNRESET:
       return kDeviceIo;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
     default:
-      return 75;  // path/file access error: any other failure of the system
+      return kPathFileAccess;
   }
 }
 

@@ -14,8 +14,10 @@ enum RunErrorCode : int {
   kOverflow = 6,
   kFileNotFound = 53,
   kDeviceIo = 57,
+  kDiskFull = 61,
   kBadFileName = 64,
   kPermissionDenied = 70,  // access denied or sharing conflict
+  kPathFileAccess = 75,    // any other failure to reach a file
   kPathNotFound = 76,
   kProgramOwn = 255,
 };

@@ -1,0 +1,180 @@
+#include "platform/posix_console.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/signals.h"
+
+namespace platform {
+
+namespace {
+
+// How long a lone ESC waits for the rest of a key sequence.
+constexpr double kEscapeWait = 0.05;
+
+// Alternate screen on, line wrap off, so that the bottom-right cell never
+// scrolls the picture.
+constexpr char kTakeSequence[] = "\x1b[?1049h\x1b[?7l";
+// Colours reset, cursor shown, line wrap on, main screen back.
+constexpr char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+double MonotonicSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+PosixConsole::PosixConsole(int in_fd, int out_fd)
+    : in_fd_(in_fd), out_fd_(out_fd), saved_(std::make_unique<termios>()) {}
+
+PosixConsole::~PosixConsole() { Restore(); }
+
+bool PosixConsole::Attach() {
+  if (state_ == State::kAttached) return true;
+  if (state_ == State::kMemoryOnly) return false;
+  if (!isatty(in_fd_) || !isatty(out_fd_) || tcgetattr(in_fd_, saved_.get()) != 0) {
+    state_ = State::kMemoryOnly;
+    return false;
+  }
+  termios raw = *saved_;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(in_fd_, TCSADRAIN, &raw) != 0) {
+    state_ = State::kMemoryOnly;
+    return false;
+  }
+  SetTerminalRestore(in_fd_, out_fd_, *saved_, kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  state_ = State::kAttached;
+  held_before_ = true;
+  painter_.Invalidate();
+  painted_ = false;
+  Write(kTakeSequence);
+  return state_ == State::kAttached;
+}
+
+void PosixConsole::Restore() {
+  if (state_ != State::kAttached) return;
+  ClearTerminalRestore();
+  state_ = State::kIdle;
+  const std::string back = kGiveBackSequence;
+  size_t done = 0;
+  while (done < back.size()) {
+    ssize_t n = write(out_fd_, back.data() + done, back.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  tcsetattr(in_fd_, TCSADRAIN, saved_.get());
+}
+
+void PosixConsole::Resume() {
+  if (state_ != State::kIdle || !held_before_) return;
+  const bool had_picture = painted_;
+  if (!Attach()) return;
+  if (had_picture) Paint(last_);
+}
+
+void PosixConsole::SetStdioIsCallersLine() {
+  // The line owns these descriptors now; their settings are its business.
+  ClearTerminalRestore();
+  state_ = State::kMemoryOnly;
+}
+
+void PosixConsole::Lost() {
+  ClearTerminalRestore();
+  state_ = State::kMemoryOnly;
+}
+
+void PosixConsole::Write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && state_ == State::kAttached) {
+    ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{out_fd_, POLLOUT, 0};
+      if (poll(&p, 1, 1000) <= 0) return;  // the terminal does not take output
+    } else {
+      Lost();
+    }
+  }
+}
+
+void PosixConsole::Paint(const TextScreen& screen) {
+  if (!Attach()) return;
+  const bool resized = TakeTerminalResized();
+  if (resized) painter_.Invalidate();
+  if (!resized && painted_ && &screen == last_screen_ &&
+      screen.generation() == last_generation_)
+    return;
+  std::string out = painter_.Paint(screen);
+  last_ = screen;
+  last_screen_ = &screen;
+  last_generation_ = screen.generation();
+  painted_ = true;
+  if (!out.empty()) Write(out);
+}
+
+void PosixConsole::Pump() {
+  if (state_ != State::kAttached) return;
+  for (;;) {
+    pollfd p{in_fd_, POLLIN, 0};
+    int r = poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    if (p.revents & POLLIN) {
+      char buf[256];
+      ssize_t n = read(in_fd_, buf, sizeof buf);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+        last_byte_time_ = MonotonicSeconds();
+        continue;
+      }
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    }
+    // Hung up, or readable with nothing to read: the terminal is gone.
+    Lost();
+    return;
+  }
+}
+
+void PosixConsole::SettlePending() {
+  if (decoder_.Pending() && MonotonicSeconds() - last_byte_time_ >= kEscapeWait)
+    decoder_.Timeout();
+}
+
+bool PosixConsole::KeyReady() {
+  SettlePending();
+  return decoder_.HasKey();
+}
+
+double PosixConsole::PendingSeconds() const {
+  if (!decoder_.Pending()) return -1.0;
+  double left = kEscapeWait - (MonotonicSeconds() - last_byte_time_);
+  return left > 0 ? left : 0.0;
+}
+
+std::string PosixConsole::ReadKey() {
+  if (Attach()) Pump();
+  SettlePending();
+  return decoder_.TakeKey();
+}
+
+void PosixConsole::Beep() {
+  if (Attach()) Write("\a");
+}
+
+}  // namespace platform

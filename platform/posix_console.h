@@ -1,0 +1,79 @@
+// The sysop's console on Linux: the terminal the program was started from.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/env.h"
+#include "platform/key_decoder.h"
+#include "platform/screen_painter.h"
+#include "platform/text_screen.h"
+
+struct termios;
+
+namespace platform {
+
+// Paints the local screen on the terminal of `in_fd`/`out_fd` (standard input
+// and output by default) and reads its keys. The terminal is taken at the
+// first Paint or ReadKey, and only when both descriptors are terminals and
+// they are not the caller's line; otherwise the local screen lives in memory
+// only: Paint does nothing and ReadKey returns "".
+class PosixConsole : public Console {
+ public:
+  explicit PosixConsole(int in_fd = 0, int out_fd = 1);
+  ~PosixConsole() override;
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
+
+  void Paint(const TextScreen& screen) override;
+  std::string ReadKey() override;
+  void Beep() override;
+  int PollFd() const override { return state_ == State::kAttached ? in_fd_ : -1; }
+  // Gives the terminal back (settings, cursor, main screen). The next Paint
+  // or ReadKey takes it again.
+  void Restore() override;
+
+  // Standard input and output carry the caller's line from now on: the
+  // console never paints on them or reads keys from them again.
+  void SetStdioIsCallersLine();
+  // After Restore: takes the terminal back at once and repaints what it
+  // showed, when the console held it before.
+  void Resume();
+
+  bool attached() const { return state_ == State::kAttached; }
+  // Reads whatever the terminal has sent, without waiting.
+  void Pump();
+  // True when a key is waiting; a lone Esc counts once its short wait is over.
+  bool KeyReady();
+  // Seconds until an unfinished key sequence is settled, or -1 when none is.
+  double PendingSeconds() const;
+  // The wait for the rest of a key sequence is over, whatever the clock says.
+  void SettleNow() { decoder_.Timeout(); }
+
+ private:
+  enum class State {
+    kIdle,        // not holding the terminal; takes it on demand
+    kAttached,    // holding the terminal in raw mode
+    kMemoryOnly,  // never touches a terminal again
+  };
+
+  bool Attach();
+  void Write(const std::string& bytes);
+  void Lost();  // the terminal went away
+  void SettlePending();
+
+  int in_fd_;
+  int out_fd_;
+  State state_ = State::kIdle;
+  bool held_before_ = false;
+  std::unique_ptr<termios> saved_;  // the terminal's settings before we took it
+  ScreenPainter painter_;
+  KeyDecoder decoder_;
+  double last_byte_time_ = 0.0;
+  TextScreen last_;
+  bool painted_ = false;
+  const TextScreen* last_screen_ = nullptr;
+  uint64_t last_generation_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,416 @@
+#include "platform/posix_env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/posix_line.h"
+#include "platform/run_error.h"
+#include "platform/signals.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+double MonotonicSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The directory part of a name: "." for a bare name.
+std::string DirectoryOf(const std::string& name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+// Throws the run-time error for a failure to reach file `name`: a missing
+// file in a missing directory is "path not found".
+[[noreturn]] void ThrowFileError(int err, const std::string& name) {
+  if (err == ENOENT && !IsDirectory(DirectoryOf(name)))
+    throw RunError(kPathNotFound, name + ": path not found");
+  ThrowErrno(err, name);
+}
+
+void CheckName(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos)
+    throw RunError(kBadFileName, "bad file name \"" + name + "\"");
+}
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string name, bool writable, bool append)
+      : fd_(fd), name_(std::move(name)), writable_(writable), append_(append) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  int64_t Length() override {
+    struct stat st;
+    if (fstat(Fd(), &st) != 0) ThrowErrno(errno, name_);
+    return static_cast<int64_t>(st.st_size);
+  }
+
+  std::string ReadAt(int64_t offset, size_t count) override {
+    const int fd = Fd();
+    std::string out;
+    if (offset < 0) return out;
+    out.resize(count);
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = pread(fd, out.data() + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowErrno(errno, name_);
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return out;
+  }
+
+  void WriteAt(int64_t offset, std::string_view bytes) override {
+    const int fd = WritableFd();
+    if (offset < 0) throw RunError(kBadFileName, name_ + ": bad record position");
+    // On a file opened for appending the system writes at the end whatever
+    // the offset says.
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                         static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowErrno(errno, name_);
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  void Append(std::string_view bytes) override {
+    const int fd = WritableFd();
+    if (!append_) {
+      WriteAt(Length(), bytes);
+      return;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowErrno(errno, name_);
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 && errno != EINTR) ThrowErrno(errno, name_);
+  }
+
+ private:
+  int Fd() const {
+    if (fd_ < 0) throw RunError(kBadFileName, name_ + ": file already closed");
+    return fd_;
+  }
+  int WritableFd() const {
+    int fd = Fd();
+    if (!writable_) throw RunError(kPermissionDenied, name_ + ": file opened for reading");
+    return fd;
+  }
+
+  int fd_;
+  std::string name_;
+  bool writable_;
+  bool append_;
+};
+
+// Takes the sharing lock over the whole file, never waiting. False when
+// another holder conflicts.
+bool TakeLock(int fd, short type, const std::string& name) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;  // to the end, however far the file grows
+  for (;;) {
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    int err = errno;
+    close(fd);
+    ThrowErrno(err, name + ": cannot lock");
+  }
+}
+
+}  // namespace
+
+PosixEnv::PosixEnv(int console_in, int console_out) : console_(console_in, console_out) {}
+
+LocalTime PosixEnv::Now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  time_t secs = ts.tv_sec;
+  tm t;
+  localtime_r(&secs, &t);
+  LocalTime now;
+  now.year = t.tm_year + 1900;
+  now.month = t.tm_mon + 1;
+  now.day = t.tm_mday;
+  now.hour = t.tm_hour;
+  now.minute = t.tm_min;
+  now.second = t.tm_sec > 59 ? 59 : t.tm_sec;  // a leap second counts as :59
+  now.fraction = ts.tv_nsec / 1e9;
+  return now;
+}
+
+void PosixEnv::Sleep(double seconds) {
+  if (!(seconds > 0)) return;
+  timespec req;
+  req.tv_sec = static_cast<time_t>(seconds);
+  req.tv_nsec = static_cast<long>((seconds - static_cast<double>(req.tv_sec)) * 1e9);
+  if (req.tv_nsec > 999999999) req.tv_nsec = 999999999;
+  timespec rem;
+  while (nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
+}
+
+bool PosixEnv::WaitForInput(double seconds, Line* line) {
+  const double start = MonotonicSeconds();
+  bool skip_line = false;
+  for (;;) {
+    if (console_.KeyReady()) return true;
+    if (line && line->DataWaiting()) return true;
+    const double left = seconds - (MonotonicSeconds() - start);
+    if (left <= 0) return false;
+    const double pending = console_.PendingSeconds();
+    const bool wait_for_sequence = pending >= 0 && pending < left;
+    const double wait = wait_for_sequence ? pending : left;
+
+    pollfd fds[2];
+    int count = 0;
+    int console_at = -1;
+    int line_at = -1;
+    if (console_.PollFd() >= 0) {
+      console_at = count;
+      fds[count++] = pollfd{console_.PollFd(), POLLIN, 0};
+    }
+    if (line && !skip_line && line->PollFd() >= 0) {
+      line_at = count;
+      fds[count++] = pollfd{line->PollFd(), POLLIN, 0};
+    }
+    const int ms = static_cast<int>(std::ceil(std::min(wait, 86400.0) * 1000.0));
+    const int ready = poll(fds, static_cast<nfds_t>(count), ms);
+    if (ready < 0) {
+      if (errno != EINTR) return false;
+      if (HangupReceived()) return true;  // the caller looks at the carrier
+      continue;
+    }
+    if (ready == 0) {
+      if (wait_for_sequence) {
+        console_.SettleNow();
+        continue;
+      }
+      // The time is up (even if a stopped clock says otherwise).
+      return console_.KeyReady() || (line && line->DataWaiting());
+    }
+    if (line_at >= 0 && fds[line_at].revents) {
+      if (fds[line_at].revents & POLLIN) return true;
+      // Hang-up or error: the caller reads and finds the carrier lost. Should
+      // it wait again on the same dead line, the line no longer wakes it.
+      if (hung_line_ != line) {
+        hung_line_ = line;
+        return true;
+      }
+      skip_line = true;
+    }
+    if (console_at >= 0 && fds[console_at].revents) console_.Pump();
+  }
+}
+
+std::unique_ptr<File> PosixEnv::Open(const std::string& name, OpenMode mode, Sharing sharing) {
+  CheckName(name);
+  constexpr short kNoLock = -1;  // F_RDLCK is 0
+  short lock = sharing == Sharing::kNoLocks    ? kNoLock
+               : sharing == Sharing::kDenyNone ? F_RDLCK
+                                               : F_WRLCK;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      // A write lock needs write access, though nothing is written.
+      flags |= lock == F_WRLCK ? O_RDWR : O_RDONLY;
+      break;
+    case OpenMode::kUpdate:
+    case OpenMode::kCreate:  // truncated once the lock is held
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_RDWR | O_APPEND | O_CREAT;
+      break;
+  }
+  int fd = open(name.c_str(), flags, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    if (mode == OpenMode::kRead && lock == F_WRLCK) {
+      // No write access: a read lock still keeps every writer out.
+      flags = (flags & ~O_RDWR) | O_RDONLY;
+      lock = F_RDLCK;
+      fd = open(name.c_str(), flags, 0666);
+    } else if (mode == OpenMode::kAppend) {
+      // A log that may be written but not read.
+      flags = (flags & ~O_RDWR) | O_WRONLY;
+      if (lock == F_RDLCK) lock = F_WRLCK;
+      fd = open(name.c_str(), flags, 0666);
+    }
+  }
+  if (fd < 0) ThrowFileError(errno, name);
+
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    throw RunError(kPathFileAccess, name + ": not a file");
+  }
+  if (lock != kNoLock && !TakeLock(fd, lock, name)) {
+    close(fd);
+    throw RunError(kPermissionDenied, name + ": in use by another node");
+  }
+  if (mode == OpenMode::kCreate && ftruncate(fd, 0) != 0) {
+    int err = errno;
+    close(fd);
+    ThrowErrno(err, name);
+  }
+  return std::make_unique<PosixFile>(fd, name, mode != OpenMode::kRead,
+                                     mode == OpenMode::kAppend);
+}
+
+bool PosixEnv::Exists(const std::string& name) {
+  struct stat st;
+  return !name.empty() && stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int64_t PosixEnv::FileLength(const std::string& name) {
+  struct stat st;
+  if (name.empty() || stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+void PosixEnv::Remove(const std::string& name) {
+  CheckName(name);
+  if (unlink(name.c_str()) != 0) ThrowFileError(errno, name);
+}
+
+std::string PosixEnv::ResolveName(const std::string& name) {
+  struct stat st;
+  if (name.empty() || lstat(name.c_str(), &st) == 0) return name;
+  const size_t slash = name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string base = name.substr(prefix.size());
+  if (base.empty()) return name;
+  DIR* dir = opendir(DirectoryOf(name).c_str());
+  if (!dir) return name;
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    // Of several spellings the first in byte order, so that every node
+    // picks the same file.
+    if (strcasecmp(entry->d_name, base.c_str()) == 0 && (best.empty() || entry->d_name < best))
+      best = entry->d_name;
+  }
+  closedir(dir);
+  return best.empty() ? name : prefix + best;
+}
+
+std::optional<std::string> PosixEnv::GetVar(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+int PosixEnv::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  // The program gets the terminal as it was; while it runs, Ctrl-C and
+  // Ctrl-\ belong to it alone, as with system().
+  console_.Restore();
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction old_int, old_quit;
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t no_mask;
+  sigemptyset(&no_mask);
+  posix_spawnattr_setsigmask(&attr, &no_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid = -1;
+  const int spawn_error =
+      program.empty() ? ENOENT
+                      : posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+
+  int status = 0;
+  if (spawn_error == 0) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  console_.Resume();
+
+  if (spawn_error != 0)
+    throw RunError(kFileNotFound,
+                   program + ": cannot be started: " + std::strerror(spawn_error));
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 255;
+}
+
+std::unique_ptr<Line> PosixEnv::OpenLine(const LineRequest& request, int* fossil_status) {
+  if (!request.fossil) return OpenPosixLine(request, fossil_status);
+  // The driver's port is our standard input and output. Give the terminal
+  // back first, so that the line finds it as the board left it.
+  const bool had_terminal = console_.attached();
+  console_.Restore();
+  std::unique_ptr<Line> line;
+  try {
+    line = OpenPosixLine(request, fossil_status);
+  } catch (...) {
+    if (had_terminal) console_.Resume();
+    throw;
+  }
+  if (line) {
+    console_.SetStdioIsCallersLine();
+  } else if (had_terminal) {
+    console_.Resume();
+  }
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// The Env of a real run on Linux: the wall clock, files in the working
+// directory with DOS sharing as open-file-description locks, the caller's
+// line (platform/posix_line.h), the sysop's terminal, and other programs.
+#pragma once
+
+#include "platform/env.h"
+#include "platform/posix_console.h"
+
+namespace platform {
+
+class PosixEnv : public Env {
+ public:
+  // The console is the terminal on `console_in`/`console_out`.
+  explicit PosixEnv(int console_in = 0, int console_out = 1);
+
+  LocalTime Now() override;
+  void Sleep(double seconds) override;
+  bool WaitForInput(double seconds, Line* line) override;
+
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
+  bool Exists(const std::string& name) override;
+  int64_t FileLength(const std::string& name) override;
+  void Remove(const std::string& name) override;
+  std::string ResolveName(const std::string& name) override;
+
+  std::optional<std::string> GetVar(const std::string& name) override;
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
+  PosixConsole& console() override { return console_; }
+
+ private:
+  PosixConsole console_;
+  // The line whose hang-up the last wait reported; later waits do not let
+  // its descriptor wake them again and again.
+  Line* hung_line_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,330 @@
+#include "platform/posix_env.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/run_error.h"
+#include "platform/share_retry.h"
+
+namespace platform {
+namespace {
+
+// Each test runs in a fresh directory of its own.
+class PosixEnvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ridge_env_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // The run-time error code `f` throws, or 0.
+  template <typename F>
+  static int ErrorOf(F&& f) {
+    try {
+      f();
+    } catch (const RunError& e) {
+      return e.code();
+    }
+    return 0;
+  }
+
+  PosixEnv env_{-1, -1};
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(PosixEnvTest, ClockIsTheLocalWallClock) {
+  time_t before = time(nullptr);
+  LocalTime now = env_.Now();
+  time_t after = time(nullptr);
+  tm b, a;
+  localtime_r(&before, &b);
+  localtime_r(&after, &a);
+  const int secs = now.hour * 3600 + now.minute * 60 + now.second;
+  EXPECT_GE(secs, b.tm_hour * 3600 + b.tm_min * 60 + b.tm_sec - (a.tm_mday != b.tm_mday) * 86400);
+  EXPECT_LE(secs, a.tm_hour * 3600 + a.tm_min * 60 + a.tm_sec + (a.tm_mday != b.tm_mday) * 86400);
+  EXPECT_TRUE(now.year == b.tm_year + 1900 || now.year == a.tm_year + 1900);
+  EXPECT_GE(now.fraction, 0.0);
+  EXPECT_LT(now.fraction, 1.0);
+}
+
+TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
+  EXPECT_EQ(ErrorOf([&] { env_.Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
+  EXPECT_FALSE(env_.Exists("MISSING.DAT"));  // a failed read does not create it
+
+  auto f = env_.Open("REC.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
+  f->WriteAt(0, "hello");
+  f->WriteAt(10, "X");  // beyond the end: the gap is zero-filled
+  EXPECT_EQ(f->Length(), 11);
+  EXPECT_EQ(f->ReadAt(1, 3), "ell");
+  EXPECT_EQ(f->ReadAt(9, 100), std::string("\0X", 2));
+  EXPECT_EQ(f->ReadAt(50, 4), "");
+  f->Append("!");
+  EXPECT_EQ(f->ReadAll(), std::string("hello\0\0\0\0\0X!", 12));
+  f->Close();
+  f->Close();  // twice is harmless
+  EXPECT_EQ(ErrorOf([&] { f->Length(); }), kBadFileName);
+
+  auto r = env_.Open("REC.DAT", OpenMode::kRead, Sharing::kNoLocks);
+  EXPECT_EQ(r->ReadAt(0, 5), "hello");
+  EXPECT_EQ(ErrorOf([&] { r->WriteAt(0, "x"); }), 70);
+  EXPECT_EQ(ErrorOf([&] { r->Append("x"); }), 70);
+  r.reset();
+
+  auto c = env_.Open("REC.DAT", OpenMode::kCreate, Sharing::kDefault);
+  EXPECT_EQ(c->Length(), 0);
+  c.reset();
+
+  auto a = env_.Open("RIDGE-C.LOG", OpenMode::kAppend, Sharing::kDefault);
+  a->Append("one\r\n");
+  a->WriteAt(0, "two\r\n");  // a log only ever grows
+  a.reset();
+  a = env_.Open("RIDGE-C.LOG", OpenMode::kAppend, Sharing::kNoLocks);
+  a->Append("three\r\n");
+  a.reset();
+  EXPECT_EQ(ReadFile("RIDGE-C.LOG"), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(PosixEnvTest, FileQueries) {
+  WriteFile("A.TXT", "12345");
+  std::filesystem::create_directory("SUB");
+  EXPECT_TRUE(env_.Exists("A.TXT"));
+  EXPECT_FALSE(env_.Exists("B.TXT"));
+  EXPECT_FALSE(env_.Exists("SUB"));  // a directory is not a file
+  EXPECT_EQ(env_.FileLength("A.TXT"), 5);
+  EXPECT_EQ(env_.FileLength("B.TXT"), -1);
+  env_.Remove("A.TXT");
+  EXPECT_FALSE(env_.Exists("A.TXT"));
+  EXPECT_EQ(ErrorOf([&] { env_.Remove("A.TXT"); }), 53);
+}
+
+TEST_F(PosixEnvTest, ErrorCodesOfOpen) {
+  std::filesystem::create_directory("SUB");
+  EXPECT_EQ(ErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 76);
+  EXPECT_EQ(ErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kUpdate, Sharing::kNoLocks); }),
+            76);
+  EXPECT_EQ(ErrorOf([&] { env_.Open("SUB/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
+  EXPECT_EQ(ErrorOf([&] { env_.Open("", OpenMode::kRead, Sharing::kNoLocks); }), 64);
+  EXPECT_EQ(ErrorOf([&] { env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks); }), 75);
+  if (geteuid() != 0) {  // root reads everything
+    WriteFile("SECRET", "x");
+    chmod("SECRET", 0);
+    EXPECT_EQ(ErrorOf([&] { env_.Open("SECRET", OpenMode::kRead, Sharing::kNoLocks); }), 70);
+  }
+}
+
+TEST_F(PosixEnvTest, SharingLocksConflictLikeDos) {
+  WriteFile("RIDGE-C.HND", "data");
+  struct Case {
+    Sharing first, second;
+    bool conflict;
+  } cases[] = {
+      {Sharing::kDefault, Sharing::kDefault, true},
+      {Sharing::kDefault, Sharing::kDenyNone, true},
+      {Sharing::kDenyNone, Sharing::kDefault, true},
+      {Sharing::kExclusive, Sharing::kDenyNone, true},
+      {Sharing::kDenyNone, Sharing::kExclusive, true},
+      {Sharing::kDenyNone, Sharing::kDenyNone, false},  // readers share
+      {Sharing::kNoLocks, Sharing::kExclusive, false},  // no lock, no conflict
+      {Sharing::kExclusive, Sharing::kNoLocks, false},
+      {Sharing::kNoLocks, Sharing::kNoLocks, false},
+  };
+  for (const Case& c : cases) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kUpdate}) {
+      auto first = env_.Open("RIDGE-C.HND", mode, c.first);
+      int code = ErrorOf([&] { env_.Open("RIDGE-C.HND", mode, c.second); });
+      EXPECT_EQ(code, c.conflict ? 70 : 0)
+          << int(c.first) << " then " << int(c.second) << " mode " << int(mode);
+    }
+    // Closing the first releases its lock.
+    EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kExclusive); }),
+              0);
+  }
+}
+
+TEST_F(PosixEnvTest, ConflictingCreateLeavesTheFileAlone) {
+  WriteFile("RIDGE-C.DAT", "players");
+  auto held = env_.Open("RIDGE-C.DAT", OpenMode::kRead, Sharing::kDenyNone);
+  EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.DAT", OpenMode::kCreate, Sharing::kDefault); }), 70);
+  EXPECT_EQ(ReadFile("RIDGE-C.DAT"), "players");
+}
+
+TEST_F(PosixEnvTest, ReadLockOnAReadOnlyFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
+  WriteFile("RIDGE-C.SLB", "library");
+  chmod("RIDGE-C.SLB", 0444);
+  auto f = env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDefault);
+  EXPECT_EQ(f->ReadAll(), "library");
+  // Without write access the lock is a read lock: a writer is still kept out.
+  EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kExclusive); }), 70);
+  EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDenyNone); }), 0);
+}
+
+// Another node holds the file for about two seconds.
+TEST_F(PosixEnvTest, ShareRetryWaitsForAnotherProcess) {
+  WriteFile("RIDGE-C.HND", "hands");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    int fd = open("RIDGE-C.HND", O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLK, &fl) != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    timespec two{2, 0};
+    nanosleep(&two, nullptr);
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+
+  // A single node does not retry.
+  int retries = 0;
+  int waits = 0;
+  ShareRetryPolicy single{false, &retries, [&] { ++waits; }};
+  EXPECT_EQ(ErrorOf([&] {
+              WithShareRetries(single, [&] {
+                return env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kDefault);
+              });
+            }),
+            70);
+  EXPECT_EQ(waits, 0);
+
+  int most = 0;
+  ShareRetryPolicy multi{true, &retries, [&] {
+                           ++waits;
+                           most = std::max(most, retries + 1);
+                           env_.Sleep(1.0);
+                         }};
+  auto f = WithShareRetries(multi, [&] {
+    return env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kDefault);
+  });
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ReadAll(), "hands");
+  EXPECT_GE(waits, 1);
+  EXPECT_LE(waits, kMaxShareRetries);
+  EXPECT_EQ(most, waits);
+  EXPECT_EQ(retries, 0);  // reset once the open succeeded
+
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(PosixEnvTest, ResolveNameFindsAnotherCase) {
+  WriteFile("DoorInfo.Dat", "x");
+  std::filesystem::create_directory("Data");
+  WriteFile("Data/Door.Sys", "y");
+  EXPECT_EQ(env_.ResolveName("DoorInfo.Dat"), "DoorInfo.Dat");
+  EXPECT_EQ(env_.ResolveName("DOORINFO.DAT"), "DoorInfo.Dat");
+  EXPECT_EQ(env_.ResolveName("doorinfo.dat"), "DoorInfo.Dat");
+  EXPECT_EQ(env_.ResolveName("Data/DOOR.SYS"), "Data/Door.Sys");
+  EXPECT_EQ(env_.ResolveName("DATA/DOOR.SYS"), "DATA/DOOR.SYS");  // only the last part
+  EXPECT_EQ(env_.ResolveName("NOTHERE.DAT"), "NOTHERE.DAT");
+  EXPECT_EQ(env_.ResolveName("NODIR/NOTHERE.DAT"), "NODIR/NOTHERE.DAT");
+}
+
+TEST_F(PosixEnvTest, GetVar) {
+  setenv("RIDGE_TEST_NODE", "3", 1);
+  EXPECT_EQ(env_.GetVar("RIDGE_TEST_NODE"), "3");
+  unsetenv("RIDGE_TEST_NODE");
+  EXPECT_EQ(env_.GetVar("RIDGE_TEST_NODE"), std::nullopt);
+}
+
+TEST_F(PosixEnvTest, RunProgram) {
+  EXPECT_EQ(env_.RunProgram("/bin/true", {}), 0);
+  EXPECT_EQ(env_.RunProgram("/bin/false", {}), 1);
+  EXPECT_EQ(env_.RunProgram("sh", {"-c", "exit 7"}), 7);  // found on the PATH
+  // Arguments reach the program as they are, without a shell.
+  EXPECT_EQ(env_.RunProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > out.txt", "sh", "a b;c*"}), 0);
+  EXPECT_EQ(ReadFile("out.txt"), "a b;c*");
+  EXPECT_EQ(ErrorOf([&] { env_.RunProgram("./no-such-program", {}); }), 53);
+  EXPECT_EQ(ErrorOf([&] { env_.RunProgram("no-such-program-anywhere", {"x"}); }), 53);
+}
+
+// A line for the wait tests: a pipe whose read end is polled.
+class PipeLine : public Line {
+ public:
+  PipeLine() {
+    int fds[2];
+    if (pipe(fds) == 0) {
+      rd = fds[0];
+      wr = fds[1];
+    }
+  }
+  ~PipeLine() override {
+    if (rd >= 0) close(rd);
+    if (wr >= 0) close(wr);
+  }
+  bool CarrierLost() override { return lost; }
+  bool DataWaiting() override { return false; }  // the wait must find it by polling
+  int ReadByte() override { return -1; }
+  void Send(std::string_view) override {}
+  void Purge() override {}
+  void Close() override {}
+  int PollFd() const override { return rd; }
+  int rd = -1, wr = -1;
+  bool lost = false;
+};
+
+TEST_F(PosixEnvTest, WaitForInputWakesForTheLine) {
+  PipeLine line;
+  EXPECT_FALSE(env_.WaitForInput(0.05, &line));
+  EXPECT_FALSE(env_.WaitForInput(0.05, nullptr));
+  ASSERT_EQ(write(line.wr, "x", 1), 1);
+  EXPECT_TRUE(env_.WaitForInput(5.0, &line));
+}
+
+TEST_F(PosixEnvTest, WaitForInputReportsAHangUpOnce) {
+  PipeLine line;
+  close(line.wr);
+  line.wr = -1;
+  line.lost = true;
+  EXPECT_TRUE(env_.WaitForInput(5.0, &line));  // the caller reads and sees the carrier lost
+  // Waiting again on the dead line sleeps instead of waking at once.
+  EXPECT_FALSE(env_.WaitForInput(0.05, &line));
+}
+
+TEST_F(PosixEnvTest, MemoryOnlyConsoleWithoutATerminal) {
+  PosixEnv env(-1, -1);
+  TextScreen screen;
+  env.console().Paint(screen);
+  env.console().Beep();
+  EXPECT_EQ(env.console().ReadKey(), "");
+  EXPECT_EQ(env.console().PollFd(), -1);
+  EXPECT_FALSE(env.console().attached());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,89 @@
+#include "platform/signals.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix_console.h"
+
+namespace platform {
+namespace {
+
+// Runs `body` in a child process and returns its wait status.
+template <typename F>
+int InChild(F&& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(Signals, HangUpIsNotedAndTheProgramGoesOn) {
+  int status = InChild([] {
+    InstallSignalHandlers(nullptr);
+    if (HangupReceived()) _exit(2);
+    raise(SIGHUP);
+    _exit(HangupReceived() ? 0 : 3);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Signals, BrokenPipeIsIgnored) {
+  int status = InChild([] {
+    InstallSignalHandlers(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) _exit(2);
+    close(fds[0]);
+    _exit(write(fds[1], "x", 1) < 0 && errno == EPIPE ? 0 : 3);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Signals, TerminateGivesTheTerminalBackAndEnds) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int status = InChild([&] {
+      PosixConsole console(slave, slave);
+      InstallSignalHandlers(&console);
+      TextScreen screen;
+      console.Paint(screen);
+      termios t;
+      tcgetattr(slave, &t);
+      if (t.c_lflag & ICANON) _exit(2);  // raw mode was not taken
+      raise(sig);
+      _exit(3);  // not reached
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    termios t;
+    tcgetattr(slave, &t);
+    EXPECT_TRUE(t.c_lflag & ICANON) << sig;
+    std::string out;
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) break;
+      char buf[8192];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    // The last thing written is the way back to the main screen.
+    EXPECT_NE(out.rfind("\x1b[?1049l"), std::string::npos) << sig;
+    close(master);
+    close(slave);
+  }
+}
+
+}  // namespace
+}  // namespace platform
