@@ -197,6 +197,7 @@ bool PosixEnv::WaitForInput(double seconds, Line* line) {
   const double start = MonotonicSeconds();
   bool skip_line = false;
   for (;;) {
+    console_.Pump();
     if (console_.KeyReady()) return true;
     if (line && line->DataWaiting()) return true;
     const double left = seconds - (MonotonicSeconds() - start);

@@ -121,13 +121,22 @@ void TextScreen::Scroll(int top, int left, int bottom, int right, int lines, uin
 
 void TextScreen::MoveBlock(int src_row, int src_col, int rows, int cols, int dst_row,
                            int dst_col) {
+  if (rows <= 0 || cols <= 0) return;
+  auto on_screen = [](int row, int col) {
+    return row >= 1 && row <= kRows && col >= 1 && col <= kCols;
+  };
+  // Copy first, so that an overlapping destination does not feed the source.
   std::vector<Cell> copy;
-  copy.reserve(static_cast<size_t>(std::max(0, rows * cols)));
+  copy.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) copy.push_back(At(src_row + r, src_col + c));
   size_t i = 0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) Set(dst_row + r, dst_col + c, copy[i++]);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c, ++i) {
+      // Cells beyond the screen's edge are neither read nor written.
+      if (on_screen(src_row + r, src_col + c)) Set(dst_row + r, dst_col + c, copy[i]);
+    }
+  }
   Touch();
 }
 

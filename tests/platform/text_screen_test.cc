@@ -170,6 +170,17 @@ TEST(TextScreen, MoveBlockCopiesAndHandlesOverlap) {
   EXPECT_EQ(Column(t, 1, 1, 3), "123");  // the source stays
 }
 
+TEST(TextScreen, MoveBlockIgnoresCellsBeyondTheEdge) {
+  TextScreen s;
+  s.Set(25, 80, Cell{'E', 7});
+  s.Locate(1, 1);
+  s.Print("....");
+  // A 2 x 2 block from the bottom-right corner: only its one real cell moves.
+  s.MoveBlock(25, 80, 2, 2, 1, 1);
+  EXPECT_EQ(Trimmed(s, 1), "E...");
+  EXPECT_EQ(Trimmed(s, 2), "");
+}
+
 TEST(TextScreen, GenerationChangesWithCellsAndCursor) {
   TextScreen s;
   uint64_t g = s.generation();
