@@ -1,0 +1,25 @@
+#include "game/program.h"
+
+#include "door/session_end.h"
+#include "door/startup.h"
+#include "platform/share_retry.h"
+
+namespace game {
+
+void RunGame(door::Session& s, Game& game) {
+  door::StartUp(s);
+  s.SessionPhase = 2;
+  s.ShowTimeLeft = false;
+
+  const auto settings = platform::WithShareRetries(s.RetryPolicy(), [&] {
+    return setup::ReadGameSettings(s.env, s.FileName(".CFG"), s.settings.MultiNode);
+  });
+  game.settings = settings;
+  game.PlayAheadDayCopy = settings.PlayAheadDay;
+
+  // The board and the menus come next; until they exist the call ends here.
+  s.ExitReason = door::kQuitBeforePlaying;
+  door::CloseDoor(s);
+}
+
+}  // namespace game

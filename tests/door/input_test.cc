@@ -1,0 +1,299 @@
+#include "door/input.h"
+
+#include <gtest/gtest.h>
+
+#include "door/output.h"
+#include "tests/door/door_fixture.h"
+
+namespace door {
+namespace {
+
+using testing::DoorTest;
+
+class InputTest : public DoorTest {
+ protected:
+  InputTest() {
+    s.settings.LogFlag = "LOG";
+    s.SessionPhase = 2;
+    int minutes = 60;
+    SetTimes(s, minutes);
+  }
+  // Runs a field and returns what it gave back.
+  std::string Field(int max_len, int char_set, const std::string& default_text = "") {
+    s.OutText = default_text;
+    int col = 10;
+    GetInput(s, 5, col, 15, 1, max_len, char_set, 0);
+    return s.KeyPressed;
+  }
+  std::string Log() { return env.FileText("RIDGE-C.LOG"); }
+};
+
+TEST_F(InputTest, GetKeyFiltersByCharacterSet) {
+  env.line().Type("7q");
+  GetKey(s, 2);
+  EXPECT_EQ(s.KeyPressed, "q");  // the digit was ignored, the letter kept as typed
+  env.line().Type("\r");
+  GetKey(s, 2);
+  EXPECT_EQ(s.KeyPressed, "\r");
+}
+
+TEST_F(InputTest, CharacterSets) {
+  struct Case {
+    int set;
+    char c;
+    bool accepted;
+  } cases[] = {{1, '5', true},  {1, 'x', true},  {1, ' ', true},  {1, '-', false},
+               {2, 'x', true},  {2, '5', false}, {3, '5', true},  {3, 'x', false},
+               {0, '-', true},  {0, 27, true},   {7, '!', true}};
+  for (const Case& c : cases) {
+    env.line().Type(std::string(1, c.c) + "\r");
+    GetKey(s, c.set);
+    EXPECT_EQ(s.KeyPressed, c.accepted ? std::string(1, c.c) : "\r")
+        << "set " << c.set << " char " << int(c.c);
+  }
+}
+
+TEST_F(InputTest, FieldStopsAtMaxLenAndBackspaceEdits) {
+  env.line().Type("123\b\r");
+  EXPECT_EQ(Field(2, 3), "1");
+  // The caller saw the empty field, the echoes and the erase.
+  std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[5;10H  "), std::string::npos);
+  EXPECT_NE(sent.find("12\b \b"), std::string::npos);
+  EXPECT_EQ(Row(5).substr(9, 2), "1 ");
+}
+
+TEST_F(InputTest, DefaultText) {
+  env.line().Type("\r");
+  EXPECT_EQ(Field(6, 0, "JOHN"), "JOHN");
+  env.line().Type("M\r");
+  EXPECT_EQ(Field(6, 0, "JOHN"), "M");
+  EXPECT_EQ(Row(5).substr(9, 6), "M     ");
+  env.line().Type("\bX\r");
+  EXPECT_EQ(Field(6, 0, "JOHN"), "JOHX");
+}
+
+TEST_F(InputTest, EchoModeOnePositionsEveryCharacter) {
+  Sent();
+  env.line().Type("ab\r");
+  s.OutText.clear();
+  int col = 10;
+  GetInput(s, 5, col, -1, -1, 4, 0, 1);
+  std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[5;10Ha\x1b[5;11Hb"), std::string::npos);
+  EXPECT_EQ(col, 12);
+}
+
+TEST_F(InputTest, LocalCursorKeysAreNamedOnlyInALocalSession) {
+  Local();
+  env.fake_console().Press("A");  // typed before the question: discarded
+  env.Schedule(0.5, [&] { env.fake_console().Press("b"); });
+  env.Schedule(1.0, [&] { env.fake_console().PressExtended('H'); });
+  s.OutText.clear();
+  int col = 10;
+  GetInput(s, 5, col, -1, -1, 4, 0, 0);  // in the middle of a field
+  EXPECT_EQ(s.KeyPressed, "ARROW_UP");
+  EXPECT_EQ(Row(5).substr(9, 2), "b ");
+
+  Remote();
+  env.Schedule(0.5, [&] { env.fake_console().PressExtended('H'); });
+  env.Schedule(1.0, [&] { env.line().Type("\x1b[A"); });
+  GetKey(s, 0);
+  EXPECT_EQ(s.KeyPressed, "\x1b");
+  GetKey(s, 0);
+  EXPECT_EQ(s.KeyPressed, "[");
+  GetKey(s, 0);
+  EXPECT_EQ(s.KeyPressed, "A");
+}
+
+TEST_F(InputTest, SysopKeysEndTheSession) {
+  for (char scan : {'D', 'd'}) {  // F10 and Ctrl-F7
+    env.Schedule(1.0, [&, scan] { env.fake_console().PressExtended(scan); });
+    EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kForcedOff);
+  }
+  EXPECT_NE(Log().find("OUT: 14:02 Forced Off By Sysop"), std::string::npos);
+}
+
+TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
+  int minutes = 99;
+  SetTimes(s, minutes);
+  const double before = env.Timer();
+  EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kNoInputTimeOut);
+  EXPECT_NEAR(env.Timer() - before, 300, 2);
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[1;1HNo input in "), std::string::npos);
+  EXPECT_NE(sent.find("5\x1b[1;37m minutes! "), std::string::npos);
+  EXPECT_NE(Log().find("No-Input Time-Out"), std::string::npos);
+}
+
+TEST_F(InputTest, InactivityCountsAcrossMidnight) {
+  env.SetTime(1994, 12, 25, 23, 58, 0);
+  int minutes = 30;
+  SetTimes(s, minutes);
+  const double before = env.Timer();
+  EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kNoInputTimeOut);
+  EXPECT_NEAR(env.Timer() + 86400 - before, 300, 2);
+}
+
+TEST_F(InputTest, LocalSessionWaitsForEver) {
+  Local();
+  env.Schedule(3600, [&] { env.fake_console().Press("x"); });
+  GetKey(s, 0);
+  EXPECT_EQ(s.KeyPressed, "x");
+}
+
+TEST_F(InputTest, IdleWaitSleepsInsteadOfSpinning) {
+  env.Schedule(10, [&] { env.line().Type("k"); });
+  const int paints = env.fake_console().paints;
+  GetKey(s, 0);
+  EXPECT_EQ(s.KeyPressed, "k");
+  // About one pass per second of waiting, not thousands.
+  EXPECT_LE(env.fake_console().paints - paints, 12);
+  EXPECT_GE(env.slept, 9.9);
+}
+
+TEST_F(InputTest, SetTimes) {
+  struct Case {
+    int hour, minute;
+    bool multi_node;
+    int minutes;
+    long seconds_left, adjusted, end_time;
+  } cases[] = {
+      {14, 0, false, 120, 5935, 0, 14 * 3600 + 5935},
+      {23, 30, true, 60, 1795, 30, 86395},
+      {23, 30, false, 60, 3595, 0, 84600 + 3595},
+      {10, 0, true, 60, 3595, 0, 36000 + 3595},
+  };
+  for (const Case& c : cases) {
+    env.SetTime(1994, 12, 25, c.hour, c.minute, 0);
+    s.settings.MultiNode = c.multi_node;
+    int minutes = c.minutes;
+    SetTimes(s, minutes);
+    EXPECT_EQ(minutes, std::min(c.minutes, 99));
+    EXPECT_EQ(s.SecondsLeft, c.seconds_left);
+    EXPECT_EQ(s.AdjustedMinutes, c.adjusted);
+    EXPECT_EQ(s.EndTime, c.end_time);
+    EXPECT_EQ(s.StartTime, c.hour * 3600 + c.minute * 60);
+    EXPECT_EQ(s.StartupStep, 8);
+  }
+}
+
+TEST_F(InputTest, SingleNodeSessionRunsPastMidnight) {
+  env.SetTime(1994, 12, 25, 23, 50, 0);
+  int minutes = 30;
+  SetTimes(s, minutes);
+  EXPECT_EQ(ExpectEnd([&] {
+              for (;;) {
+                env.Advance(30);
+                CheckTime(s, false, false);
+                env.line().Type("x");
+                GetKey(s, 0);
+              }
+            }),
+            kTimeLimit);
+  EXPECT_EQ(env.Now().hour, 0);
+  EXPECT_NEAR(env.Now().minute * 60 + env.Now().second, 19 * 60 + 55, 31);
+}
+
+TEST_F(InputTest, CheckTimeDrawsTheStatusMinutes) {
+  s.screen.Locate(10, 10);
+  CheckTime(s, true, false);
+  EXPECT_EQ(Row(24).substr(76, 4), " 59 ");
+  EXPECT_EQ(s.screen.At(24, 77).attr, 0x70);
+  EXPECT_EQ(s.screen.row(), 10);
+  EXPECT_EQ(s.screen.col(), 10);
+}
+
+TEST_F(InputTest, CheckTimeShowsTheCountersOnTheBoard) {
+  s.ShowTimeLeft = true;
+  env.Advance(600);
+  Sent();
+  CheckTime(s, true, false);
+  std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[23;14H10"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[23;27H49"), std::string::npos);
+  EXPECT_EQ(Row(23).substr(13, 2), "10");
+  EXPECT_EQ(s.screen.At(23, 14).attr, 0x5F);
+}
+
+TEST_F(InputTest, TimeWarningOncePerMinuteAndOnlyWithCounters) {
+  int minutes = 4;
+  SetTimes(s, minutes);  // 235 seconds: 3 minutes 55
+  CheckTime(s, false, false);
+  EXPECT_FALSE(s.TimeWarning);  // counters off
+  s.ShowTimeLeft = true;
+  CheckTime(s, true, false);
+  EXPECT_EQ(s.MinutesLeft, 3);
+  EXPECT_TRUE(s.TimeWarning);
+  s.TimeWarning = false;
+  CheckTime(s, false, false);
+  EXPECT_FALSE(s.TimeWarning);  // same minute: nothing new
+  env.Advance(60);
+  CheckTime(s, false, false);
+  EXPECT_EQ(s.MinutesLeft, 2);
+  EXPECT_TRUE(s.TimeWarning);
+}
+
+TEST_F(InputTest, ShowTimeWarning) {
+  s.ShowTimeLeft = true;
+  s.MinutesLeft = 3;
+  s.TimeWarning = true;
+  Local();
+  ShowTimeWarning(s);
+  EXPECT_FALSE(s.TimeWarning);
+  EXPECT_EQ(Row(18).substr(43, 30), std::string(30, ' '));  // blanked after the wait
+  EXPECT_EQ(s.screen.TakeBells() + env.fake_console().beeps, 3);
+  EXPECT_GE(env.slept, 3.0);
+}
+
+TEST_F(InputTest, TimeUpEndsTheSessionOnlyOnceStartUpIsOver) {
+  int minutes = 0;
+  SetTimes(s, minutes);
+  s.SessionPhase = 1;
+  CheckTime(s, true, false);
+  EXPECT_EQ(s.ExitReason, kTimeLimit);
+  s.SessionPhase = 2;
+  EXPECT_EQ(ExpectEnd([&] { CheckTime(s, true, false); }), kTimeLimit);
+  EXPECT_NE(Log().find("Time Limit Exceeded"), std::string::npos);
+}
+
+TEST_F(InputTest, TimeDelayKeyEnds) {
+  env.line().Type("old");
+  env.Schedule(2, [&] { env.line().Type("n"); });
+  const double before = env.Timer();
+  TimeDelay(s, 5, true);
+  EXPECT_EQ(s.KeyPressed, "n");  // waiting keys were discarded first
+  EXPECT_NEAR(env.Timer() - before, 2, 0.01);
+
+  env.fake_console().Press("L");  // local keys don't end a remote wait
+  TimeDelay(s, 5, true);
+  EXPECT_EQ(s.KeyPressed, "");
+  EXPECT_NEAR(env.Timer() - before, 7, 0.01);
+}
+
+TEST_F(InputTest, TimeDelayAcrossMidnight) {
+  env.SetTime(1994, 12, 25, 23, 59, 58);
+  TimeDelay(s, 5, false);
+  EXPECT_EQ(env.Now().day, 26);
+  EXPECT_NEAR(env.Timer(), 3, 0.01);
+}
+
+TEST_F(InputTest, FlushKeysEmptiesTheLine) {
+  env.line().Type("abc");
+  FlushKeys(s);
+  EXPECT_FALSE(env.line().DataWaiting());
+  EXPECT_TRUE(s.KeyPressed.empty());
+}
+
+TEST_F(InputTest, ToggleKeyBoard) {
+  s.screen.Locate(7, 7);
+  ToggleKeyBoard(s);
+  EXPECT_EQ(Row(24).substr(63, 6), "KeyBrd");
+  ToggleKeyBoard(s);
+  EXPECT_EQ(Row(24).substr(63, 6), "      ");
+  EXPECT_EQ(s.screen.row(), 7);
+  EXPECT_EQ(s.CurrentProc, "ToggleKeyBoard");
+}
+
+}  // namespace
+}  // namespace door

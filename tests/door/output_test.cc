@@ -1,0 +1,215 @@
+#include "door/output.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/door/door_fixture.h"
+
+namespace door {
+namespace {
+
+using testing::DoorTest;
+
+struct ColorCase {
+  const char* name;
+  int graphics_mode;
+  int current_bg;
+  int fg;
+  int bg;
+  const char* sent;
+  int current_fg_after;  // -1: unchanged from 7
+};
+
+class ChangeColorTest : public DoorTest, public ::testing::WithParamInterface<ColorCase> {};
+
+TEST_P(ChangeColorTest, SendsTheCodes) {
+  const ColorCase& c = GetParam();
+  s.GraphicsMode = c.graphics_mode;
+  s.CurrentBg = c.current_bg;
+  s.CurrentFg = 7;
+  ChangeColor(s, c.fg, c.bg);
+  EXPECT_EQ(Sent(), c.sent);
+  EXPECT_EQ(s.CurrentFg, c.current_fg_after < 0 ? 7 : c.current_fg_after);
+  EXPECT_EQ(s.CurrentProc, "ChangeColor");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangeColorTest,
+    ::testing::Values(
+        ColorCase{"DarkForegroundResendsBackground", 1, 4, 2, -1, "\x1b[0;32m\x1b[41m", 2},
+        ColorCase{"BrightForegroundKeepsBackground", 1, 4, 12, -1, "\x1b[1;31m", 12},
+        ColorCase{"BlackBackgroundNotResent", 1, 0, 2, -1, "\x1b[0;32m", 2},
+        ColorCase{"BothGiven", 1, 0, 14, 1, "\x1b[1;33m\x1b[44m", 14},
+        ColorCase{"MonoRedOnBlue", 2, 0, 4, 1, "\x1b[0;37m\x1b[40m", 7},
+        ColorCase{"MonoBlackOnGrey", 2, 0, 0, 7, "\x1b[0;30m\x1b[47m", 0},
+        ColorCase{"MonoBlackAlone", 2, 0, 0, -1, "\x1b[0;37m", 7},
+        ColorCase{"MonoBright", 2, 0, 9, -1, "\x1b[1;37m", 15},
+        ColorCase{"MonoDarkGreyStays", 2, 0, 8, -1, "\x1b[1;30m", 8},
+        ColorCase{"AboveSixteenSendsNoForeground", 1, 3, 20, -1, "\x1b[46m", -1},
+        ColorCase{"AboveSixteenBlackBackground", 1, 0, 20, -1, "", -1},
+        ColorCase{"ClearScreen", 1, 0, 16, 0, "\x1b[40m\x1b[2J", -1},
+        ColorCase{"BackgroundAboveSevenIgnored", 1, 0, -1, 9, "", -1},
+        ColorCase{"NothingChanged", 1, 5, -1, -1, "", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DoorTest, ChangeColorSetsTheLocalColour) {
+  ChangeColor(s, 14, 1);
+  EXPECT_EQ(s.screen.attr(), 0x1E);
+  EXPECT_EQ(s.CurrentBg, 1);
+}
+
+TEST_F(DoorTest, MonochromeAdapterShowsBlackOnGreyButSendsColour) {
+  s.LocalDisplay = 2;
+  ChangeColor(s, 14, 1);
+  EXPECT_EQ(Sent(), "\x1b[1;33m\x1b[44m");
+  EXPECT_EQ(s.screen.attr(), 0x70);
+  ChangeColor(s, 3, 0);
+  EXPECT_EQ(s.screen.attr(), 0x07);
+}
+
+TEST_F(DoorTest, ShowTextEmptyAtPositionSendsOnlyTheCursor) {
+  s.screen.Locate(1, 1);
+  ShowText(s, 5, 10, -1, -1, 0);
+  EXPECT_EQ(Sent(), "\x1b[5;10H");
+  EXPECT_EQ(s.screen.row(), 5);
+  EXPECT_EQ(s.screen.col(), 10);
+  EXPECT_EQ(Row(5), std::string(80, ' '));
+  // the colour write and the text write are separate sends
+  EXPECT_EQ(env.line().send_calls, 2);
+}
+
+TEST_F(DoorTest, ShowTextClearScreenClearsTheWindowInBlack) {
+  s.screen.SetWindow(1, 23);
+  s.screen.SetAttr(0x47);
+  s.screen.Locate(3, 3);
+  s.screen.Print("x");
+  s.screen.Locate(24, 1);
+  s.screen.Print("status");
+  ShowText(s, 1, 1, 16, 0, 0);
+  EXPECT_EQ(Sent(), "\x1b[40m\x1b[2J\x1b[1;1H");
+  EXPECT_EQ(s.screen.At(3, 3).ch, ' ');
+  EXPECT_EQ(s.screen.At(3, 3).attr / 16, 0);
+  EXPECT_EQ(Row(24).substr(0, 6), "status");  // the status rows stay
+}
+
+TEST_F(DoorTest, ShowTextWritesBothScreens) {
+  Show(s, "Hello", 2, 3, 15, 1, 1);
+  EXPECT_EQ(Sent(), "\x1b[1;37m\x1b[44m\x1b[2;3HHello\r\n");
+  EXPECT_EQ(Row(2).substr(2, 5), "Hello");
+  EXPECT_EQ(s.screen.At(2, 3).attr, 0x1F);
+  EXPECT_EQ(s.screen.row(), 3);  // line mode 1 ends the local line
+  EXPECT_EQ(s.screen.col(), 1);
+  EXPECT_TRUE(s.OutText.empty());
+}
+
+TEST_F(DoorTest, ShowTextLineModesLocally) {
+  s.screen.Locate(4, 1);
+  Show(s, "ab", -1, -1, -1, -1, 2);  // text and CR LF to the caller, no local line end
+  EXPECT_EQ(Sent(), "ab\r\n");
+  EXPECT_EQ(s.screen.row(), 4);
+  EXPECT_EQ(s.screen.col(), 3);
+  Show(s, "cd", -1, -1, -1, -1, 3);  // caller only
+  EXPECT_EQ(Sent(), "cd\r\n");
+  EXPECT_EQ(Row(4).substr(0, 4), "ab  ");
+}
+
+TEST_F(DoorTest, LineModeThreeInALocalSessionShowsNothing) {
+  Local();
+  s.screen.Locate(4, 1);
+  Show(s, "hidden", 4, 1, -1, -1, 3);
+  EXPECT_EQ(Row(4), std::string(80, ' '));
+  EXPECT_EQ(env.line().send_calls, 0);
+}
+
+TEST_F(DoorTest, SkipCodeMovesRightOnBothScreens) {
+  s.screen.Locate(6, 5);
+  s.screen.Print(std::string(20, 'x'));
+  s.screen.Locate(6, 5);
+  Show(s, "\x1bJ12", 3, 3, -1, -1, 0);  // a position is dropped for the skip
+  EXPECT_EQ(Sent(), "\x1b[12C");
+  EXPECT_EQ(s.screen.row(), 3);
+  Show(s, "\x1bJ12", -1, -1, -1, -1, 0);
+  EXPECT_EQ(Sent(), "\x1b[12C");
+  EXPECT_EQ(s.screen.col(), 3 + 24);
+}
+
+TEST_F(DoorTest, LoneBellIsDroppedRemotelyAndSoundsLocally) {
+  ShowHere(s, "\a", -1, -1);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(s.screen.TakeBells(), 0);
+  Local();
+  ShowHere(s, "\a", -1, -1);
+  RefreshLocal(s);
+  EXPECT_EQ(env.fake_console().beeps, 1);
+}
+
+TEST_F(DoorTest, AbortCheckPollsTheCallerInARemoteSession) {
+  s.AbortCheck = true;
+  env.line().Type("3");
+  env.fake_console().Press("9");
+  ShowHere(s, "menu", -1, -1);
+  EXPECT_EQ(s.KeyPressed, "3");
+  ShowHere(s, "more", -1, -1);
+  EXPECT_EQ(s.KeyPressed, "");  // local keys are not polled remotely
+  Local();
+  ShowHere(s, "x", -1, -1);
+  EXPECT_EQ(s.KeyPressed, "9");
+}
+
+TEST_F(DoorTest, ClearLineBlanksToTheEndOnBothScreens) {
+  for (int r = 5; r <= 7; ++r) {
+    s.screen.Locate(r, 1);
+    s.screen.Print(std::string(80, '#'));
+  }
+  ClearLine(s, 5, 41, 6);
+  EXPECT_EQ(Sent(), "\x1b[5;41H\x1b[K\x1b[6;41H\x1b[K");
+  EXPECT_EQ(Row(5), std::string(40, '#') + std::string(40, ' '));
+  EXPECT_EQ(Row(6), std::string(40, '#') + std::string(40, ' '));
+  EXPECT_EQ(Row(7), std::string(80, '#'));
+  EXPECT_EQ(s.CurrentProc, "ClearLine");
+}
+
+TEST_F(DoorTest, AttributeReadsACell) {
+  s.screen.Set(3, 4, platform::Cell{'A', 207});
+  int fg, bg, attr, ch;
+  Attribute(s, 3, 4, fg, bg, attr, ch);
+  EXPECT_EQ(ch, 65);
+  EXPECT_EQ(attr, 207);
+  EXPECT_EQ(fg, 15);
+  EXPECT_EQ(bg, 12);
+}
+
+TEST_F(DoorTest, CarrierLossEndsTheSessionAtTheNextOutput) {
+  s.settings.LogFlag = "LOG";
+  s.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
+  Show(s, "drawing", 1, 1, 7, 0, 0);
+  Sent();
+  env.line().carrier_lost = true;
+  EXPECT_EQ(ExpectEnd([&] { Show(s, "more", 2, 1, 7, 0, 0); }), kCarrierDropped);
+  EXPECT_TRUE(s.LocalMode);
+  EXPECT_NE(env.FileText("RIDGE-C.LOG").find("Carrier Dropped"), std::string::npos);
+}
+
+TEST_F(DoorTest, LocalSessionSendsNothing) {
+  Local();
+  Show(s, "local", 1, 1, 14, 0, 1);
+  ClearLine(s, 1, 1, 1);
+  EXPECT_EQ(Row(1), std::string(80, ' '));
+  EXPECT_EQ(env.line().send_calls, 0);
+}
+
+TEST_F(DoorTest, ScrollUsesTheBiosRules) {
+  for (int r = 1; r <= 4; ++r) s.screen.Set(r, 1, platform::Cell{static_cast<uint8_t>('0' + r), 7});
+  Scroll(s, 1, 1, 4, 80, 1, 0x17);
+  EXPECT_EQ(s.screen.At(1, 1).ch, '2');
+  EXPECT_EQ(s.screen.At(4, 1).ch, ' ');
+  EXPECT_EQ(s.screen.At(4, 1).attr, 0x17);
+  Scroll(s, 1, 1, 4, 80, -1, 7);
+  EXPECT_EQ(s.screen.At(2, 1).ch, '2');
+  EXPECT_EQ(s.screen.At(1, 1).ch, ' ');
+  Scroll(s, 1, 1, 4, 80, 0, 7);  // 0 blanks the whole window
+  EXPECT_EQ(s.screen.At(2, 1).ch, ' ');
+  EXPECT_EQ(s.CurrentProc, "Scroll");
+}
+
+}  // namespace
+}  // namespace door
