@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "door/output.h"
+#include "door/session_end.h"
+#include "tests/door/door_fixture.h"
+
+namespace door {
+namespace {
+
+using testing::DoorTest;
+
+class CloseDoorTest : public DoorTest {
+ protected:
+  CloseDoorTest() {
+    s.settings.BBSType = "Synchronet";
+    s.settings.BBSName = "The Ridge";
+    s.settings.LogFlag = "LOG";
+    s.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
+    s.UpdateRecords = [this] { ++updates; };
+  }
+  int updates = 0;
+};
+
+TEST_F(CloseDoorTest, ReasonsWithoutPlaySkipTheUpdate) {
+  for (int reason : {kAlreadyPlayed, kQuitBeforePlaying, kNoneAnsi, kSelectedNoTime}) {
+    s.screen.Locate(10, 1);
+    s.screen.Print("left over");
+    s.ExitReason = reason;
+    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s); }), reason);
+    EXPECT_EQ(Row(10).substr(0, 9), "         ") << reason;  // cleared
+    EXPECT_EQ(Row(1).find("Updating"), std::string::npos);
+  }
+  EXPECT_EQ(updates, 0);
+}
+
+TEST_F(CloseDoorTest, ReasonsWithPlayUpdateTheRecords) {
+  for (int reason : {kNormalExit, kNoInputTimeOut, kTimeLimit, kMaintenanceWait}) {
+    s.ExitReason = reason;
+    ExpectEnd([&] { CloseDoor(s); });
+    EXPECT_EQ(Row(1).substr(0, 33), "Updating Records & Bulletins.....") << reason;
+  }
+  EXPECT_EQ(updates, 4);
+}
+
+TEST_F(CloseDoorTest, CarrierDroppedKeepsTheScreen) {
+  s.screen.Locate(10, 1);
+  s.screen.Print("the board");
+  Local();  // the line has gone
+  s.ExitReason = kCarrierDropped;
+  ExpectEnd([&] { CloseDoor(s); });
+  EXPECT_EQ(Row(10).substr(0, 9), "the board");
+  EXPECT_EQ(updates, 1);
+}
+
+TEST_F(CloseDoorTest, GoodbyeLineAndLog) {
+  s.ExitReason = kNormalExit;
+  env.Advance(33 * 60);
+  ExpectEnd([&] { CloseDoor(s); });
+  EXPECT_EQ(Row(3).substr(0, 60),
+            "Closing the Synchronet Door and Returning to The Ridge...   ");
+  EXPECT_EQ(s.screen.At(3, 13).attr, 0x0E);  // the board type in yellow
+  EXPECT_EQ(Row(5).substr(0, 14), "Please Wait...");
+  EXPECT_EQ(env.FileText("RIDGE-C.LOG"),
+            std::string(58, '=') + "\r\nIN: JOHN SMITH 14:02 12-25-1994 2400 Color\r\n" +
+                "OUT: 14:35 Normal Exit\r\n");
+  EXPECT_TRUE(env.line().closed);
+}
+
+TEST_F(CloseDoorTest, SharingConflictsOnTheLogAreRetriedOnAMultiNodeBoard) {
+  s.settings.MultiNode = true;
+  env.InjectConflicts("RIDGE-C.LOG", 3);
+  s.ExitReason = kQuitBeforePlaying;
+  const double before = env.Timer();
+  ExpectEnd([&] { CloseDoor(s); });
+  EXPECT_NEAR(env.Timer() - before, 3.0, 0.01);  // one second per conflict
+  EXPECT_EQ(s.ShareRetries, 0);
+  EXPECT_NE(env.FileText("RIDGE-C.LOG").find("Quit Before Playing"), std::string::npos);
+}
+
+TEST_F(CloseDoorTest, TheTwentySixthConflictIsAFailure) {
+  s.settings.MultiNode = true;
+  env.InjectConflicts("RIDGE-C.LOG", 26);
+  s.ExitReason = kQuitBeforePlaying;
+  try {
+    CloseDoor(s);
+    FAIL() << "no failure";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.code(), platform::kPermissionDenied);
+  }
+  EXPECT_EQ(s.ShareRetries, 26);
+}
+
+TEST_F(CloseDoorTest, SingleNodeConflictIsNotRetried) {
+  env.InjectConflicts("RIDGE-C.LOG", 1);
+  s.ExitReason = kQuitBeforePlaying;
+  EXPECT_THROW(CloseDoor(s), platform::RunError);
+  EXPECT_EQ(s.ShareRetries, 0);
+}
+
+}  // namespace
+}  // namespace door
