@@ -117,7 +117,10 @@ void FakeEnv::Advance(double seconds) {
   double step = target - elapsed_;
   if (step <= 0) return;
   elapsed_ = target;
-  double total = now_.SecondsAfterMidnight() + step;
+  // The clock moves in whole microseconds, at least one per step, so that a
+  // wait for a moment never gets stuck below it through rounding.
+  double total = std::round((now_.SecondsAfterMidnight() + step) * 1e6) / 1e6;
+  if (total <= now_.SecondsAfterMidnight()) total = now_.SecondsAfterMidnight() + 1e-6;
   double whole_days = std::floor(total / 86400.0);
   double in_day = total - whole_days * 86400.0;
   sys_days date = sys_days(year_month_day(year(now_.year), month(now_.month), day(now_.day))) +

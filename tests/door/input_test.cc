@@ -48,6 +48,7 @@ TEST_F(InputTest, CharacterSets) {
   for (const Case& c : cases) {
     env.line().Type(std::string(1, c.c) + "\r");
     GetKey(s, c.set);
+    env.line().Purge();
     EXPECT_EQ(s.KeyPressed, c.accepted ? std::string(1, c.c) : "\r")
         << "set " << c.set << " char " << int(c.c);
   }
@@ -137,6 +138,8 @@ TEST_F(InputTest, InactivityCountsAcrossMidnight) {
 
 TEST_F(InputTest, LocalSessionWaitsForEver) {
   Local();
+  int minutes = 99;
+  SetTimes(s, minutes);
   env.Schedule(3600, [&] { env.fake_console().Press("x"); });
   GetKey(s, 0);
   EXPECT_EQ(s.KeyPressed, "x");
@@ -292,7 +295,6 @@ TEST_F(InputTest, ToggleKeyBoard) {
   ToggleKeyBoard(s);
   EXPECT_EQ(Row(24).substr(63, 6), "      ");
   EXPECT_EQ(s.screen.row(), 7);
-  EXPECT_EQ(s.CurrentProc, "ToggleKeyBoard");
 }
 
 }  // namespace

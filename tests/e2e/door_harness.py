@@ -36,9 +36,8 @@ class Terminal:
         environment["TERM"] = "xterm"
         if env:
             environment.update(env)
-        if faketime:
-            environment["FAKETIME"] = faketime
-            environment["LD_PRELOAD"] = "libfaketime.so.1"
+        if faketime:  # the clock starts at this time and runs on
+            argv = ["faketime", faketime] + list(argv)
         self.screen = pyte.Screen(COLS, ROWS)
         self.stream = pyte.Stream(self.screen)
         self.child = pexpect.spawn(argv[0], argv[1:], cwd=cwd, env=environment,

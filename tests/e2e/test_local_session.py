@@ -8,7 +8,7 @@ from door_harness import Terminal, demo_copy, read_text, run
 def test_local_session_opens_and_closes(build):
     work = demo_copy(build)
     term = Terminal([os.path.join(build, "ridge-c"), "LOCAL"], cwd=work,
-                    faketime="@1994-12-25 14:02:00")
+                    faketime="1994-12-25 14:02:00")
     term.wait_for("Press Any Key to continue")
     assert "* Press Any Key to continue *" in term.row(23)
     term.send("x")
