@@ -1,15 +1,326 @@
 #include "platform/posix_line.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
 #include "platform/run_error.h"
+#include "platform/signals.h"
 
 namespace platform {
+namespace {
 
-std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status) {
-  if (request.fossil) {
-    if (fossil_status) *fossil_status = 0;
+// Bytes read ahead from the line; the rest waits in the kernel, so flow
+// control still holds the caller back.
+constexpr size_t kReadAhead = 4096;
+// Largest piece handed to one write.
+constexpr size_t kWriteChunk = 4096;
+
+double MonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+bool IsSocket(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Raw mode with the board's line settings kept: no echo, no line editing, no
+// signals, no output processing; speed, character size and parity untouched;
+// RTS/CTS and XON/XOFF flow control. The carrier is judged from the modem
+// lines by the line itself, so the driver ignores them (CLOCAL), and closing
+// never drops DTR (no HUPCL): the board keeps the caller.
+termios RawSettings(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                      ICRNL | IXANY);
+  t.c_iflag |= IXON | IXOFF;
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CRTSCTS | CLOCAL | CREAD;
+  t.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+// A terminal put in raw mode, and how to give it back.
+struct SavedTerminal {
+  int fd = -1;
+  termios settings{};
+};
+
+bool MakeRaw(int fd, std::vector<SavedTerminal>* saved) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return false;
+  termios raw = RawSettings(t);
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) return false;
+  t.c_cflag &= ~static_cast<tcflag_t>(HUPCL);  // give it back without hanging up
+  saved->push_back({fd, t});
+  return true;
+}
+
+bool HasModemLines(int fd) {
+  int bits = 0;
+  return isatty(fd) && ioctl(fd, TIOCMGET, &bits) == 0;
+}
+
+// Poll flags of `fd` right now (0 when none).
+short PollNow(int fd, short events) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int r = poll(&p, 1, 0);
+    if (r >= 0) return r == 0 ? 0 : p.revents;
+    if (errno != EINTR) return POLLERR;
+  }
+}
+
+class FdLine final : public Line {
+ public:
+  FdLine(int in_fd, int out_fd, bool owns_fd, std::vector<SavedTerminal> saved,
+         const PosixLineOptions& options)
+      : in_fd_(in_fd),
+        out_fd_(out_fd),
+        owns_fd_(owns_fd),
+        in_socket_(IsSocket(in_fd)),
+        out_socket_(IsSocket(out_fd)),
+        modem_lines_(HasModemLines(in_fd)),
+        saved_(std::move(saved)),
+        options_(options) {}
+  ~FdLine() override { Close(); }
+
+  bool CarrierLost() override {
+    if (!lost_ && !closed_) Check();
+    return lost_ || closed_;
+  }
+
+  bool DataWaiting() override {
+    if (buffer_.empty()) Fill();
+    return !lost_ && !closed_ && !buffer_.empty();
+  }
+
+  int ReadByte() override {
+    if (!DataWaiting()) return -1;
+    unsigned char c = buffer_.front();
+    buffer_.pop_front();
+    return c;
+  }
+
+  void Send(std::string_view bytes) override;
+
+  void Purge() override {
+    buffer_.clear();
+    if (lost_ || closed_) return;
+    if (isatty(in_fd_)) tcflush(in_fd_, TCIFLUSH);
+    // Pipes and sockets: read off what is there now, a bounded amount.
+    for (int i = 0; i < 16 && !lost_; ++i) {
+      Fill();
+      if (buffer_.empty()) break;
+      buffer_.clear();
+    }
+  }
+
+  void Close() override {
+    if (closed_) return;
+    closed_ = true;
+    buffer_.clear();
+    for (const SavedTerminal& t : saved_) tcsetattr(t.fd, TCSANOW, &t.settings);
+    saved_.clear();
+    if (owns_fd_) close(in_fd_);
+  }
+
+  // Once the carrier is gone the descriptor is no longer offered for
+  // polling: a hung-up descriptor is always "readable", and the wait loop
+  // would spin on it.
+  int PollFd() const override { return lost_ || closed_ ? -1 : in_fd_; }
+
+ private:
+  void Drop() {
+    lost_ = true;
+    buffer_.clear();
+  }
+
+  void Check() {
+    if (HangupReceived()) return Drop();
+    if (modem_lines_) {
+      int bits = 0;
+      if (ioctl(in_fd_, TIOCMGET, &bits) != 0 || !(bits & TIOCM_CD)) return Drop();
+    }
+    short in_events = in_socket_ ? POLLRDHUP : 0;
+    if (PollNow(in_fd_, in_events) & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) return Drop();
+    if (out_fd_ != in_fd_ && (PollNow(out_fd_, 0) & (POLLHUP | POLLERR | POLLNVAL)))
+      return Drop();
+  }
+
+  // Reads what has arrived, without waiting. End of file and read errors
+  // are a lost carrier.
+  void Fill() {
+    if (lost_ || closed_ || buffer_.size() >= kReadAhead) return;
+    short revents = PollNow(in_fd_, POLLIN);
+    if (revents & POLLNVAL) return Drop();
+    if (!(revents & POLLIN)) {
+      if (revents & (POLLHUP | POLLERR)) Drop();
+      return;
+    }
+    char tmp[kReadAhead];
+    size_t room = kReadAhead - buffer_.size();
+    ssize_t n;
+    do {
+      n = in_socket_ ? recv(in_fd_, tmp, room, MSG_DONTWAIT) : read(in_fd_, tmp, room);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+      buffer_.insert(buffer_.end(), tmp, tmp + n);
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      Drop();
+    }
+  }
+
+  // One write that never blocks: -1 with errno EAGAIN when the line is full.
+  ssize_t WriteSome(const char* data, size_t size) {
+    if (out_socket_) return send(out_fd_, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (owns_fd_) return write(out_fd_, data, size);
+    // The board's descriptor: non-blocking only for the moment of the write,
+    // so the board gets it back as it was.
+    int flags = fcntl(out_fd_, F_GETFL);
+    if (flags < 0) return -1;
+    if (!(flags & O_NONBLOCK)) fcntl(out_fd_, F_SETFL, flags | O_NONBLOCK);
+    ssize_t n = write(out_fd_, data, size);
+    int err = errno;
+    if (!(flags & O_NONBLOCK)) fcntl(out_fd_, F_SETFL, flags);
+    errno = err;
+    return n;
+  }
+
+  int in_fd_;
+  int out_fd_;
+  bool owns_fd_;
+  bool in_socket_;
+  bool out_socket_;
+  bool modem_lines_;
+  std::vector<SavedTerminal> saved_;
+  PosixLineOptions options_;
+  std::deque<unsigned char> buffer_;
+  bool lost_ = false;
+  bool closed_ = false;
+};
+
+void FdLine::Send(std::string_view bytes) {
+  double last_progress = MonotonicSeconds();
+  while (!bytes.empty()) {
+    if (lost_ || closed_) return;
+    if (HangupReceived()) return Drop();
+    ssize_t n = WriteSome(bytes.data(), std::min(bytes.size(), kWriteChunk));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      last_progress = MonotonicSeconds();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Drop();  // EPIPE, EIO ...
+    // The line is full: wait for room, but not for ever.
+    double left = options_.send_stall_seconds - (MonotonicSeconds() - last_progress);
+    if (left <= 0) return Drop();
+    pollfd p{out_fd_, POLLOUT, 0};
+    int ms = static_cast<int>(left * 1000.0) + 1;
+    int r = poll(&p, 1, ms < 100 ? ms : 100);
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return Drop();
+    if (CarrierLost()) return;
+  }
+}
+
+std::unique_ptr<Line> OpenDirect(int port, const PosixLineOptions& options) {
+  std::string device = DirectPortDevice(port);
+  if (device.empty())
+    throw RunError(kDeviceIo, "port " + std::to_string(port) + " is none of COM1-COM4");
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw RunError(kDeviceIo, device + ": " + std::strerror(errno));
+  std::vector<SavedTerminal> saved;
+  if (!isatty(fd) || !MakeRaw(fd, &saved)) {
+    int err = errno;
+    close(fd);
+    throw RunError(kDeviceIo, device + ": not a serial device: " + std::strerror(err));
+  }
+  return std::make_unique<FdLine>(fd, fd, true, std::move(saved), options);
+}
+
+// The kinds of connection a board hands its door: a socket, a pipe or a
+// terminal. A regular file or /dev/null is no caller.
+bool IsConnection(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(fd));
+}
+
+bool Usable(int fd, bool for_reading) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  int mode = flags & O_ACCMODE;
+  if (mode != O_RDWR && mode != (for_reading ? O_RDONLY : O_WRONLY)) return false;
+  if (!IsConnection(fd)) return false;
+  short events = IsSocket(fd) ? POLLRDHUP : 0;
+  return !(PollNow(fd, events) & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP));
+}
+
+bool SameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::string DirectPortDevice(int port) {
+  int com = 0;
+  switch (port) {
+    case 1: case 0x3F8: com = 1; break;
+    case 2: case 0x2F8: com = 2; break;
+    case 3: case 0x3E8: com = 3; break;
+    case 4: case 0x2E8: com = 4; break;
+    default: return "";
+  }
+  std::string var = "RC_COM" + std::to_string(com);
+  const char* named = std::getenv(var.c_str());
+  if (named && *named) return named;
+  return "/dev/ttyS" + std::to_string(com - 1);
+}
+
+std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
+                                    const PosixLineOptions& options) {
+  if (fossil_status) *fossil_status = 0;
+  if (!Usable(in_fd, true) || !Usable(out_fd, false)) return nullptr;
+  std::vector<SavedTerminal> saved;
+  if (isatty(in_fd) && !MakeRaw(in_fd, &saved)) return nullptr;
+  if (isatty(out_fd) && !(isatty(in_fd) && SameTerminal(in_fd, out_fd)) &&
+      !MakeRaw(out_fd, &saved)) {
+    for (const SavedTerminal& t : saved) tcsetattr(t.fd, TCSANOW, &t.settings);
     return nullptr;
   }
-  throw RunError(kDeviceIo, "serial ports are not supported yet");
+  if (fossil_status) *fossil_status = kFossilSignature;
+  return std::make_unique<FdLine>(in_fd, out_fd, false, std::move(saved), options);
+}
+
+std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status,
+                                    const PosixLineOptions& options) {
+  // The board's connection is the one port of the driver, whatever its number.
+  if (request.fossil) return OpenStdioLine(STDIN_FILENO, STDOUT_FILENO, fossil_status, options);
+  return OpenDirect(request.port, options);
+}
+
+std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status) {
+  return OpenPosixLine(request, fossil_status, PosixLineOptions{});
 }
 
 }  // namespace platform

@@ -1,15 +1,42 @@
 // The caller's line on Linux: a serial or pseudo-terminal device through
 // termios, or the connection a board hands its door on standard input and
 // output (the FOSSIL driver's port).
+//
+// Direct access: port numbers 1-4 and the base addresses 3F8, 2F8, 3E8 and
+// 2E8 are COM1-COM4; COMn is the device named by the environment variable
+// RC_COMn, /dev/ttyS0-/dev/ttyS3 by default. The device is put in raw mode
+// with its speed, data bits and parity left as the board set them, and with
+// RTS/CTS and XON/XOFF flow control. The carrier is the DCD modem line where
+// the device has modem lines; a hang-up (POLLHUP, EIO, end of file) is a lost
+// carrier on every kind of line, and so is SIGHUP.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/env.h"
 
 namespace platform {
 
+struct PosixLineOptions {
+  // How long sending may make no progress (a caller who stops reading, or
+  // holds XOFF) before the line counts as dropped.
+  double send_stall_seconds = 30.0;
+};
+
 // Opens the line the request asks for; see Env::OpenLine.
 std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status);
+std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status,
+                                    const PosixLineOptions& options);
+
+// The device of a direct port number ("" when the number is not COM1-COM4).
+std::string DirectPortDevice(int port);
+
+// The FOSSIL driver's port on the descriptors `in_fd` and `out_fd` (the
+// board's standard input and output). `*fossil_status` receives
+// kFossilSignature when the connection is open and usable; otherwise 0 and
+// the result is null. The descriptors stay open when the line is closed.
+std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
+                                    const PosixLineOptions& options = {});
 
 }  // namespace platform

@@ -1,0 +1,366 @@
+// The caller's line on real descriptors: a pseudo-terminal standing in for
+// the modem, pipes and sockets for the board's standard input and output.
+#include "platform/posix_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/run_error.h"
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+// A pseudo-terminal: the test holds the master (the caller's modem), the
+// line under test opens the slave by name.
+struct Pty {
+  Pty() {
+    char name[256];
+    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    slave_name = name;
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  void CloseMaster() {
+    close(master);
+    master = -1;
+  }
+  // Reads what arrived at the master within a moment.
+  std::string ReadMaster(size_t want) {
+    std::string got;
+    while (got.size() < want) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) break;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  int master = -1;
+  int slave = -1;
+  std::string slave_name;
+};
+
+// Waits (bounded) until the line has something to read.
+bool WaitReadable(Line& line) {
+  if (line.DataWaiting()) return true;
+  pollfd p{line.PollFd(), POLLIN, 0};
+  if (p.fd < 0 || poll(&p, 1, 2000) <= 0) return false;
+  return line.DataWaiting();
+}
+
+std::string ReadAllWaiting(Line& line) {
+  std::string got;
+  for (int c; (c = line.ReadByte()) >= 0;) got.push_back(static_cast<char>(c));
+  return got;
+}
+
+class PosixLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    for (int i = 1; i <= 4; ++i) unsetenv(("RC_COM" + std::to_string(i)).c_str());
+  }
+  void TearDown() override {
+    for (int i = 1; i <= 4; ++i) unsetenv(("RC_COM" + std::to_string(i)).c_str());
+  }
+  std::unique_ptr<Line> OpenDirect(int port, double stall = 30.0) {
+    int status = -1;
+    PosixLineOptions options;
+    options.send_stall_seconds = stall;
+    return OpenPosixLine(LineRequest{false, port, 4}, &status, options);
+  }
+};
+
+TEST_F(PosixLineTest, PortNumbersAndBaseAddressesNameComOneToFour) {
+  struct Case {
+    int port;
+    const char* device;
+  } cases[] = {
+      {1, "/dev/ttyS0"},     {2, "/dev/ttyS1"},     {3, "/dev/ttyS2"},
+      {4, "/dev/ttyS3"},     {0x3F8, "/dev/ttyS0"}, {0x2F8, "/dev/ttyS1"},
+      {0x3E8, "/dev/ttyS2"}, {0x2E8, "/dev/ttyS3"}, {0, ""},
+      {5, ""},               {0x3F9, ""},           {0x100, ""},
+      {-1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirectPortDevice(c.port), c.device) << c.port;
+  setenv("RC_COM2", "/dev/ttyUSB0", 1);
+  EXPECT_EQ(DirectPortDevice(0x2F8), "/dev/ttyUSB0");
+  EXPECT_EQ(DirectPortDevice(2), "/dev/ttyUSB0");
+  EXPECT_EQ(DirectPortDevice(1), "/dev/ttyS0");
+}
+
+TEST_F(PosixLineTest, PortsThatCannotBeOpenedAreDeviceErrors) {
+  char file_name[] = "/tmp/posix_line_testXXXXXX";
+  int file = mkstemp(file_name);
+  ASSERT_GE(file, 0);
+  close(file);
+  setenv("RC_COM1", "/nonexistent/ttyS9", 1);
+  setenv("RC_COM2", file_name, 1);  // a plain file is no serial device
+  for (int port : {0, 5, 0x3F9, 0x100, 1, 2}) {
+    try {
+      OpenDirect(port);
+      ADD_FAILURE() << "port " << port << " opened";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), kDeviceIo) << port;
+    }
+  }
+  unlink(file_name);
+}
+
+TEST_F(PosixLineTest, DirectPortIsRawWithTheBoardsLineSettingsKept) {
+  Pty pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  cfsetispeed(&before, B2400);
+  cfsetospeed(&before, B2400);
+  before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | PARODD;
+  before.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+  // A pty keeps the speed but forces its own character size and parity; what
+  // it holds now is what the line must leave alone.
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+
+  auto line = OpenDirect(0x3F8);
+  termios now{};
+  ASSERT_EQ(tcgetattr(pty.slave, &now), 0);
+  EXPECT_EQ(cfgetospeed(&now), B2400);
+  EXPECT_EQ(cfgetispeed(&now), cfgetispeed(&before));
+  EXPECT_EQ(now.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB),
+            before.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB));
+  EXPECT_FALSE(now.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(now.c_oflag & OPOST);
+  EXPECT_TRUE(now.c_iflag & IXON);
+  EXPECT_TRUE(now.c_iflag & IXOFF);
+  EXPECT_TRUE(now.c_cflag & CRTSCTS);
+  EXPECT_FALSE(now.c_cflag & HUPCL);
+
+  line->Close();
+  ASSERT_EQ(tcgetattr(pty.slave, &now), 0);
+  EXPECT_TRUE(now.c_lflag & ICANON) << "the board's settings come back";
+  EXPECT_FALSE(now.c_cflag & HUPCL) << "closing leaves the line up";
+}
+
+TEST_F(PosixLineTest, BytesTravelBothWaysUnchanged) {
+  Pty pty;
+  setenv("RC_COM3", pty.slave_name.c_str(), 1);
+  auto line = OpenDirect(3);
+  EXPECT_FALSE(line->CarrierLost()) << "a pty has no modem lines; it is up while open";
+  EXPECT_FALSE(line->DataWaiting());
+  EXPECT_EQ(line->ReadByte(), -1);
+
+  std::string out = "\x1b[0;37m\r\nHello\x13\x11\xAB\n";
+  line->Send(out);
+  EXPECT_EQ(pty.ReadMaster(out.size()), out);
+
+  std::string in = "ab\r\x1b[A\x7f";
+  ASSERT_EQ(write(pty.master, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+  ASSERT_TRUE(WaitReadable(*line));
+  std::string got;
+  while (got.size() < in.size() && WaitReadable(*line)) got += ReadAllWaiting(*line);
+  EXPECT_EQ(got, in);
+  EXPECT_EQ(line->ReadByte(), -1);
+}
+
+TEST_F(PosixLineTest, PurgeDiscardsWhatIsWaiting) {
+  Pty pty;
+  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  auto line = OpenDirect(1);
+  ASSERT_EQ(write(pty.master, "xyz", 3), 3);
+  ASSERT_TRUE(WaitReadable(*line));
+  line->Purge();
+  EXPECT_FALSE(line->DataWaiting());
+  EXPECT_FALSE(line->CarrierLost());
+}
+
+TEST_F(PosixLineTest, HangUpIsCarrierLossAndStopsThePolling) {
+  Pty pty;
+  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  auto line = OpenDirect(1);
+  EXPECT_GE(line->PollFd(), 0);
+  pty.CloseMaster();
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(line->PollFd(), -1);
+  EXPECT_FALSE(line->DataWaiting());
+  EXPECT_EQ(line->ReadByte(), -1);
+  line->Send("nobody hears this");  // returns at once
+  EXPECT_TRUE(line->CarrierLost());
+}
+
+TEST_F(PosixLineTest, ReadingTheHangUpIsCarrierLoss) {
+  Pty pty;
+  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  auto line = OpenDirect(1);
+  pty.CloseMaster();
+  EXPECT_FALSE(line->DataWaiting());
+  EXPECT_EQ(line->PollFd(), -1);
+  EXPECT_TRUE(line->CarrierLost());
+}
+
+TEST_F(PosixLineTest, ACallerWhoStopsReadingIsDroppedAfterTheStallLimit) {
+  Pty pty;
+  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  auto line = OpenDirect(1, 0.2);
+  std::string lots(1 << 20, 'x');  // far more than the pty holds
+  line->Send(lots);
+  EXPECT_TRUE(line->CarrierLost());
+}
+
+TEST_F(PosixLineTest, SigHupIsCarrierLoss) {
+  Pty pty;
+  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  auto line = OpenDirect(1);
+  InstallSignalHandlers(nullptr);
+  EXPECT_FALSE(line->CarrierLost());
+  raise(SIGHUP);
+  EXPECT_TRUE(line->CarrierLost());
+  ClearHangupForTest();
+}
+
+// --- the FOSSIL driver's port: the board's standard input and output ---
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe(fd), 0); }
+  ~Pipe() {
+    for (int f : fd)
+      if (f >= 0) close(f);
+  }
+  void CloseEnd(int i) {
+    close(fd[i]);
+    fd[i] = -1;
+  }
+  int fd[2] = {-1, -1};
+};
+
+TEST_F(PosixLineTest, PipesAnswerTheFossilSignature) {
+  Pipe in, out;
+  int status = 0;
+  auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(status, kFossilSignature);
+  EXPECT_EQ(status, 6484);
+
+  line->Send("\x1b[2J");
+  char buf[16];
+  ASSERT_EQ(read(out.fd[0], buf, sizeof buf), 4);
+  EXPECT_EQ(std::string(buf, 4), "\x1b[2J");
+
+  ASSERT_EQ(write(in.fd[1], "Y", 1), 1);
+  ASSERT_TRUE(WaitReadable(*line));
+  EXPECT_EQ(line->ReadByte(), 'Y');
+  EXPECT_FALSE(line->CarrierLost());
+
+  line->Close();
+  EXPECT_GE(fcntl(in.fd[0], F_GETFD), 0) << "the board's descriptors stay open";
+  EXPECT_GE(fcntl(out.fd[1], F_GETFD), 0);
+  EXPECT_FALSE(fcntl(out.fd[1], F_GETFL) & O_NONBLOCK);
+}
+
+TEST_F(PosixLineTest, ClosedInputIsCarrierLossNotASpin) {
+  Pipe in, out;
+  int status = 0;
+  auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+  ASSERT_NE(line, nullptr);
+  in.CloseEnd(1);
+  EXPECT_FALSE(line->DataWaiting());
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(line->PollFd(), -1);
+}
+
+TEST_F(PosixLineTest, ClosedOutputIsCarrierLoss) {
+  Pipe in, out;
+  int status = 0;
+  auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+  ASSERT_NE(line, nullptr);
+  out.CloseEnd(0);
+  line->Send("hello");  // EPIPE, not a signal
+  EXPECT_TRUE(line->CarrierLost());
+}
+
+TEST_F(PosixLineTest, SocketPeerClosingIsCarrierLoss) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  int status = 0;
+  auto line = OpenStdioLine(sv[0], sv[0], &status);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(status, kFossilSignature);
+  line->Send("hi");
+  char buf[4];
+  ASSERT_EQ(read(sv[1], buf, sizeof buf), 2);
+  ASSERT_EQ(write(sv[1], "k", 1), 1);
+  ASSERT_TRUE(WaitReadable(*line));
+  EXPECT_EQ(line->ReadByte(), 'k');
+  close(sv[1]);
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(line->PollFd(), -1);
+  line.reset();
+  close(sv[0]);
+}
+
+TEST_F(PosixLineTest, TerminalOnStandardInputIsMadeRawAndGivenBack) {
+  Pty pty;
+  termios t{};
+  ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+  t.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &t), 0);
+  int status = 0;
+  auto line = OpenStdioLine(pty.slave, pty.slave, &status);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(status, kFossilSignature);
+  ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+  ASSERT_EQ(write(pty.master, "q", 1), 1);
+  ASSERT_TRUE(WaitReadable(*line)) << "a key arrives without a line end";
+  EXPECT_EQ(line->ReadByte(), 'q');
+  line->Close();
+  ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+}
+
+TEST_F(PosixLineTest, NoUsableConnectionMeansNoDriver) {
+  int null_in = open("/dev/null", O_RDONLY);
+  int null_out = open("/dev/null", O_WRONLY);
+  char file_name[] = "/tmp/posix_line_testXXXXXX";
+  int file = mkstemp(file_name);
+  Pipe good_out, widowed, write_only;
+  widowed.CloseEnd(1);  // the board's end is already gone
+  struct Case {
+    const char* what;
+    int in, out;
+  } cases[] = {
+      {"/dev/null", null_in, null_out},
+      {"a plain file", file, file},
+      {"input whose writer has gone", widowed.fd[0], good_out.fd[1]},
+      {"input that cannot be read", write_only.fd[1], good_out.fd[1]},
+      {"output that cannot be written", write_only.fd[0], write_only.fd[0]},
+      {"closed descriptors", 1000, 1001},
+  };
+  for (const Case& c : cases) {
+    int status = 12345;
+    EXPECT_EQ(OpenStdioLine(c.in, c.out, &status), nullptr) << c.what;
+    EXPECT_NE(status, kFossilSignature) << c.what;
+  }
+  close(null_in);
+  close(null_out);
+  close(file);
+  unlink(file_name);
+}
+
+}  // namespace
+}  // namespace platform
