@@ -1,0 +1,237 @@
+#include "door/drop_file.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "setup/config_file.h"
+
+namespace door {
+namespace {
+
+using setup::Trim;
+using setup::Upper;
+
+const std::string kNoLine;
+
+// The lines a reading takes, each checked as it is taken: the first problem
+// found is the one reported.
+class NeededLines {
+ public:
+  explicit NeededLines(const std::vector<std::string>& lines) : lines_(lines) {}
+
+  const std::string& Need(int n) {
+    if (n > static_cast<int>(lines_.size())) {
+      Fail(DropProblem::kTooFewLines);
+      return kNoLine;
+    }
+    const std::string& line = lines_[static_cast<size_t>(n - 1)];
+    if (line.size() > kDropLineLimit) Fail(DropProblem::kLongLine);
+    for (char c : line) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if ((u < 32 && u != '\t') || u == 127) {
+        Fail(DropProblem::kNoise);
+        break;
+      }
+    }
+    return line;
+  }
+
+  // A line that only the longer forms of a format have (the alias of a
+  // DOOR.SYS): empty when the file is shorter.
+  const std::string& Optional(int n) {
+    return n > static_cast<int>(lines_.size()) ? kNoLine : Need(n);
+  }
+
+  // The minutes left: the number the line starts with, to the nearest whole
+  // number, held to what a 16-bit count can carry.
+  int Minutes(int n) {
+    std::optional<double> value = LeadingNumber(Need(n));
+    if (!value) {
+      Fail(DropProblem::kNoTime);
+      return 0;
+    }
+    return Clamp16(RoundHalfEven(*value));
+  }
+
+  static int Clamp16(long v) {
+    if (v > 32767) return 32767;
+    if (v < -32768) return -32768;
+    return static_cast<int>(v);
+  }
+
+  void Fail(DropProblem p) {
+    if (problem_ == DropProblem::kNone) problem_ = p;
+  }
+  DropProblem problem() const { return problem_; }
+
+ private:
+  const std::vector<std::string>& lines_;
+  DropProblem problem_ = DropProblem::kNone;
+};
+
+// The value of a line as a number, 0 when it starts with none.
+double ValueOf(const std::string& line) { return LeadingNumber(line).value_or(0.0); }
+
+std::string CallInfoSpeed(const std::string& line) {
+  static const char* const kSpeeds[] = {"2400", "300",  "1200",  "9600",
+                                        "19200", "LOCAL", "38400", "57400"};
+  std::optional<double> code = LeadingNumber(line);
+  if (!code) return "";
+  long c = RoundHalfEven(*code);
+  if (c < 0 || c > 7) return "";
+  return kSpeeds[c];
+}
+
+}  // namespace
+
+std::optional<double> LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') number.push_back('-');
+    ++i;
+  }
+  auto digits = [&] {
+    size_t n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      number.push_back(text[i++]);
+      ++n;
+    }
+    return n;
+  };
+  size_t whole = digits();
+  size_t fraction = 0;
+  if (i < text.size() && text[i] == '.') {
+    number.push_back('.');
+    ++i;
+    fraction = digits();
+  }
+  if (whole + fraction == 0) return std::nullopt;
+  // An exponent (E or D, as BASIC writes it) counts only when digits follow.
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent.push_back(text[j++]);
+    size_t k = j;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') exponent.push_back(text[k++]);
+    if (k > j) number += exponent;
+  }
+  double value = 0.0;
+  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to tell from 0, or far beyond any time a board hands out.
+    if (number.find("e-") != std::string::npos) return 0.0;
+    return number[0] == '-' ? -1e300 : 1e300;
+  }
+  if (ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+long RoundHalfEven(double value) {
+  if (value >= static_cast<double>(LONG_MAX)) return LONG_MAX;
+  if (value <= static_cast<double>(LONG_MIN)) return LONG_MIN;
+  return static_cast<long>(std::nearbyint(value));  // the default rounding: halves to even
+}
+
+DropFormat DropFormatFor(std::string_view drop_file_name) {
+  std::string name = Upper(drop_file_name);
+  if (name == "CALLINFO.BBS") return DropFormat::kCallInfo;
+  if (name == "SFDOORS.DAT") return DropFormat::kSfDoors;
+  if (name == "DOOR.SYS") return DropFormat::kDoorSys;
+  if (name == "CHAIN.TXT") return DropFormat::kChainTxt;
+  if (name.compare(0, 7, "DORINFO") == 0) return DropFormat::kDorInfo;
+  return DropFormat::kUnknown;
+}
+
+std::vector<std::string> DropFileLines(std::string_view contents) {
+  size_t eof = contents.find('\x1a');
+  if (eof != std::string_view::npos) contents = contents.substr(0, eof);
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < contents.size() && lines.size() < static_cast<size_t>(kDropFileLines)) {
+    size_t end = contents.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(contents.substr(pos));
+      break;
+    }
+    lines.emplace_back(contents.substr(pos, end - pos));
+    pos = end + 1;
+    if (contents[end] == '\r' && pos < contents.size() && contents[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
+                                         bool alias_mode, DropProblem* problem) {
+  NeededLines need(lines);
+  DropFields f;
+  std::string speed_line;
+  switch (format) {
+    case DropFormat::kCallInfo:
+      f.UserName = need.Need(1);
+      f.Minutes = need.Minutes(5);
+      f.Color = need.Need(6) == "COLOR";
+      f.Local = need.Need(28) == "LOCAL";
+      if (!f.Local) f.SpeedText = CallInfoSpeed(need.Need(2));
+      break;
+    case DropFormat::kSfDoors:
+      f.UserName = need.Need(2);
+      f.Minutes = need.Minutes(7);
+      f.Color = Upper(Trim(need.Need(10))) == "TRUE";
+      f.Local = ValueOf(need.Need(5)) == 0.0;
+      if (!f.Local) f.SpeedText = Trim(need.Need(5));
+      break;
+    case DropFormat::kDoorSys: {
+      f.UserName = need.Need(10);
+      if (alias_mode) {
+        std::string alias = Trim(need.Optional(36));
+        if (!alias.empty()) f.UserName = alias;
+      }
+      f.Minutes = need.Minutes(19);
+      f.Color = need.Need(20) == "GR";
+      f.Local = need.Need(1) == "COM0:";
+      if (!f.Local) f.SpeedText = Trim(need.Need(2));
+      break;
+    }
+    case DropFormat::kChainTxt: {
+      f.UserName = need.Need(3);
+      if (alias_mode) {
+        std::string alias = Trim(need.Need(2));
+        if (!alias.empty()) f.UserName = alias;
+      }
+      // Line 16 holds the seconds left.
+      std::optional<double> seconds = LeadingNumber(need.Need(16));
+      if (!seconds) need.Fail(DropProblem::kNoTime);
+      f.Minutes = NeededLines::Clamp16(RoundHalfEven(seconds.value_or(0.0)) / 60);
+      f.Color = ValueOf(need.Need(14)) == 1.0;
+      f.Local = need.Need(20) == "KB";
+      if (!f.Local) f.SpeedText = Trim(need.Need(20));
+      break;
+    }
+    case DropFormat::kDorInfo: {
+      f.UserName = Trim(need.Need(7)) + " " + Trim(need.Need(8));
+      f.Minutes = need.Minutes(12);
+      f.Color = need.Need(10) != "0";
+      f.Local = need.Need(4) == "COM0";
+      if (!f.Local) {
+        // "2400 BAUD,N,8,1": the speed is the text before the first blank.
+        const std::string& line = need.Need(5);
+        size_t blank = line.find(' ');
+        if (blank != std::string::npos) f.SpeedText = Trim(line.substr(0, blank));
+      }
+      break;
+    }
+    case DropFormat::kUnknown:
+      need.Fail(DropProblem::kTooFewLines);
+      break;
+  }
+  f.UserName = Upper(Trim(f.UserName));
+  if (need.problem() == DropProblem::kNone && f.UserName.empty()) need.Fail(DropProblem::kNoName);
+  if (problem) *problem = need.problem();
+  if (need.problem() != DropProblem::kNone) return std::nullopt;
+  return f;
+}
+
+}  // namespace door

@@ -1,0 +1,69 @@
+// The board's drop file: who the caller is, how many minutes are left,
+// whether the terminal shows colour and whether the call is local.
+//
+// Five formats are read, each by line numbers (lines count from 1). Only the
+// first 60 lines of a file are kept; no format needs a line beyond 36.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace door {
+
+inline constexpr int kDropFileLines = 60;
+// A line longer than this is not a drop-file line but noise.
+inline constexpr size_t kDropLineLimit = 255;
+
+enum class DropFormat {
+  kUnknown,
+  kCallInfo,  // CALLINFO.BBS
+  kSfDoors,   // SFDOORS.DAT
+  kDoorSys,   // DOOR.SYS
+  kChainTxt,  // CHAIN.TXT
+  kDorInfo,   // DORINFOn.DEF
+};
+
+// The format named by the DropFileName setting: the four fixed names in any
+// letter case, or any name whose first seven characters are "DORINFO".
+DropFormat DropFormatFor(std::string_view drop_file_name);
+
+// The file's first 60 lines, without their line ends (CR LF, LF or CR). A
+// DOS end-of-file mark (26) ends the text.
+std::vector<std::string> DropFileLines(std::string_view contents);
+
+// Why a drop file could not be read.
+enum class DropProblem {
+  kNone,
+  kTooFewLines,  // the file ends before a line the format needs
+  kNoTime,       // the minutes line holds no number
+  kNoName,       // the caller's name is blank
+  kNoise,        // a needed line holds control characters
+  kLongLine,     // a needed line is longer than kDropLineLimit
+};
+
+struct DropFields {
+  std::string UserName;  // trimmed and in capitals
+  int Minutes = 0;       // as the file says (the clock caps it later)
+  bool Color = false;    // the terminal shows ANSI colour
+  bool Local = false;    // the sysop is at the board's keyboard
+  // The speed text of a remote call; no value when the file's speed line
+  // cannot be read (a DORINFO speed line without a blank).
+  std::optional<std::string> SpeedText;
+};
+
+// Reads the fields of `format` from `lines`. `alias_mode` takes the caller's
+// alias where the format has one. Returns no value and sets `*problem` when
+// the file is damaged.
+std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
+                                         bool alias_mode, DropProblem* problem = nullptr);
+
+// The number a line starts with after leading blanks, or no value when it
+// starts with none.
+std::optional<double> LeadingNumber(std::string_view text);
+
+// To the nearest whole number, halves to the even neighbour.
+long RoundHalfEven(double value);
+
+}  // namespace door
