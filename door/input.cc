@@ -186,15 +186,9 @@ void CheckTime(Session& s, bool force, bool no_warn) {
 
   const int fg = s.CurrentFg, bg = s.CurrentBg;
   const int row = s.screen.row(), col = s.screen.col();
-  const uint8_t attr = s.screen.attr();
-  WidenWindow(s);
-  s.screen.SetAttr(0x70);
-  s.screen.Locate(24, 77);
   std::string minutes = SignedNumber(s.MinutesLeft);
   minutes.resize(4, ' ');
-  s.screen.Print(minutes.substr(0, 4));
-  NarrowWindow(s);
-  s.screen.SetAttr(attr);
+  ShowStatusText(s, 24, 77, minutes);
 
   if (s.ShowTimeLeft) {
     if (s.SessionPhase == 2 && s.TimeUsedRow != 0) {
@@ -207,12 +201,7 @@ void CheckTime(Session& s, bool force, bool no_warn) {
     if (s.MinutesLeft < 4 && !no_warn) s.TimeWarning = true;
   }
 
-  s.screen.Locate(row, col);
-  s.screen.SetCursorVisible(true);
-  s.CurrentFg = fg;
-  s.CurrentBg = bg;
-  s.OutText.clear();
-  ShowText(s, row, col, fg, bg, 0);
+  ReturnTo(s, row, col, fg, bg);
 }
 
 void ShowTimeWarning(Session& s) {
@@ -233,19 +222,8 @@ void ToggleKeyBoard(Session& s) {
   s.LocalKeyboard = !s.LocalKeyboard;
   const int fg = s.CurrentFg, bg = s.CurrentBg;
   const int row = s.screen.row(), col = s.screen.col();
-  const uint8_t attr = s.screen.attr();
-  WidenWindow(s);
-  s.screen.SetAttr(0x70);
-  s.screen.Locate(24, 64);
-  s.screen.Print(s.LocalKeyboard ? "KeyBrd" : "      ");
-  NarrowWindow(s);
-  s.screen.SetAttr(attr);
-  s.screen.Locate(row, col);
-  s.screen.SetCursorVisible(true);
-  s.CurrentFg = fg;
-  s.CurrentBg = bg;
-  s.OutText.clear();
-  ShowText(s, row, col, fg, bg, 0);
+  ShowStatusText(s, 24, 64, s.LocalKeyboard ? "KeyBrd" : "      ");
+  ReturnTo(s, row, col, fg, bg);
 }
 
 void GetInput(Session& s, int row, int& col, int fg, int bg, int max_len, int char_set,

@@ -49,6 +49,25 @@ void RefreshLocal(Session& s) {
 void WidenWindow(Session& s) { s.screen.SetWindow(1, 25); }
 void NarrowWindow(Session& s) { s.screen.SetWindow(1, 23); }
 
+void ShowStatusText(Session& s, int row, int col, const std::string& text) {
+  const uint8_t attr = s.screen.attr();
+  WidenWindow(s);
+  s.screen.SetAttr(0x70);
+  s.screen.Locate(row, col);
+  s.screen.Print(text);
+  NarrowWindow(s);
+  s.screen.SetAttr(attr);
+}
+
+void ReturnTo(Session& s, int row, int col, int fg, int bg) {
+  s.screen.Locate(row, col);
+  s.screen.SetCursorVisible(true);
+  s.CurrentFg = fg;
+  s.CurrentBg = bg;
+  s.OutText.clear();
+  ShowText(s, row, col, fg, bg, 0);
+}
+
 void ChangeColor(Session& s, int fg, int bg) {
   s.CurrentProc = "ChangeColor";
   int f = fg;

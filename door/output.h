@@ -41,6 +41,14 @@ void ShowHere(Session& s, std::string text, int fg, int bg);
 void WidenWindow(Session& s);
 void NarrowWindow(Session& s);
 
+// Prints on the sysop's status lines (rows 24 and 25), black on light grey;
+// local only. The cursor is left behind the text.
+void ShowStatusText(Session& s, int row, int col, const std::string& text);
+
+// Puts the cursor back at (row, col) and the colours back to fg on bg, on
+// both screens: the caller's cursor and colour follow the local ones again.
+void ReturnTo(Session& s, int row, int col, int fg, int bg);
+
 // Sets the local screen's colour only (nothing is sent).
 void SetLocalColor(Session& s, int fg, int bg);
 
