@@ -2,6 +2,7 @@
 back with an independent terminal emulator (pyte)."""
 
 import argparse
+import atexit
 import os
 import shutil
 import sys
@@ -21,10 +22,18 @@ def build_dir():
     return os.path.abspath(args.build)
 
 
+SHIPPED = ("RIDGE-C.CFG", "DOORINFO.DAT", "RIDGE-C.SLB", "RIDGE-C.ANS", "RIDGE-C.ASC")
+
+
 def demo_copy(build):
-    """A fresh copy of the demo directory, removed at exit."""
+    """A fresh directory with the shipped files of the demo directory (not
+    what sessions played there have left)."""
     work = tempfile.mkdtemp(prefix="ridgecard-e2e-")
-    shutil.copytree(os.path.join(build, "demo"), work, dirs_exist_ok=True)
+    atexit.register(shutil.rmtree, work, True)
+    for name in SHIPPED:
+        source = os.path.join(build, "demo", name)
+        if os.path.exists(source):
+            shutil.copy(source, work)
     return work
 
 
