@@ -7,6 +7,7 @@
 #include "door/output.h"
 #include "door/session_end.h"
 #include "door/sysop.h"
+#include "platform/signals.h"
 
 namespace door {
 
@@ -273,6 +274,11 @@ void GetInput(Session& s, int row, int& col, int fg, int bg, int max_len, int ch
       CloseDoor(s);
     }
     CheckCarrier(s);
+    if (s.LocalMode && !s.PortOpen && platform::HangupReceived()) {
+      // The sysop's terminal has gone: nobody is left to play this call.
+      s.ExitReason = kCarrierDropped;
+      CloseDoor(s);
+    }
     CheckTime(s, false, false);
     if (s.TimeWarning) {
       const int saved_fg = s.CurrentFg, saved_bg = s.CurrentBg;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "door/output.h"
+#include "platform/signals.h"
 #include "tests/door/door_fixture.h"
 
 namespace door {
@@ -143,6 +146,15 @@ TEST_F(InputTest, LocalSessionWaitsForEver) {
   env.Schedule(3600, [&] { env.fake_console().Press("x"); });
   GetKey(s, 0);
   EXPECT_EQ(s.KeyPressed, "x");
+}
+
+TEST_F(InputTest, LocalSessionEndsWhenTheSysopsTerminalHangsUp) {
+  Local();
+  platform::InstallSignalHandlers(nullptr);
+  env.Schedule(5, [] { raise(SIGHUP); });
+  EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kCarrierDropped);
+  platform::ClearHangupForTest();
+  EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos);
 }
 
 TEST_F(InputTest, IdleWaitSleepsInsteadOfSpinning) {
