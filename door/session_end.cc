@@ -23,6 +23,13 @@ void ShowPieces(Session& s, int row, int col,
 
 bool Logging(const Session& s) { return setup::Upper(s.settings.LogFlag) == "LOG"; }
 
+// A failure that comes after the caller has gone is reported on the local
+// screen only: the carrier test of the output would otherwise turn the report
+// into a "Carrier Dropped" end, and the error would go unrecorded.
+void LocalIfCarrierLost(Session& s) {
+  if (s.PortOpen && !s.LocalMode && s.line && s.line->CarrierLost()) s.LocalMode = true;
+}
+
 }  // namespace
 
 std::string ReasonText(int reason) {
@@ -118,6 +125,7 @@ int StartupMessage(int step) {
 }  // namespace
 
 void ErrorHandler(Session& s, const platform::RunError& error) {
+  LocalIfCarrierLost(s);
   SetLocalColor(s, 7, 0);
   WidenWindow(s);
   s.screen.ClearWindow();
@@ -142,6 +150,7 @@ void ErrorReport(Session& s, int code) {
   if (!s.ErrorReported) {
     s.ErrorReported = true;
     s.LastProc = s.CurrentProc;
+    LocalIfCarrierLost(s);
     try {
       for (int i = 0; i < 23; ++i) Show(s, "", 0, 0, 0, 0, 1);
       Show(s, ErrorText(code), 0, 0, 15, 0, 1);
@@ -153,9 +162,11 @@ void ErrorReport(Session& s, int code) {
                                 "Last Precedure Was: " + s.LastProc + "\r\n";
       const auto sharing =
           s.settings.MultiNode ? platform::Sharing::kDenyNone : platform::Sharing::kNoLocks;
-      auto file = s.env.Open(s.FileName(".ERR"), platform::OpenMode::kAppend, sharing);
-      file->Append(lines);
-      file->Close();
+      platform::WithShareRetries(s.RetryPolicy(), [&] {
+        auto file = s.env.Open(s.FileName(".ERR"), platform::OpenMode::kAppend, sharing);
+        file->Append(lines);
+        file->Close();
+      });
     } catch (const platform::RunError&) {
       // A failure while reporting ends the program without a second report.
     }

@@ -141,6 +141,10 @@ class Env {
   // The process environment.
   virtual std::optional<std::string> GetVar(const std::string& name) = 0;
 
+  // The directory of the running program ("" when it cannot be told), where
+  // its companion programs are looked for first.
+  virtual std::string ProgramDirectory();
+
   // Runs a companion program without a shell and waits for it. Returns its
   // exit status; throws RunError when it cannot be started.
   virtual int RunProgram(const std::string& program,

@@ -66,6 +66,7 @@ class FakeEnv : public Env {
   std::string ResolveName(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
+  std::string ProgramDirectory() override { return program_directory; }
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
   Console& console() override { return console_; }
@@ -93,6 +94,7 @@ class FakeEnv : public Env {
     std::vector<std::string> args;
   };
   std::vector<ProgramRun> programs_run;
+  std::string program_directory;
   int program_status = 0;
   bool program_missing = false;
   int fossil_answer = kFossilSignature;

@@ -1,0 +1,189 @@
+// The log's reason texts, logging on and off, the error handler and the
+// error report on both screens and in RIDGE-C.ERR.
+#include <gtest/gtest.h>
+
+#include "door/output.h"
+#include "door/session_end.h"
+#include "tests/door/door_fixture.h"
+
+namespace door {
+namespace {
+
+using testing::DoorTest;
+
+TEST(ReasonText, EveryCode) {
+  struct {
+    int code;
+    const char* text;
+  } cases[] = {
+      {2, "Already Played Today"},
+      {3, "Quit Before Playing"},
+      {4, "Normal Exit"},
+      {5, "None ANSI - Aborted Game"},
+      {6, "Selected No, To Time Adjustment"},
+      {7, "No-Input Time-Out"},
+      {8, "Carrier Dropped"},
+      {9, "Time Limit Exceeded"},
+      {10, "Forced Off By Sysop"},
+      {99, "Maintenance Wait Abandoned"},
+      {0, ""},
+      {1, ""},
+      {11, ""},
+      {12, ""},
+      {-1, ""},
+      {32767, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReasonText(c.code), c.text) << c.code;
+}
+
+class ErrorReportTest : public DoorTest {
+ protected:
+  ErrorReportTest() {
+    s.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
+    env.SetTime(1994, 12, 25, 14, 3, 22);
+    NarrowWindow(s);  // a session's text window: rows 1-23
+  }
+  std::string ErrFile() { return env.FileText("RIDGE-C.ERR"); }
+  int EndStatus(std::function<void()> body) {
+    try {
+      body();
+    } catch (const platform::ProgramEnd& end) {
+      return end.exit_status;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+};
+
+TEST_F(ErrorReportTest, LoggingOnlyWithLog) {
+  for (const char* flag : {"NOLOG", "N", "", "LOGGING"}) {
+    s.settings.LogFlag = flag;
+    UserLogOff(s, kNormalExit);
+    EXPECT_FALSE(env.Exists("RIDGE-C.LOG")) << flag;
+  }
+  s.settings.LogFlag = "log";
+  UserLogOff(s, kMaintenanceWait);
+  UserLogOff(s, 0);
+  EXPECT_EQ(env.FileText("RIDGE-C.LOG"),
+            std::string(58, '=') + "\r\n" + s.LogInLine + "\r\nOUT: 14:03 Maintenance Wait Abandoned\r\n" +
+                std::string(58, '=') + "\r\n" + s.LogInLine + "\r\nOUT: 14:03 \r\n")
+      << "appended; a code without a text ends the line with the blank";
+  EXPECT_EQ(s.CurrentProc, "UserLogOff");
+}
+
+TEST_F(ErrorReportTest, LogIsWrittenUnderALockOnAMultiNodeBoard) {
+  s.settings.LogFlag = "LOG";
+  s.settings.MultiNode = true;
+  UserLogOff(s, kNormalExit);
+  EXPECT_EQ(env.locked_opens, 1);
+}
+
+TEST_F(ErrorReportTest, ReportOnBothScreensAndInTheErrorFile) {
+  s.CurrentProc = "Dollar$";
+  s.screen.Locate(23, 1);
+  EXPECT_EQ(EndStatus([&] { ErrorReport(s, platform::kFileNotFound); }), 0);
+  // 23 empty lines scrolled the window; the two lines end at its foot.
+  EXPECT_EQ(Row(21).substr(0, 14), "File not found");
+  EXPECT_EQ(Row(22).substr(0, 52), "Please notify SYSOP of program failure in Ridgecard ");
+  EXPECT_EQ(s.screen.At(21, 1).attr, 0x0F);
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("File not found\r\n"), std::string::npos);
+  EXPECT_NE(sent.find("Please notify SYSOP of program failure in Ridgecard\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ErrFile(),
+            "Ridgecard ERROR 53 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: Dollar$\r\n");
+  EXPECT_EQ(s.LastProc, "Dollar$");
+  EXPECT_TRUE(env.line().closed);
+  EXPECT_FALSE(env.Exists("RIDGE-C.LOG")) << "no log line";
+}
+
+TEST_F(ErrorReportTest, ErrorTexts) {
+  struct {
+    int code;
+    const char* text;
+  } cases[] = {{57, "Comm Port I/O Error"}, {64, "Bad file name specified"},
+               {53, "File not found"},      {70, "Permission denied"},
+               {76, "Path Not Found"},      {255, "Unexplainable Error"},
+               {6, "Unexplainable Error"},  {75, "Unexplainable Error"}};
+  for (const auto& c : cases) {
+    platform::FakeEnv fresh;
+    Session session(fresh);
+    session.LocalMode = true;
+    EndStatus([&] { ErrorReport(session, c.code); });
+    EXPECT_EQ(session.screen.RowText(23).substr(0, std::string(c.text).size()), c.text) << c.code;
+    EXPECT_NE(fresh.FileText("RIDGE-C.ERR").find(" ERROR " + std::to_string(c.code) + " on "),
+              std::string::npos);
+  }
+}
+
+TEST_F(ErrorReportTest, ReportsAreAppended) {
+  EndStatus([&] { ErrorReport(s, 57); });
+  platform::FakeEnv& e = env;
+  Session second(e);
+  second.CurrentProc = "SerialPort$";
+  EndStatus([&] { ErrorReport(second, 70); });
+  EXPECT_EQ(ErrFile(),
+            "Ridgecard ERROR 57 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: \r\n"
+            "Ridgecard ERROR 70 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: SerialPort$\r\n");
+}
+
+TEST_F(ErrorReportTest, AFailureDuringTheReportEndsWithoutASecondReport) {
+  s.settings.MultiNode = true;
+  env.InjectConflicts("RIDGE-C.ERR", 30);
+  EXPECT_EQ(EndStatus([&] { ErrorReport(s, 53); }), 0);
+  EXPECT_FALSE(env.Exists("RIDGE-C.ERR"));
+  EXPECT_TRUE(s.ErrorReported);
+  // Entered again (from the handler): straight to the end.
+  Sent();
+  EXPECT_EQ(EndStatus([&] { ErrorReport(s, 53); }), 0);
+  EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(ErrorReportTest, ErrorFileSharedAndConflictsRetried) {
+  s.settings.MultiNode = true;
+  env.InjectConflicts("RIDGE-C.ERR", 2);
+  EndStatus([&] { ErrorReport(s, 53); });
+  EXPECT_NE(ErrFile().find("ERROR 53"), std::string::npos);
+  EXPECT_GE(env.locked_opens, 1);
+}
+
+TEST_F(ErrorReportTest, ACallerWhoHasGoneStillGetsTheErrorRecorded) {
+  env.line().carrier_lost = true;
+  EndStatus([&] { ErrorReport(s, 53); });
+  EXPECT_NE(ErrFile().find("ERROR 53"), std::string::npos);
+  EXPECT_FALSE(env.Exists("RIDGE-C.LOG")) << "not turned into a Carrier Dropped end";
+  EXPECT_NE(Row(21).find("File not found"), std::string::npos);
+}
+
+TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
+  for (int step : {1, 2, 3, 4, 8, 10}) {
+    platform::FakeEnv fresh;
+    Session session(fresh);
+    session.line = fresh.OpenLine(platform::LineRequest{}, nullptr);
+    session.PortOpen = true;
+    session.settings.LogFlag = "LOG";
+    session.StartupStep = step;
+    session.screen.Print("left over");
+    try {
+      ErrorHandler(session, platform::RunError(platform::kFileNotFound));
+      ADD_FAILURE() << step;
+    } catch (const platform::ProgramEnd& end) {
+      EXPECT_NE(end.exit_status, 0) << step;
+    }
+    EXPECT_FALSE(fresh.Exists("RIDGE-C.ERR")) << step;
+    EXPECT_FALSE(fresh.Exists("RIDGE-C.LOG")) << step;
+    EXPECT_EQ(session.screen.RowText(1).find("left over"), std::string::npos) << "cleared";
+    EXPECT_TRUE(fresh.line().closed) << step;
+  }
+}
+
+TEST_F(ErrorReportTest, FailureAfterStartUpIsTheReport) {
+  s.StartupStep = 0;
+  s.CurrentProc = "ChangeColor";
+  EndStatus([&] { ErrorHandler(s, platform::RunError(platform::kPathNotFound)); });
+  EXPECT_EQ(ErrFile(),
+            "Ridgecard ERROR 76 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: ChangeColor\r\n");
+}
+
+}  // namespace
+}  // namespace door

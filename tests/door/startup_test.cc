@@ -1,0 +1,433 @@
+// Session start-up on the fake Env: command line, configuration, node
+// record, drop file, the caller's line, the RIP probe and the opening
+// dialogue.
+#include "door/startup.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "door/input.h"
+#include "door/session_end.h"
+#include "platform/fake_env.h"
+#include "platform/run_error.h"
+
+namespace door {
+namespace {
+
+// Lines 1-14 of a configuration; `drop` is line 6, `node_var` line 10.
+std::string Config(const std::string& drop = "DOOR.SYS", const std::string& node_var = "",
+                   const std::string& multi = "N") {
+  const std::string lines[14] = {"The Ridge", "Sam Sysop", multi,     "LOG", "Synchronet",
+                                 drop,        "R.BLT",     "R.ANB",   "Hi",  node_var,
+                                 "",          "3",         "2",       "25"};
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::string NodeRecord(const std::string& port, const std::string& irq, const std::string& dir) {
+  std::string r = port + irq + dir;
+  r.resize(46, ' ');
+  return r;
+}
+
+// A DOOR.SYS of 52 lines.
+std::string DoorSys(const std::string& com = "COM1:", const std::string& graphics = "GR",
+                    const std::string& minutes = "45", const std::string& name = "john smith") {
+  std::string text;
+  for (int n = 1; n <= 52; ++n) {
+    std::string line = "0";
+    if (n == 1) line = com;
+    if (n == 2) line = "2400";
+    if (n == 10) line = name;
+    if (n == 19) line = minutes;
+    if (n == 20) line = graphics;
+    if (n == 36) line = "Jazzy";
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() : session_(std::make_unique<Session>(env)) {
+    env.FileText("RIDGE-C.CFG") = Config();
+    env.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "") + NodeRecord("02F8", "3 ", "") +
+                                   NodeRecord("0001", "0 ", "/bbs/node3/");
+    env.FileText("DOOR.SYS") = DoorSys();
+    Guard(env);
+  }
+
+  // A start-up that waits for ever fails the test instead of hanging it.
+  static void Guard(platform::FakeEnv& e) {
+    e.Schedule(36000, [] { throw std::runtime_error("start-up never ended"); });
+  }
+
+  // Runs StartUp; returns the failure's step, or -1 when start-up ended
+  // normally, or -2 when it ended the program.
+  // Each run is a fresh program run.
+  int Start(const std::string& command_line = "") {
+    session_ = std::make_unique<Session>(env);
+    S().CommandLine = command_line;
+    try {
+      StartUp(S());
+    } catch (const platform::RunError& e) {
+      error_code = e.code();
+      return S().StartupStep;
+    } catch (const platform::ProgramEnd&) {
+      return -2;
+    }
+    return -1;
+  }
+  // Text of a row from `col` on.
+  std::string Row(int row, int col = 1) { return S().screen.RowText(row).substr(col - 1); }
+  std::string Sent() { return env.line().TakeSent(); }
+  void TypeLater(double seconds, const std::string& keys) {
+    env.Schedule(seconds, [this, keys] { env.line().Type(keys); });
+  }
+  // A key on the sysop's keyboard once start-up waits for it (keys typed
+  // before the question are dropped).
+  void PressLater(double seconds, const std::string& key) {
+    env.Schedule(seconds, [this, key] { env.fake_console().Press(key); });
+  }
+
+  Session& S() { return *session_; }
+
+  platform::FakeEnv env;
+  std::unique_ptr<Session> session_;
+  int error_code = 0;
+};
+
+TEST_F(StartupTest, LocalSessionOnTheSysopsKeyboard) {
+  PressLater(1.0, "x");
+  ASSERT_EQ(Start("LOCAL"), -1);
+  EXPECT_TRUE(S().LocalMode);
+  EXPECT_FALSE(S().PortOpen);
+  EXPECT_TRUE(env.line_requests.empty());
+  EXPECT_EQ(S().UserName, "SAM SYSOP");
+  EXPECT_EQ(S().BaudText, "Local");
+  EXPECT_EQ(S().EndTime - S().StartTime, 99 * 60 - 5);
+  EXPECT_EQ(S().GraphicsMode, 1);
+  EXPECT_EQ(S().StartupStep, 0);
+  EXPECT_EQ(S().LogInLine, "IN: SAM SYSOP 14:02 12-25-1994 Local Color");
+  EXPECT_EQ(Row(24, 64).substr(0, 6), "KeyBrd");
+  EXPECT_EQ(Row(23, 26).substr(0, 29), "* Press Any Key to continue *");
+  EXPECT_EQ(S().screen.At(23, 26).attr, 0x0E);  // "* " in yellow
+  EXPECT_EQ(S().screen.At(23, 28).attr, 0x0F);  // "Press " in white
+  EXPECT_TRUE(env.fake_console().keys.empty()) << "the key was read";
+  EXPECT_EQ(S().CurrentProc, "ChangeColor");
+}
+
+TEST_F(StartupTest, CommandLineWords) {
+  struct Case {
+    const char* line;
+    bool local;
+    int fossil;
+    bool split;
+    bool alias;
+    const char* name;
+  } cases[] = {
+      {"LOCAL", true, 0, false, false, "SAM SYSOP"},
+      {"local alias", true, 0, false, true, "SYSOP"},
+      {"LOCAL FOSSIL", true, -1, false, false, "SAM SYSOP"},
+      {"/LOCAL/SPLIT", true, 0, true, false, "SAM SYSOP"},
+      {"xlocalx", true, 0, false, false, "SAM SYSOP"},
+  };
+  for (const Case& c : cases) {
+    platform::FakeEnv fresh;
+    fresh.FileText("RIDGE-C.CFG") = Config();
+    fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
+    fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press("x"); });
+    Guard(fresh);
+    Session session(fresh);
+    session.CommandLine = c.line;
+    StartUp(session);
+    EXPECT_EQ(session.LocalMode, c.local) << c.line;
+    EXPECT_EQ(session.FossilMode, c.fossil) << c.line;
+    EXPECT_EQ(session.SplitWipe, c.split) << c.line;
+    EXPECT_EQ(session.AliasMode, c.alias) << c.line;
+    EXPECT_EQ(session.UserName, c.name) << c.line;
+    EXPECT_TRUE(fresh.line_requests.empty()) << c.line << ": no port in a local session";
+  }
+}
+
+TEST_F(StartupTest, CompanionProgramsRunAndEndTheProgram) {
+  struct Case {
+    const char* line;
+    const char* program;
+  } cases[] = {
+      {"SETUP", "rc_setup"}, {"setup edit", "rc_setup"}, {"EDIT", "rc_edit"},
+      {"Edit LOCAL", "rc_edit"},
+  };
+  for (const Case& c : cases) {
+    env.programs_run.clear();
+    EXPECT_EQ(Start(c.line), -2) << c.line;
+    ASSERT_EQ(env.programs_run.size(), 1u) << c.line;
+    EXPECT_EQ(env.programs_run[0].program, c.program) << c.line;
+    EXPECT_TRUE(env.programs_run[0].args.empty());
+    EXPECT_TRUE(S().LocalMode);
+    EXPECT_TRUE(env.line_requests.empty());
+  }
+}
+
+TEST_F(StartupTest, CompanionsAreLookedForBesideTheProgramFirst) {
+  env.program_directory = "/opt/ridge";
+  env.FileText("/opt/ridge/rc_setup") = "";
+  EXPECT_EQ(Start("SETUP"), -2);
+  ASSERT_EQ(env.programs_run.size(), 1u);
+  EXPECT_EQ(env.programs_run[0].program, "/opt/ridge/rc_setup");
+  // rc_edit is not there: the PATH finds it.
+  EXPECT_EQ(Start("EDIT"), -2);
+  EXPECT_EQ(env.programs_run[1].program, "rc_edit");
+}
+
+TEST_F(StartupTest, NoConfigurationRunsTheSetupProgram) {
+  env.Remove("RIDGE-C.CFG");
+  EXPECT_EQ(Start(""), -2);
+  ASSERT_EQ(env.programs_run.size(), 1u);
+  EXPECT_EQ(env.programs_run[0].program, "rc_setup");
+  EXPECT_TRUE(S().LocalMode);
+}
+
+TEST_F(StartupTest, FailuresByStep) {
+  EXPECT_EQ(Start("?"), 1) << "help";
+  EXPECT_EQ(Start(" ? "), 1);
+
+  env.program_missing = true;
+  EXPECT_EQ(Start("SETUP"), 1) << "a companion that cannot be started";
+  EXPECT_EQ(Start("EDIT"), 1);
+  env.program_missing = false;
+
+  env.FileText("RIDGE-C.CFG") = "only\r\nthree\r\nlines\r\n";
+  EXPECT_EQ(Start(""), 2) << "configuration cut short";
+  env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "NODE");
+  env.SetVar("NODE", "9");
+  EXPECT_EQ(Start(""), 2) << "no record for node 9";
+  env.SetVar("NODE", "junk");
+  EXPECT_EQ(Start(""), 2) << "a node number that is no number";
+  env.FileText("RIDGE-C.CFG") = Config();
+
+  env.Remove("DOOR.SYS");
+  EXPECT_EQ(Start(""), 3) << "drop file missing";
+  EXPECT_EQ(error_code, platform::kFileNotFound);
+
+  env.FileText("DOOR.SYS") = "COM1:\r\n2400\r\n";
+  EXPECT_EQ(Start(""), 4) << "drop file too short";
+  env.FileText("DOOR.SYS") = DoorSys("COM1:", "GR", "plenty");
+  EXPECT_EQ(Start(""), 4) << "time that is no number";
+  env.FileText("DOOR.SYS") = std::string("\x00\x01\xfe\xff\x1b[2J\x00", 9) + "\r\n" + DoorSys();
+  EXPECT_EQ(Start(""), 4) << "binary noise";
+  env.FileText("DOOR.SYS") = DoorSys("COM1:", "GR", "45", std::string(100000, 'A'));
+  EXPECT_EQ(Start(""), 4) << "very long line";
+
+  env.FileText("RIDGE-C.CFG") = Config("EXITINFO.BBS");
+  env.FileText("EXITINFO.BBS") = "whatever\r\n";
+  EXPECT_EQ(Start(""), 10) << "unknown drop file type";
+  EXPECT_EQ(error_code, platform::kProgramOwn);
+
+  env.FileText("RIDGE-C.CFG") = Config("DORINFO1.DEF");
+  env.FileText("DORINFO1.DEF") =
+      "The Ridge\r\nSAM\r\nSYSOP\r\nCOM1\r\n9600\r\n0\r\nJOHN\r\nSMITH\r\nCity\r\n1\r\n30\r\n60\r\n";
+  EXPECT_EQ(Start(""), 8) << "a DORINFO speed line without a blank";
+  EXPECT_TRUE(env.line_requests.empty());
+}
+
+TEST_F(StartupTest, RemoteCallOnTheNodesPort) {
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_FALSE(S().LocalMode);
+  EXPECT_TRUE(S().PortOpen);
+  ASSERT_EQ(env.line_requests.size(), 1u);
+  EXPECT_FALSE(env.line_requests[0].fossil);
+  EXPECT_EQ(env.line_requests[0].port, 0x3F8);
+  EXPECT_EQ(env.line_requests[0].irq, 4);
+  EXPECT_EQ(S().UserName, "JOHN SMITH");
+  EXPECT_EQ(S().BaudText, "2400");
+  EXPECT_EQ(S().NodeNumber, "1");
+  EXPECT_EQ(S().EndTime - S().StartTime, 45 * 60 - 5);
+  EXPECT_EQ(S().LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Color");
+  EXPECT_EQ(Row(24, 2).substr(0, 19), "Baud: 2400 / Node 1");
+  EXPECT_EQ(Row(24, 64).substr(0, 6), "      ") << "no KeyBrd indicator";
+  const std::string sent = Sent();
+  EXPECT_EQ(sent.substr(0, 3), "\x1b[!") << "the RIP probe comes first";
+  EXPECT_NE(sent.find("\x1b[23;26H* "), std::string::npos) << "the caller sees the prompt";
+  EXPECT_EQ(S().StartupStep, 0);
+}
+
+TEST_F(StartupTest, DropFileFoundInTheNodesDirectoryInAnyCase) {
+  env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "PCBNODE");
+  env.SetVar("PCBNODE", " 3 ");
+  env.FileText("/bbs/node3/door.sys") = DoorSys("COM1:", "GR", "45", "node three");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(S().NodeNumber, "3");
+  EXPECT_EQ(S().DropFilePath, "/bbs/node3/door.sys");
+  EXPECT_EQ(S().UserName, "NODE THREE");
+  EXPECT_EQ(env.line_requests[0].port, 1) << "record 3 holds 0001";
+  EXPECT_EQ(Row(24, 2).substr(0, 19), "Baud: 2400 / Node 3");
+}
+
+TEST_F(StartupTest, UndefinedNodeVariableIsNodeOne) {
+  env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "PCBNODE");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(S().NodeNumber, "1");
+  EXPECT_EQ(env.line_requests[0].port, 0x3F8);
+}
+
+TEST_F(StartupTest, DropFileSaysLocal) {
+  env.FileText("DOOR.SYS") = DoorSys("COM0:", "GR", "150");
+  PressLater(1.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_TRUE(S().LocalMode);
+  EXPECT_FALSE(S().PortOpen);
+  EXPECT_TRUE(env.line_requests.empty());
+  EXPECT_EQ(S().BaudText, "Local");
+  EXPECT_EQ(S().UserName, "JOHN SMITH");
+  EXPECT_EQ(S().EndTime - S().StartTime, 99 * 60 - 5) << "150 minutes are cut to 99";
+  EXPECT_EQ(S().LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 Local Color");
+}
+
+TEST_F(StartupTest, AliasFromDoorSys) {
+  PressLater(1.0, "x");
+  env.FileText("DOOR.SYS") = DoorSys("COM0:");
+  ASSERT_EQ(Start("ALIAS"), -1);
+  EXPECT_EQ(S().UserName, "JAZZY");
+}
+
+TEST_F(StartupTest, FossilDriverAnswers) {
+  TypeLater(5.0, "x");
+  ASSERT_EQ(Start("FOSSIL"), -1);
+  ASSERT_EQ(env.line_requests.size(), 1u);
+  EXPECT_TRUE(env.line_requests[0].fossil);
+  EXPECT_EQ(S().FossilMode, 6484);
+  EXPECT_TRUE(S().PortOpen);
+  EXPECT_EQ(Row(24, 2).substr(0, 21), "Baud: 2400 F / Node 1");
+}
+
+TEST_F(StartupTest, NoFossilDriverIsTheFullErrorReport) {
+  env.fossil_answer = 0;
+  const double before = env.Timer();
+  ASSERT_EQ(Start("FOSSIL"), 0) << "step 0: the error report, not a start-up message";
+  EXPECT_EQ(error_code, platform::kProgramOwn);
+  EXPECT_EQ(Row(1).substr(0, 43), "Fossil Error #0 / Shutting Down Door...    ");
+  EXPECT_EQ(Row(2).substr(0, 46), "Try Door Using Standard COM Port Addressing...");
+  EXPECT_NEAR(env.Timer() - before, 5.0, 0.1);
+  EXPECT_FALSE(S().PortOpen);
+}
+
+TEST_F(StartupTest, ColourQuestion) {
+  struct Case {
+    const char* keys;
+    int graphics;
+    int exit_reason;
+  } cases[] = {{"xC", 1, 0}, {"m", 2, 0}, {"7a", 0, kNoneAnsi}};
+  for (const Case& c : cases) {
+    platform::FakeEnv fresh;
+    fresh.FileText("RIDGE-C.CFG") = Config();
+    fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
+    fresh.FileText("DOOR.SYS") = DoorSys("COM1:", "NG");
+    fresh.Schedule(3.0, [&fresh, &c] { fresh.line().Type(c.keys); });
+    Guard(fresh);
+    Session session(fresh);
+    session.settings.LogFlag = "LOG";
+    try {
+      StartUp(session);
+    } catch (const platform::ProgramEnd&) {
+    }
+    EXPECT_EQ(session.GraphicsMode, c.graphics) << c.keys;
+    EXPECT_EQ(session.ExitReason, c.exit_reason) << c.keys;
+    EXPECT_EQ(session.LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Mono") << c.keys;
+    EXPECT_EQ(session.screen.RowText(23).find("Press Any Key"), std::string::npos)
+        << "no key prompt after the question";
+    if (c.exit_reason) {
+      EXPECT_NE(fresh.FileText("RIDGE-C.LOG").find("OUT: 14:02 None ANSI - Aborted Game"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(StartupTest, ShortenedTimeQuestion) {
+  env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "", "Y");
+  env.SetTime(1994, 12, 25, 23, 30, 0);
+  TypeLater(3.0, "y");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(S().AdjustedMinutes, 30);
+  EXPECT_EQ(S().screen.RowText(23).find("Press Any Key"), std::string::npos);
+
+  platform::FakeEnv fresh;
+  fresh.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "", "Y");
+  fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
+  fresh.FileText("DOOR.SYS") = DoorSys();
+  fresh.SetTime(1994, 12, 25, 23, 30, 0);
+  fresh.Schedule(3.0, [&fresh] { fresh.line().Type("qN"); });
+  Guard(fresh);
+  Session session(fresh);
+  EXPECT_THROW(StartUp(session), platform::ProgramEnd);
+  EXPECT_EQ(session.ExitReason, kSelectedNoTime);
+}
+
+TEST_F(StartupTest, RipTerminalIsAnnounced) {
+  env.line().Type("RIPSCRIP015400");
+  TypeLater(3.0, "x");
+  // The notice shows for a second, until the status lines clear the screen.
+  std::string notice;
+  env.Schedule(1.5, [&] { notice = Row(1); });
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(notice.substr(0, 29), "RIPTerm v01.54.00 Detected...");
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("!|w0000270N02|1K|#|#|#\r"), std::string::npos);
+  EXPECT_FALSE(env.line().DataWaiting());
+}
+
+TEST_F(StartupTest, NoRipReplyLeavesTheScreenAlone) {
+  env.line().Type("garbage");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(Sent().find("!|w0000"), std::string::npos);
+  EXPECT_EQ(S().screen.RowText(1).find("RIPTerm"), std::string::npos);
+}
+
+TEST(RipVersion, TextFromTheReply) {
+  struct {
+    const char* reply;
+    std::optional<std::string> version;
+  } cases[] = {
+      {"RIPSCRIP015400", "v01.54.00"}, {"ripscrip015410", "v01.54.10"},
+      {"RIPSCRIP01540", ""},           {"RIPSCRIP0154000", ""},
+      {"RIPSCRIP", ""},                {"\x1b[0mRIPSCRIP015400", ""},
+      {"", std::nullopt},              {"ANSI", std::nullopt},
+      {"RIPSCRI", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RipVersionText(c.reply), c.version) << c.reply;
+}
+
+TEST_F(StartupTest, SplitWipeClearsTheMiddleRowsLocallyOnly) {
+  S().CommandLine = "LOCAL SPLIT";
+  PressLater(1.0, "x");
+  StartUp(S());
+  for (int row = 3; row <= 16; ++row) {
+    EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(S().screen.At(row, 1).attr, 7);
+    EXPECT_EQ(S().screen.At(row, 80).attr, 7);
+  }
+  EXPECT_EQ(Row(23, 26).substr(0, 5), "* Pre") << "row 23 is left alone";
+}
+
+TEST_F(StartupTest, ScrollBoxSlidesBothHalvesOut) {
+  for (int row = 1; row <= 20; ++row)
+    for (int col = 1; col <= 80; ++col)
+      S().screen.Set(row, col, platform::Cell{static_cast<uint8_t>('A' + col % 26), 0x1F});
+  const std::string row2 = Row(2);
+  ScrollBox(S());
+  for (int row = 3; row <= 16; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(Row(2), row2);
+  EXPECT_EQ(Row(17), row2);
+  EXPECT_EQ(S().CurrentProc, "ScrollBox");
+  EXPECT_TRUE(env.line().sent.empty());
+}
+
+}  // namespace
+}  // namespace door
