@@ -1,14 +1,133 @@
 #include "door/message_library.h"
 
+#include <algorithm>
+
 #include "door/output.h"
+#include "platform/message_file.h"
+#include "platform/run_error.h"
 
 namespace door {
 
-void ShowMessage(Session& s, int /*number*/, bool clear_first, const std::string& /*extension*/) {
+namespace {
+
+// Ends the display when the key last read is one of ValidKeys.
+bool AbortRequested(const Session& s) {
+  return s.AbortCheck && !s.KeyPressed.empty() &&
+         s.ValidKeys.find(s.KeyPressed) != std::string::npos;
+}
+
+void Flush(Session& s) {
+  if (!s.OutText.empty()) ShowTextHere(s, -1, -1);
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = text.find_last_not_of(' ');
+  return text.substr(b, e - b + 1);
+}
+
+// The field a token writes: its full width in blanks holding the value, from
+// the first column or centred ("~"); "ADJ" gives exactly its digits.
+std::string TokenField(const Session& s, const std::string& token, std::string& previous) {
+  const std::string value_keywords[] = {"GAMENAME", "VERSION",     "COPYRIGHT", "BBSTYPE",
+                                        "COMMENT",  "ADJ",         "CONFIGSYSOP", "CONFIGBBS",
+                                        "BBS",      "SYSOP",       "FN"};
+  int found = -1;
+  for (int k = 0; k < 11; ++k) {
+    if (token.find(value_keywords[k]) != std::string::npos) {
+      found = k;
+      break;
+    }
+  }
+  std::string value;
+  switch (found) {
+    case 0: value = s.constants.GameTitle; break;
+    case 1: value = "Version " + s.constants.Version; break;
+    case 2: value = s.constants.Copyright; break;
+    case 3: value = s.settings.BBSType; break;
+    case 4: value = s.settings.Comment.substr(0, 50); break;
+    case 5:
+      previous = std::to_string(s.AdjustedMinutes);
+      return previous;  // exactly the digits, whatever the token's width
+    case 6: value = s.settings.SysopName; break;
+    case 7: value = s.settings.BBSName; break;
+    case 8: value = s.settings.BBSName; break;
+    case 9: value = s.settings.SysopName; break;
+    case 10: value = s.constants.ShortName; break;
+    default: value = previous; break;  // no keyword: the previous token's value
+  }
+  previous = value;
+  const size_t width = token.size();
+  std::string field(width, ' ');
+  size_t start = 0;  // 0-based column in the field
+  if (token.find('~') != std::string::npos) {
+    long centred = (static_cast<long>(width) - static_cast<long>(value.size()) + 1) / 2;
+    start = static_cast<size_t>(std::max(1L, centred) - 1);
+  }
+  if (start < width) field.replace(start, std::min(value.size(), width - start),
+                                   value.substr(0, width - start));
+  return field;
+}
+
+}  // namespace
+
+void ShowMessage(Session& s, int number, bool clear_first, const std::string& extension) {
   if (clear_first) {
     s.OutText.clear();
     ShowText(s, 1, 1, 16, 0, 0);
   }
+  std::string ext = Trimmed(extension);
+  if (ext.empty()) ext = "SLB";
+  const std::string name = s.env.ResolveName(s.FileName("." + ext));
+  std::optional<std::string> text = platform::WithShareRetries(s.RetryPolicy(), [&] {
+    if (!s.env.Exists(name))
+      throw platform::RunError(platform::kFileNotFound, name + ": not found");
+    auto file = s.env.Open(name, platform::OpenMode::kRead,
+                           s.settings.MultiNode ? platform::Sharing::kDenyNone
+                                                : platform::Sharing::kNoLocks);
+    std::optional<std::string> t = platform::ReadEntryText(*file, number);
+    file->Close();
+    return t;
+  });
+  if (!text) return;  // a damaged index record: nothing of the entry is sound
+
+  std::string previous;  // the value of the entry's last token
+  for (const platform::EntryPiece& piece : platform::SplitEntryText(*text, true)) {
+    using platform::EntryPiece;
+    if (piece.kind == EntryPiece::kText) {
+      s.OutText += piece.text;
+      continue;
+    }
+    Flush(s);
+    if (piece.kind != EntryPiece::kToken && AbortRequested(s)) return;
+    switch (piece.kind) {
+      case EntryPiece::kForeground:
+        ChangeColor(s, piece.value, -1);
+        break;
+      case EntryPiece::kBackground:
+        ChangeColor(s, -1, piece.value);
+        break;
+      case EntryPiece::kSkip:
+        s.OutText = std::string(1, platform::kEscape) + "J" + std::to_string(piece.value);
+        ShowTextHere(s, -1, -1);
+        break;
+      case EntryPiece::kPosition:
+        s.OutText.clear();
+        ShowText(s, piece.value, piece.value2, -1, -1, 0);
+        break;
+      case EntryPiece::kToken:
+        s.OutText = TokenField(s, piece.text, previous);
+        ShowTextHere(s, -1, -1);
+        break;
+      case EntryPiece::kEscape:     // dropped; the abort test has run
+      case EntryPiece::kOpenToken:  // damaged: the rest is not shown
+      case EntryPiece::kText:
+        continue;
+    }
+    if (AbortRequested(s)) return;
+  }
+  Flush(s);
 }
 
 }  // namespace door

@@ -1,0 +1,502 @@
+#include "tools/slb_source.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "platform/message_file.h"
+#include "tools/cp437.h"
+
+namespace slb {
+
+namespace {
+
+constexpr char kEsc = platform::kEscape;
+
+const char* const kColourNames[16] = {
+    "black",     "blue",       "green",     "cyan",     "red",          "magenta",
+    "brown",     "grey",       "darkgrey",  "lightblue", "lightgreen",  "lightcyan",
+    "lightred",  "lightmagenta", "yellow",  "white"};
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// A whole decimal number, or nothing.
+std::optional<long> Number(std::string_view s) {
+  if (s.empty() || s.size() > 6) return std::nullopt;
+  long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+std::optional<int> Colour(std::string_view word) {
+  std::string w = Lower(word);
+  if (w == "gray" || w == "lightgrey" || w == "lightgray") return 7;
+  if (w == "darkgray") return 8;
+  for (int k = 0; k < 16; ++k)
+    if (w == kColourNames[k]) return k;
+  if (auto n = Number(w)) return static_cast<int>(*n);
+  return std::nullopt;
+}
+
+// One entry while it is being read: its header and its lines.
+struct PendingEntry {
+  Entry entry;
+  std::vector<std::pair<int, std::string>> lines;  // source line, text
+};
+
+class Compiler {
+ public:
+  explicit Compiler(std::vector<SourceError>& errors) : errors_(errors) {}
+
+  // Compiles an entry's lines into its text; `line_of` gets the source line
+  // of every byte.
+  void CompileEntry(PendingEntry& pending) {
+    auto& lines = pending.lines;
+    while (!lines.empty() && lines.back().second.empty()) lines.pop_back();
+    std::string& out = pending.entry.text;
+    line_of_.clear();
+    for (size_t k = 0; k < lines.size(); ++k) {
+      bool runs_on = CompileLine(lines[k].first, lines[k].second, out);
+      if (k + 1 < lines.size() && !runs_on) Emit(out, "\r\n", lines[k].first);
+    }
+    if (out.size() > static_cast<size_t>(platform::kMaxEntryText)) {
+      Error(pending.entry.line, "entry " + std::to_string(pending.entry.number) + " is " +
+                                    std::to_string(out.size()) +
+                                    " bytes long; an entry holds at most 32767");
+      return;
+    }
+    CheckWalk(out);
+  }
+
+  void Error(int line, std::string message) { errors_.push_back({line, std::move(message)}); }
+
+ private:
+  void Emit(std::string& out, std::string_view bytes, int line) {
+    out += bytes;
+    line_of_.insert(line_of_.end(), bytes.size(), line);
+  }
+
+  // Returns true when the line ends in {+}.
+  bool CompileLine(int line, const std::string& text, std::string& out) {
+    size_t i = 0;
+    while (i < text.size()) {
+      char c = text[i];
+      if (c == '{') {
+        if (i + 1 < text.size() && text[i + 1] == '{') {
+          Emit(out, "{", line);
+          i += 2;
+          continue;
+        }
+        size_t close = text.find('}', i + 1);
+        if (close == std::string::npos) {
+          Error(line, "\"{\" without a closing \"}\" (write {{ for the character itself)");
+          return false;
+        }
+        std::string code = Trim(std::string_view(text).substr(i + 1, close - i - 1));
+        i = close + 1;
+        if (code == "+") {
+          if (i != text.size()) {
+            Error(line, "{+} must stand at the end of its line");
+            continue;
+          }
+          return true;
+        }
+        CompileCode(line, code, out);
+        continue;
+      }
+      if (c == '\t') {
+        Error(line, "a tab character: write blanks (or {9} for the byte itself)");
+        ++i;
+        continue;
+      }
+      bool bad = false;
+      size_t at = i;
+      char32_t ch = DecodeUtf8(text, i, &bad);
+      if (bad) {
+        Error(line, "the text is not valid UTF-8 at byte " + std::to_string(at + 1) +
+                        " of the line");
+        continue;
+      }
+      int byte = UnicodeToCp437(ch);
+      if (byte < 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(ch));
+        Error(line, std::string("the character ") + buf +
+                        " has no code-page-437 form (write {n} for a raw byte)");
+        continue;
+      }
+      Emit(out, std::string(1, static_cast<char>(byte)), line);
+    }
+    return false;
+  }
+
+  void CompileCode(int line, const std::string& code, std::string& out) {
+    std::string lower = Lower(code);
+    if (auto n = Number(lower)) {
+      if (*n > 255) {
+        Error(line, "{" + code + "}: a raw byte is 0-255");
+        return;
+      }
+      Emit(out, std::string(1, static_cast<char>(*n)), line);
+      return;
+    }
+    if (lower == "cls") {
+      Emit(out, std::string{kEsc, 'F', 16}, line);
+      return;
+    }
+    size_t space = lower.find(' ');
+    std::string word = lower.substr(0, space);
+    std::string arg = space == std::string::npos ? "" : Trim(lower.substr(space + 1));
+    if (word == "fg" || word == "bg") {
+      std::optional<int> colour = Colour(arg);
+      if (!colour || *colour > 255) {
+        Error(line, "{" + code + "}: a colour is a name or a number 0-255");
+        return;
+      }
+      if (*colour == '0') {
+        Error(line, "{" + code + "}: colour 48 cannot be stored (its byte, the character "
+                                 "\"0\", stands for colour 0)");
+        return;
+      }
+      char param = *colour == 0 ? '0' : static_cast<char>(*colour);
+      Emit(out, std::string{kEsc, word == "fg" ? 'F' : 'B', param}, line);
+      return;
+    }
+    if (word == "skip") {
+      auto n = Number(arg);
+      if (!n || *n < 1 || *n > 255) {
+        Error(line, "{" + code + "}: a skip is 1-255 columns");
+        return;
+      }
+      Emit(out, std::string{kEsc, 'J', static_cast<char>(*n)}, line);
+      return;
+    }
+    if (word == "at") {
+      std::string a = arg;
+      std::replace(a.begin(), a.end(), ',', ' ');
+      size_t sep = a.find(' ');
+      auto r = Number(Trim(a.substr(0, sep)));
+      auto c = sep == std::string::npos ? std::nullopt : Number(Trim(a.substr(sep + 1)));
+      if (!r || !c || *r < 1 || *r > 25 || *c < 1 || *c > 80) {
+        Error(line, "{" + code + "}: a position is {at ROW,COLUMN} with row 1-25, column 1-80");
+        return;
+      }
+      Emit(out, std::string{kEsc, 'P', static_cast<char>(*r), static_cast<char>(*c)}, line);
+      return;
+    }
+    Error(line, "unknown code {" + code + "}");
+  }
+
+  // The entry must read to its end the way the game walks it.
+  void CheckWalk(const std::string& text) {
+    auto pieces = platform::SplitEntryText(text, true);
+    if (pieces.empty()) return;
+    const platform::EntryPiece& last = pieces.back();
+    int line = last.offset < line_of_.size() ? line_of_[last.offset] : 0;
+    if (last.kind == platform::EntryPiece::kOpenToken) {
+      Error(line, "an \"@\" is left open: a token is written @NAME@ on one entry");
+    } else if (last.kind == platform::EntryPiece::kEscape) {
+      size_t after = last.offset + 1;
+      bool code = after < text.size() &&
+                  (text[after] == 'F' || text[after] == 'B' || text[after] == 'J' ||
+                   text[after] == 'P');
+      if (after >= text.size() || code)
+        Error(line, "an escape code runs past the end of the entry");
+    }
+  }
+
+  std::vector<SourceError>& errors_;
+  std::vector<int> line_of_;
+};
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// A library held in memory, read through the same code as the programs use.
+class StringFile : public platform::File {
+ public:
+  explicit StringFile(std::string_view data) : data_(data) {}
+  int64_t Length() override { return static_cast<int64_t>(data_.size()); }
+  std::string ReadAt(int64_t offset, size_t count) override {
+    if (offset < 0 || static_cast<size_t>(offset) >= data_.size()) return "";
+    return std::string(data_.substr(static_cast<size_t>(offset), count));
+  }
+  void WriteAt(int64_t, std::string_view) override {}
+  void Append(std::string_view) override {}
+  void Close() override {}
+
+ private:
+  std::string_view data_;
+};
+
+}  // namespace
+
+std::vector<Entry> ParseSource(std::string_view source, std::vector<SourceError>& errors) {
+  if (StartsWith(source, "\xEF\xBB\xBF")) source.remove_prefix(3);
+  Compiler compiler(errors);
+  std::vector<PendingEntry> pending;
+  std::map<int, int> seen;  // entry number -> header line
+
+  int line_no = 0;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    std::string line(source.substr(start, end - start));
+    start = end + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+
+    if (StartsWith(line, "%#")) continue;
+    if (StartsWith(line, "%%")) {
+      std::string rest = line.substr(2);
+      size_t b = rest.find_first_not_of(' ');
+      size_t e = b == std::string::npos ? std::string::npos : rest.find(' ', b);
+      std::string num = b == std::string::npos ? "" : rest.substr(b, e == std::string::npos
+                                                                        ? std::string::npos
+                                                                        : e - b);
+      auto n = Number(num);
+      if (!n || *n < 1 || *n > 32767) {
+        compiler.Error(line_no, "an entry header is \"%% NUMBER LABEL\" with a number 1-32767");
+        pending.push_back({});  // the lines that follow belong to no entry
+        pending.back().entry.number = 0;
+        continue;
+      }
+      PendingEntry p;
+      p.entry.number = static_cast<int>(*n);
+      p.entry.line = line_no;
+      if (auto it = seen.find(p.entry.number); it != seen.end()) {
+        compiler.Error(line_no, "entry " + num + " is defined twice (first at line " +
+                                    std::to_string(it->second) + ")");
+        p.entry.number = 0;
+      } else {
+        seen[p.entry.number] = line_no;
+      }
+      std::string label = e == std::string::npos ? "" : rest.substr(e + 1);
+      while (!label.empty() && label.back() == ' ') label.pop_back();
+      for (size_t i = 0; i < label.size();) {
+        bool bad = false;
+        int byte = UnicodeToCp437(DecodeUtf8(label, i, &bad));
+        if (bad || byte < 0) {
+          compiler.Error(line_no, "the label holds a character with no code-page-437 form");
+          break;
+        }
+        p.entry.label += static_cast<char>(byte);
+      }
+      if (p.entry.label.size() > static_cast<size_t>(platform::kLabelSize))
+        compiler.Error(line_no, "the label is longer than 20 characters");
+      pending.push_back(std::move(p));
+      continue;
+    }
+    if (pending.empty()) {
+      if (Trim(line).empty()) continue;
+      compiler.Error(line_no, "text before the first entry header (\"%% NUMBER LABEL\")");
+      continue;
+    }
+    pending.back().lines.emplace_back(line_no, line);
+  }
+
+  std::vector<Entry> entries;
+  for (PendingEntry& p : pending) {
+    if (p.entry.number == 0) continue;
+    compiler.CompileEntry(p);
+    entries.push_back(std::move(p.entry));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.number < b.number; });
+  return entries;
+}
+
+std::string BuildLibrary(const std::vector<Entry>& entries) {
+  int count = 0;
+  for (const Entry& e : entries) count = std::max(count, e.number);
+  std::vector<const Entry*> by_number(static_cast<size_t>(count) + 1, nullptr);
+  for (const Entry& e : entries) by_number[e.number] = &e;
+
+  std::string index;
+  std::string texts;
+  const int64_t text_start = static_cast<int64_t>(count) * platform::kIndexRecordSize + 1;
+  for (int n = 1; n <= count; ++n) {
+    platform::IndexRecord record;
+    record.position = static_cast<int32_t>(text_start + static_cast<int64_t>(texts.size()));
+    if (const Entry* e = by_number[n]) {
+      record.length = static_cast<int32_t>(e->text.size());
+      record.label = e->label;
+      texts += e->text;
+    }
+    index += platform::EncodeIndexRecord(record);
+  }
+  return index + texts;
+}
+
+std::vector<Entry> ReadLibrary(std::string_view library, std::vector<std::string>& problems) {
+  StringFile file(library);
+  std::vector<Entry> entries;
+  const int count = platform::IndexCount(file);
+  for (int n = 1; n <= count; ++n) {
+    std::optional<platform::IndexRecord> record = platform::ReadIndexRecord(file, n);
+    if (!record) break;
+    Entry e;
+    e.number = n;
+    e.label = record->label;
+    while (!e.label.empty() && e.label.back() == ' ') e.label.pop_back();
+    if (!platform::TextInsideFile(*record, file.Length())) {
+      problems.push_back("entry " + std::to_string(n) + ": its text (position " +
+                         std::to_string(record->position) + ", length " +
+                         std::to_string(record->length) + ") lies outside the file");
+      continue;
+    }
+    if (record->length > 0)
+      e.text = std::string(library.substr(record->position - 1, record->length));
+    if (e.text.empty() && e.label.empty()) continue;
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+namespace {
+
+// The source form of one text byte.
+void AppendByte(std::string& out, unsigned char b) {
+  switch (b) {
+    case 0:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 13:
+    case 27:
+    case 255:
+      out += "{" + std::to_string(b) + "}";
+      return;
+    case '{':
+      out += "{{";
+      return;
+    default:
+      AppendUtf8(out, Cp437ToUnicode(b));
+  }
+}
+
+std::string ColourWord(int c) { return c < 16 ? kColourNames[c] : std::to_string(c); }
+
+class Dumper {
+ public:
+  explicit Dumper(std::string& out) : out_(out) {}
+
+  void Text(const std::string& text) {
+    line_.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b == static_cast<unsigned char>(kEsc) && i + 1 < text.size()) {
+        if (size_t used = Code(text, i)) {
+          i += used;
+          continue;
+        }
+      }
+      if (b == 13 && i + 1 < text.size() && text[i + 1] == 10) {
+        if (i + 2 == text.size()) {
+          line_ += "{13}{10}";  // a line end at the very end of the entry
+        } else {
+          EndLine(false);
+        }
+        i += 2;
+        continue;
+      }
+      if (b == '%' && line_.empty() && i + 1 < text.size() &&
+          (text[i + 1] == '%' || text[i + 1] == '#')) {
+        line_ += "{37}";  // would read as a header or a comment
+        ++i;
+        continue;
+      }
+      AppendByte(line_, b);
+      ++i;
+    }
+    if (!line_.empty()) EndLine(false);
+  }
+
+ private:
+  // A readable code at text[i] (an escape); returns the bytes it covers, or
+  // 0 when the bytes have no readable form and go out one by one.
+  size_t Code(const std::string& text, size_t i) {
+    char code = text[i + 1];
+    auto p = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if ((code == 'F' || code == 'B') && i + 2 < text.size() && p(2) != 0) {
+      int colour = platform::ColourParameter(p(2));
+      if (code == 'F' && colour == 16)
+        line_ += "{cls}";
+      else
+        line_ += std::string(code == 'F' ? "{fg " : "{bg ") + ColourWord(colour) + "}";
+      return 3;
+    }
+    if (code == 'J' && i + 2 < text.size() && p(2) != 0) {
+      line_ += "{skip " + std::to_string(p(2)) + "}";
+      return 3;
+    }
+    if (code == 'P' && i + 3 < text.size() && p(2) >= 1 && p(2) <= 25 && p(3) >= 1 &&
+        p(3) <= 80) {
+      if (!line_.empty()) EndLine(true);
+      line_ += "{at " + std::to_string(p(2)) + "," + std::to_string(p(3)) + "}";
+      return 4;
+    }
+    line_ += "{27}";
+    return 1;
+  }
+
+  void EndLine(bool runs_on) {
+    if (runs_on) {
+      line_ += "{+}";
+    } else if (!line_.empty() && line_.back() == ' ') {
+      line_.pop_back();
+      line_ += "{32}";  // a blank at the end of a line would be easy to lose
+    }
+    out_ += line_;
+    out_ += '\n';
+    line_.clear();
+  }
+
+  std::string& out_;
+  std::string line_;
+};
+
+}  // namespace
+
+std::string DumpSource(const std::vector<Entry>& entries) {
+  std::string out =
+      "%# Ridgecard message library source (RIDGE-C.SLB); build it with\n"
+      "%#   rc_slb build SOURCE RIDGE-C.SLB\n"
+      "%# Each entry starts with \"%% NUMBER LABEL\". Codes: {fg COLOUR} {bg COLOUR}\n"
+      "%# {cls} {at ROW,COL} {skip N} {N} (a raw byte) {{ (a brace); a line ending in\n"
+      "%# {+} runs on without a line end. Tokens: @GAMENAME@ @VERSION@ @COPYRIGHT@\n"
+      "%# @BBSTYPE@ @COMMENT@ @ADJ@ @CONFIGSYSOP@ @CONFIGBBS@ @BBS@ @SYSOP@ @FN@;\n"
+      "%# blanks inside a token widen its field, a \"~\" centres the value.\n";
+  for (const Entry& e : entries) {
+    out += "\n%% " + std::to_string(e.number);
+    if (!e.label.empty()) {
+      out += ' ';
+      for (unsigned char b : e.label) AppendUtf8(out, b < 32 || b == 127 ? U' ' : Cp437ToUnicode(b));
+    }
+    out += '\n';
+    Dumper(out).Text(e.text);
+  }
+  return out;
+}
+
+}  // namespace slb
