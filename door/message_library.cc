@@ -100,7 +100,9 @@ void ShowMessage(Session& s, int number, bool clear_first, const std::string& ex
       continue;
     }
     Flush(s);
-    if (piece.kind != EntryPiece::kToken && AbortRequested(s)) return;
+    // The test runs before a token too, so that a key read while the run
+    // went out is not lost to the poll of the token's own output.
+    if (AbortRequested(s)) return;
     switch (piece.kind) {
       case EntryPiece::kForeground:
         ChangeColor(s, piece.value, -1);

@@ -35,9 +35,14 @@ void AnsiScreen::Write(std::string_view bytes) {
         if (b == '[') {
           state_ = State::kCsi;
           params_.clear();
+        } else if (b >= 0x20 && b <= 0x2F) {
+          state_ = State::kIntermediate;  // e.g. ESC ( B, a character set
         } else {
           state_ = State::kText;  // a two-byte sequence we do not use
         }
+        break;
+      case State::kIntermediate:
+        if (b >= 0x30 && b <= 0x7E) state_ = State::kText;
         break;
       case State::kCsi:
         if (b >= 0x40 && b <= 0x7E) {

@@ -34,7 +34,7 @@ class AnsiScreen {
   uint8_t attr() const;
 
  private:
-  enum class State { kText, kEscape, kCsi, kEnded };
+  enum class State { kText, kEscape, kIntermediate, kCsi, kEnded };
 
   void Put(unsigned char ch);
   void LineFeed();

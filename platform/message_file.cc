@@ -39,6 +39,28 @@ IndexRecord DecodeIndexRecord(std::string_view bytes) {
   return r;
 }
 
+std::string LayOutLibrary(const std::vector<LibraryEntry>& entries) {
+  int count = 0;
+  for (const LibraryEntry& e : entries) count = std::max(count, e.number);
+  std::vector<const LibraryEntry*> by_number(static_cast<size_t>(count) + 1, nullptr);
+  for (const LibraryEntry& e : entries)
+    if (e.number >= 1) by_number[e.number] = &e;
+  std::string index;
+  std::string texts;
+  const int64_t text_start = static_cast<int64_t>(count) * kIndexRecordSize + 1;
+  for (int n = 1; n <= count; ++n) {
+    IndexRecord record;
+    record.position = static_cast<int32_t>(text_start + static_cast<int64_t>(texts.size()));
+    if (const LibraryEntry* e = by_number[n]) {
+      record.length = static_cast<int32_t>(e->text.size());
+      record.label = e->label;
+      texts += e->text;
+    }
+    index += EncodeIndexRecord(record);
+  }
+  return index + texts;
+}
+
 bool TextInsideFile(const IndexRecord& record, int64_t file_length) {
   if (record.length < 0 || record.length > kMaxEntryText) return false;
   if (record.length == 0) return true;  // an empty text points nowhere

@@ -37,6 +37,19 @@ struct IndexRecord {
 std::string EncodeIndexRecord(const IndexRecord& record);
 IndexRecord DecodeIndexRecord(std::string_view bytes);  // at least 28 bytes
 
+// One entry as the library compiler lays it out.
+struct LibraryEntry {
+  int number = 0;  // 1 or more
+  std::string label;
+  std::string text;
+};
+
+// The bytes of a library file: an index record for every number from 1 to
+// the highest entry (numbers without an entry get length 0 and a blank label),
+// then the texts in number order. An empty text's position is where the next
+// text starts, so entry 1's position always marks the end of the index.
+std::string LayOutLibrary(const std::vector<LibraryEntry>& entries);
+
 // How many index records the file holds: the bytes before entry 1's text
 // divided by 28. When entry 1's record does not describe a sound layout, the
 // whole file is taken as the index (each record is still checked on its own).

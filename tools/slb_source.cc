@@ -325,25 +325,10 @@ std::vector<Entry> ParseSource(std::string_view source, std::vector<SourceError>
 }
 
 std::string BuildLibrary(const std::vector<Entry>& entries) {
-  int count = 0;
-  for (const Entry& e : entries) count = std::max(count, e.number);
-  std::vector<const Entry*> by_number(static_cast<size_t>(count) + 1, nullptr);
-  for (const Entry& e : entries) by_number[e.number] = &e;
-
-  std::string index;
-  std::string texts;
-  const int64_t text_start = static_cast<int64_t>(count) * platform::kIndexRecordSize + 1;
-  for (int n = 1; n <= count; ++n) {
-    platform::IndexRecord record;
-    record.position = static_cast<int32_t>(text_start + static_cast<int64_t>(texts.size()));
-    if (const Entry* e = by_number[n]) {
-      record.length = static_cast<int32_t>(e->text.size());
-      record.label = e->label;
-      texts += e->text;
-    }
-    index += platform::EncodeIndexRecord(record);
-  }
-  return index + texts;
+  std::vector<platform::LibraryEntry> laid;
+  laid.reserve(entries.size());
+  for (const Entry& e : entries) laid.push_back({e.number, e.label, e.text});
+  return platform::LayOutLibrary(laid);
 }
 
 std::vector<Entry> ReadLibrary(std::string_view library, std::vector<std::string>& problems) {
@@ -423,10 +408,12 @@ class Dumper {
       if (b == '%' && line_.empty() && i + 1 < text.size() &&
           (text[i + 1] == '%' || text[i + 1] == '#')) {
         line_ += "{37}";  // would read as a header or a comment
+        text_in_line_ = true;
         ++i;
         continue;
       }
       AppendByte(line_, b);
+      text_in_line_ = true;
       ++i;
     }
     if (!line_.empty()) EndLine(false);
@@ -452,7 +439,7 @@ class Dumper {
     }
     if (code == 'P' && i + 3 < text.size() && p(2) >= 1 && p(2) <= 25 && p(3) >= 1 &&
         p(3) <= 80) {
-      if (!line_.empty()) EndLine(true);
+      if (text_in_line_) EndLine(true);  // each placed line of text on its own
       line_ += "{at " + std::to_string(p(2)) + "," + std::to_string(p(3)) + "}";
       return 4;
     }
@@ -470,10 +457,12 @@ class Dumper {
     out_ += line_;
     out_ += '\n';
     line_.clear();
+    text_in_line_ = false;
   }
 
   std::string& out_;
   std::string line_;
+  bool text_in_line_ = false;
 };
 
 }  // namespace

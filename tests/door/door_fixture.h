@@ -5,13 +5,18 @@
 
 #include "door/session.h"
 #include "platform/fake_env.h"
+#include "platform/message_file.h"
 #include "platform/run_error.h"
 
 namespace door::testing {
 
 class DoorTest : public ::testing::Test {
  protected:
-  DoorTest() : s(env) { Remote(); }
+  DoorTest() : s(env) {
+    // A message library without texts: every entry shows nothing.
+    env.FileText(s.FileName(".SLB")) = platform::LayOutLibrary({});
+    Remote();
+  }
 
   // A caller on an open line.
   void Remote() {
