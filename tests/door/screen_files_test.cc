@@ -82,7 +82,9 @@ TEST_F(ScreenFilesTest, A2300ByteFileGoesOutIn23PiecesAndTheRest) {
   EXPECT_EQ(line.writes[1], "\x1b[1;1H");
   std::string sent;
   for (size_t k = 2; k < line.writes.size(); ++k) {
-    if (k < 25) EXPECT_EQ(line.writes[k].size(), 99u);
+    if (k < 25) {
+      EXPECT_EQ(line.writes[k].size(), 99u);
+    }
     sent += line.writes[k];
   }
   EXPECT_EQ(line.writes.back().size(), 22u);
