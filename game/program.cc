@@ -1,5 +1,6 @@
 #include "game/program.h"
 
+#include "door/screen_files.h"
 #include "door/session_end.h"
 #include "door/startup.h"
 #include "platform/share_retry.h"
@@ -16,6 +17,8 @@ void RunGame(door::Session& s, Game& game) {
   });
   game.settings = settings;
   game.PlayAheadDayCopy = settings.PlayAheadDay;
+
+  door::DisplayAnsAsc(s);
 
   // The board and the menus come next; until they exist the call ends here.
   s.ExitReason = door::kQuitBeforePlaying;

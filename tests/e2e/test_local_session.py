@@ -12,6 +12,8 @@ def test_local_session_opens_and_closes(build):
     term.wait_for("Press Any Key to continue")
     assert "* Press Any Key to continue *" in term.row(23)
     term.send("x")
+    term.wait_for("The daily patience tournament")  # the title screen
+    term.send("x")  # ends its five-second wait
     status = term.wait_exit()
     assert status == 0, status
     assert "Closing the Synchronet Door and Returning to Ridgecard Demo BBS..." in term.text()
