@@ -22,12 +22,12 @@ long FloorDiv(long a, long b) {
   return q;
 }
 
-// Prints on the local screen only, cut at the end of the row so that a long
-// text never wraps into the next line.
+// A status-line text, cut at the end of the row so that a long one (a
+// speed text from the drop file) never wraps into the next line.
 void PrintAt(Session& s, int row, int col, const std::string& text) {
   if (col < 1 || col > platform::TextScreen::kCols) return;
-  s.screen.Locate(row, col);
-  s.screen.Print(text.substr(0, static_cast<size_t>(platform::TextScreen::kCols - col + 1)));
+  ShowStatusText(s, row, col,
+                 text.substr(0, static_cast<size_t>(platform::TextScreen::kCols - col + 1)));
 }
 
 std::string CursorTo(int row, int col) {
@@ -274,10 +274,7 @@ void ChatMode(Session& s) {
                                   static_cast<uint8_t>(saved[r][c].attr)});
 
   // Both cursors and the colour go back to the interrupted input.
-  s.screen.Locate(saved_row, saved_col);
-  s.screen.SetCursorVisible(true);
-  s.OutText.clear();
-  ShowText(s, saved_row, saved_col, saved_fg, saved_bg, 0);
+  ReturnTo(s, saved_row, saved_col, saved_fg, saved_bg);
   s.screen.SetCursorVisible(true);
 
   s.LastKeyTime = ClockSeconds(s);
