@@ -141,7 +141,6 @@ TEST_F(StartupTest, CommandLineWords) {
     platform::FakeEnv fresh;
     fresh.FileText("RIDGE-C.CFG") = Config();
     fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
-  fresh.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});
     fresh.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});
     fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press("x"); });
     Guard(fresh);
@@ -332,7 +331,6 @@ TEST_F(StartupTest, ColourQuestion) {
     platform::FakeEnv fresh;
     fresh.FileText("RIDGE-C.CFG") = Config();
     fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
-  fresh.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});
     fresh.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});
     fresh.FileText("DOOR.SYS") = DoorSys("COM1:", "NG");
     fresh.Schedule(3.0, [&fresh, &c] { fresh.line().Type(c.keys); });

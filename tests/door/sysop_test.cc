@@ -313,6 +313,29 @@ TEST_F(ChatTest, EscRestoresTheAreaOnBothScreens) {
   EXPECT_NE(sent.rfind("\x1b[1;31m\x1b[44m\x1b[20;5H"), std::string::npos);
 }
 
+TEST_F(ChatTest, TheFrameIsDrawnAndTakenAwayAgain) {
+  // Entry 22: a frame of "#" around the two windows, in light blue.
+  std::string frame = "\x1b" "F\x09";
+  for (int row = 6; row <= 16; ++row) {
+    frame += std::string("\x1b" "P") + static_cast<char>(row) + static_cast<char>(17);
+    frame += row == 6 || row == 11 || row == 16 ? std::string(48, '#') : "#" + std::string(46, ' ') + "#";
+  }
+  env.FileText(s.FileName(".SLB")) = platform::LayOutLibrary({{22, "Chat frame", frame}});
+  std::string top, middle;
+  uint8_t attr = 0;
+  Chat({{'L', "x"}}, [&] {
+    top = At(6, 17, 48);
+    middle = At(11, 17, 48);
+    attr = s.screen.At(6, 17).attr;
+  });
+  EXPECT_EQ(top, std::string(48, '#'));
+  EXPECT_EQ(middle, std::string(48, '#'));
+  EXPECT_EQ(attr % 16, 9);
+  for (int row = 6; row <= 16; ++row)
+    for (int col = 17; col <= 64; ++col)
+      ASSERT_EQ(s.screen.At(row, col), before.At(row, col)) << row << "," << col;
+}
+
 TEST_F(ChatTest, TimeCountersStayOffDuringTheChat) {
   s.ShowTimeLeft = true;
   bool during = true;

@@ -73,7 +73,9 @@ class Terminal:
     def text(self):
         return "\n".join(self.screen.display)
 
-    def wait_for(self, needle, timeout=10.0):
+    def wait_for(self, needle, timeout=10.0, also=()):
+        """Waits until the screen shows `needle`; the screens in `also` are
+        read meanwhile, so that the program never waits on a full one."""
         end = time.time() + timeout
         while time.time() < end:
             if needle in self.text():
@@ -81,7 +83,9 @@ class Terminal:
             if not self.child.isalive():
                 self.pump(0.2)
                 return needle in self.text()
-            self.pump(0.1)
+            self.pump(0.05)
+            for other in also:
+                other.pump(0.05)
         raise AssertionError("screen never showed %r; it shows:\n%s" % (needle, self.text()))
 
     def send(self, data):
@@ -118,3 +122,83 @@ def run(tests):
             print("FAIL %s: %s" % (test.__name__, error))
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
+
+
+class CallerLine:
+    """The caller's end of a modem line: a pseudo-terminal whose slave the
+    door opens as COM1 (RC_COM1), with the caller's screen read by pyte."""
+
+    def __init__(self):
+        import tty
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.master)
+        self.name = os.ttyname(self.slave)
+        self.screen = pyte.Screen(COLS, ROWS)
+        self.stream = pyte.Stream(self.screen)
+        self.raw = b""
+
+    def env(self):
+        return {"RC_COM1": self.name}
+
+    def pump(self, seconds=0.1):
+        import select
+        end = time.time() + seconds
+        while self.master is not None:
+            left = max(0.0, end - time.time())
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                break
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:  # the door has closed its end
+                break
+            if not data:
+                break
+            self.raw += data
+            self.stream.feed(data.decode("cp437"))
+            if time.time() >= end:
+                break
+
+    def row(self, n):
+        return self.screen.display[n - 1]
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def wait_for(self, needle, timeout=10.0, also=()):
+        end = time.time() + timeout
+        while time.time() < end:
+            if needle in self.text():
+                return True
+            self.pump(0.05)
+            for other in also:
+                other.pump(0.05)
+        raise AssertionError("the caller never saw %r; the caller's screen:\n%s"
+                             % (needle, self.text()))
+
+    def send(self, data):
+        os.write(self.master, data.encode("cp437") if isinstance(data, str) else data)
+
+    def hang_up(self):
+        """Drops the line: the door's end sees the hang-up."""
+        os.close(self.slave)
+        os.close(self.master)
+        self.master = None
+
+
+def door_sys(path, com="COM1:", speed="2400", name="JOHN SMITH", minutes="45",
+             graphics="GR"):
+    """Writes a DOOR.SYS of 52 lines."""
+    lines = ["0"] * 52
+    lines[0], lines[1], lines[9], lines[18], lines[19] = com, speed, name, minutes, graphics
+    lines[35] = ""
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
+
+
+def settle(*screens, seconds=0.5):
+    """Reads every screen for a moment."""
+    end = time.time() + seconds
+    while time.time() < end:
+        for s in screens:
+            s.pump(0.05)
