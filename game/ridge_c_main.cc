@@ -1,4 +1,5 @@
 // ridge-c: the game, run by the board as a door for one caller.
+#include <exception>
 #include <string>
 
 #include "door/session.h"
@@ -23,10 +24,13 @@ int main(int argc, char** argv) {
       game::RunGame(session, game);
     } catch (const platform::RunError& error) {
       door::ErrorHandler(session, error);
+    } catch (const std::exception& error) {
+      // Anything else (out of memory, ...) is reported as the program's own.
+      door::ErrorHandler(session, platform::RunError(platform::kProgramOwn, error.what()));
     }
   } catch (const platform::ProgramEnd& end) {
     status = end.exit_status;
-  } catch (const platform::RunError&) {
+  } catch (...) {
     status = 1;  // a failure while the error itself was being handled
   }
   env.console().Restore();
