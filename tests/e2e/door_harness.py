@@ -37,7 +37,46 @@ def demo_copy(build):
     return work
 
 
-class Terminal:
+class ScreenReader:
+    """A screen read back with pyte; subclasses say how its bytes arrive
+    (pump) and whether more can still come (alive)."""
+
+    who = "screen"
+
+    def __init__(self):
+        self.screen = pyte.Screen(COLS, ROWS)
+        self.stream = pyte.Stream(self.screen)
+
+    def alive(self):
+        return True
+
+    def row(self, n):
+        """Row n (1-based) of the screen as text."""
+        return self.screen.display[n - 1]
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def wait_for(self, needle, timeout=10.0, also=()):
+        """Waits until the screen shows `needle`; the screens in `also` are
+        read meanwhile, so that the program never waits on a full one."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if needle in self.text():
+                return True
+            if not self.alive():
+                self.pump(0.2)
+                if needle in self.text():
+                    return True
+                break
+            self.pump(0.05)
+            for other in also:
+                other.pump(0.05)
+        raise AssertionError("the %s never showed %r; it shows:\n%s"
+                             % (self.who, needle, self.text()))
+
+
+class Terminal(ScreenReader):
     """A program on a pseudo-terminal, with the screen it paints."""
 
     def __init__(self, argv, cwd, env=None, faketime=None):
@@ -47,8 +86,7 @@ class Terminal:
             environment.update(env)
         if faketime:  # the clock starts at this time and runs on
             argv = ["faketime", faketime] + list(argv)
-        self.screen = pyte.Screen(COLS, ROWS)
-        self.stream = pyte.Stream(self.screen)
+        super().__init__()
         self.child = pexpect.spawn(argv[0], argv[1:], cwd=cwd, env=environment,
                                    dimensions=(ROWS, COLS), encoding="utf-8",
                                    codec_errors="replace")
@@ -66,27 +104,10 @@ class Terminal:
             if time.time() >= end:
                 break
 
-    def row(self, n):
-        """Row n (1-based) of the screen as text."""
-        return self.screen.display[n - 1]
+    who = "sysop's screen"
 
-    def text(self):
-        return "\n".join(self.screen.display)
-
-    def wait_for(self, needle, timeout=10.0, also=()):
-        """Waits until the screen shows `needle`; the screens in `also` are
-        read meanwhile, so that the program never waits on a full one."""
-        end = time.time() + timeout
-        while time.time() < end:
-            if needle in self.text():
-                return True
-            if not self.child.isalive():
-                self.pump(0.2)
-                return needle in self.text()
-            self.pump(0.05)
-            for other in also:
-                other.pump(0.05)
-        raise AssertionError("screen never showed %r; it shows:\n%s" % (needle, self.text()))
+    def alive(self):
+        return self.child.isalive()
 
     def send(self, data):
         self.child.send(data)
@@ -124,7 +145,7 @@ def run(tests):
     sys.exit(1 if failed else 0)
 
 
-class CallerLine:
+class CallerLine(ScreenReader):
     """The caller's end of a modem line: a pseudo-terminal whose slave the
     door opens as COM1 (RC_COM1), with the caller's screen read by pyte."""
 
@@ -133,8 +154,7 @@ class CallerLine:
         self.master, self.slave = os.openpty()
         tty.setraw(self.master)
         self.name = os.ttyname(self.slave)
-        self.screen = pyte.Screen(COLS, ROWS)
-        self.stream = pyte.Stream(self.screen)
+        super().__init__()
         self.raw = b""
 
     def env(self):
@@ -159,22 +179,7 @@ class CallerLine:
             if time.time() >= end:
                 break
 
-    def row(self, n):
-        return self.screen.display[n - 1]
-
-    def text(self):
-        return "\n".join(self.screen.display)
-
-    def wait_for(self, needle, timeout=10.0, also=()):
-        end = time.time() + timeout
-        while time.time() < end:
-            if needle in self.text():
-                return True
-            self.pump(0.05)
-            for other in also:
-                other.pump(0.05)
-        raise AssertionError("the caller never saw %r; the caller's screen:\n%s"
-                             % (needle, self.text()))
+    who = "caller"
 
     def send(self, data):
         os.write(self.master, data.encode("cp437") if isinstance(data, str) else data)
