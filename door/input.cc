@@ -339,6 +339,9 @@ void GetInput(Session& s, int row, int& col, int fg, int bg, int max_len, int ch
       count -= default_len;
       buffer.clear();
       has_default = false;
+      // The blanks left the caller's cursor behind them: bring both cursors
+      // back to the start of the field, where the new text goes.
+      ShowText(s, row, col, fg, bg, -1);
     }
     if (count >= max_len) continue;
     buffer.push_back(c);

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "door/output.h"
+#include "platform/ansi_screen.h"
 #include "platform/signals.h"
 #include "tests/door/door_fixture.h"
 
@@ -70,9 +71,14 @@ TEST_F(InputTest, FieldStopsAtMaxLenAndBackspaceEdits) {
 TEST_F(InputTest, DefaultText) {
   env.line().Type("\r");
   EXPECT_EQ(Field(6, 0, "JOHN"), "JOHN");
+  Sent();
   env.line().Type("M\r");
   EXPECT_EQ(Field(6, 0, "JOHN"), "M");
   EXPECT_EQ(Row(5).substr(9, 6), "M     ");
+  // The caller's screen shows the same: the M where the default began.
+  platform::TextScreen caller;
+  platform::AnsiScreen(caller).Write(Sent());
+  EXPECT_EQ(caller.RowText(5).substr(9, 6), "M     ");
   env.line().Type("\bX\r");
   EXPECT_EQ(Field(6, 0, "JOHN"), "JOHX");
 }
