@@ -198,6 +198,9 @@ void CheckCarrier(Session& s) {
   if (!s.PortOpen || s.LocalMode || !s.line) return;
   if (!s.line->CarrierLost()) return;
   s.LocalMode = true;
+  // A caller who hangs up during the goodbye does not start the closing
+  // sequence over: it finishes, locally, with the reason it began with.
+  if (s.ClosingDoor) return;
   WidenWindow(s);
   ShowMessage(s, 21, true);
   s.ExitReason = kCarrierDropped;

@@ -102,6 +102,7 @@ struct Session {
 
   // Session end and errors.
   int ExitReason = 0;
+  bool ClosingDoor = false;  // the closing sequence has begun
   int ShareRetries = 0;
   bool ErrorReported = false;
   std::string LastProc;

@@ -49,6 +49,7 @@ std::string ReasonText(int reason) {
 }
 
 void CloseDoor(Session& s) {
+  s.ClosingDoor = true;
   const int reason = s.ExitReason;
   const bool skip_update = reason == kAlreadyPlayed || reason == kQuitBeforePlaying ||
                            reason == kNoneAnsi || reason == kSelectedNoTime;

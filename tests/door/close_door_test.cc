@@ -52,6 +52,22 @@ TEST_F(CloseDoorTest, CarrierDroppedKeepsTheScreen) {
   EXPECT_EQ(updates, 1);
 }
 
+TEST_F(CloseDoorTest, HangingUpDuringTheGoodbyeKeepsTheReason) {
+  for (int reason : {kQuitBeforePlaying, kNormalExit}) {
+    Remote();
+    env.line().carrier_lost = true;  // the caller hangs up at once
+    s.ExitReason = reason;
+    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s); }), reason);
+    EXPECT_TRUE(s.LocalMode);
+    EXPECT_EQ(Row(3).substr(0, 12), "Closing the ");
+  }
+  EXPECT_EQ(updates, 1);  // only the end after play updated the records
+  const std::string log = env.FileText("RIDGE-C.LOG");
+  EXPECT_NE(log.find("OUT: 14:02 Quit Before Playing"), std::string::npos);
+  EXPECT_NE(log.find("OUT: 14:02 Normal Exit"), std::string::npos);
+  EXPECT_EQ(log.find("Carrier Dropped"), std::string::npos);
+}
+
 TEST_F(CloseDoorTest, GoodbyeLineAndLog) {
   s.ExitReason = kNormalExit;
   env.Advance(33 * 60);
