@@ -204,8 +204,7 @@ void ParaInitialize(Session& s) {
     node = setup::Trim(s.env.GetVar(s.settings.NodeVariable).value_or(""));
   s.NodeNumber = node.empty() ? "1" : node;
 
-  const double node_value = LeadingNumber(s.NodeNumber).value_or(0.0);
-  const int record_no = node_value > 32767 ? 32767 : static_cast<int>(RoundHalfEven(node_value));
+  const int record_no = setup::DecimalValue(s.NodeNumber);
   const setup::NodeRecord record = platform::WithShareRetries(s.RetryPolicy(), [&] {
     return setup::ReadNodeRecord(s.env, s.settings.DoorInfoPath, record_no, SharedReading(s));
   });

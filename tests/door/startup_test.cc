@@ -210,6 +210,8 @@ TEST_F(StartupTest, FailuresByStep) {
   EXPECT_EQ(Start(""), 2) << "no record for node 9";
   env.SetVar("NODE", "junk");
   EXPECT_EQ(Start(""), 2) << "a node number that is no number";
+  env.SetVar("NODE", "-4294967295");
+  EXPECT_EQ(Start(""), 2) << "a node number far below 1 is no record";
   env.FileText("RIDGE-C.CFG") = Config();
 
   env.Remove("DOOR.SYS");
