@@ -127,6 +127,11 @@ int StartupMessage(int step) {
 
 void ErrorHandler(Session& s, const platform::RunError& error) {
   LocalIfCarrierLost(s);
+  // A sharing conflict that outlasted its 25 retries is reported as it
+  // stands, during start-up as well.
+  if (error.code() == platform::kPermissionDenied && s.settings.MultiNode &&
+      s.ShareRetries > platform::kMaxShareRetries)
+    ErrorReport(s, error.code());
   SetLocalColor(s, 7, 0);
   WidenWindow(s);
   s.screen.ClearWindow();

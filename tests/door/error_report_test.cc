@@ -177,6 +177,23 @@ TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
   }
 }
 
+TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStartUp) {
+  s.settings.MultiNode = true;
+  s.StartupStep = 4;
+  env.FileText("DOOR.SYS") = "COM1:\r\n";
+  env.InjectConflicts("DOOR.SYS", 30);
+  try {
+    platform::WithShareRetries(s.RetryPolicy(), [&] {
+      env.Open("DOOR.SYS", platform::OpenMode::kRead, platform::Sharing::kDenyNone);
+    });
+    ADD_FAILURE() << "the conflict outlasted 25 retries";
+  } catch (const platform::RunError& error) {
+    EXPECT_EQ(EndStatus([&] { ErrorHandler(s, error); }), 0);
+  }
+  EXPECT_EQ(ErrFile().substr(0, 19), "Ridgecard ERROR 70 ");
+  EXPECT_NE(ErrFile().find("\r\nLast Precedure Was: TimeDelay\r\n"), std::string::npos);
+}
+
 TEST_F(ErrorReportTest, FailureAfterStartUpIsTheReport) {
   s.StartupStep = 0;
   s.CurrentProc = "ChangeColor";
