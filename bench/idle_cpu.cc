@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-  env.console().Restore();
+  env.console().Finish();
   std::printf("idle_cpu: %.3f s of CPU in %.1f s waiting: %.3f%% of one core\n", cpu, wall,
               100.0 * cpu / wall);
   return 0;

@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
   } catch (...) {
     status = 1;  // a failure while the error itself was being handled
   }
-  env.console().Restore();
+  env.console().Finish();
   return status;
 }

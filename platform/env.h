@@ -100,6 +100,10 @@ class Console {
   virtual int PollFd() const { return -1; }
   // Restores the sysop's terminal; safe to call more than once.
   virtual void Restore() {}
+  // Gives the terminal back for good as the program ends, leaving the text of
+  // the last picture (rows 1-23) on the terminal's own screen, so that the
+  // goodbye or an error message stays readable after the program has gone.
+  virtual void Finish() { Restore(); }
 };
 
 // What the start-up asks of the serial kit.

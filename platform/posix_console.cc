@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -21,6 +22,17 @@ constexpr double kEscapeWait = 0.05;
 constexpr char kTakeSequence[] = "\x1b[?1049h\x1b[?7l";
 // Colours reset, cursor shown, line wrap on, main screen back.
 constexpr char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+// Writes all of `bytes` to a blocking descriptor, giving up when it fails.
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
 
 double MonotonicSeconds() {
   timespec ts;
@@ -67,15 +79,31 @@ void PosixConsole::Restore() {
   if (state_ != State::kAttached) return;
   ClearTerminalRestore();
   state_ = State::kIdle;
-  const std::string back = kGiveBackSequence;
-  size_t done = 0;
-  while (done < back.size()) {
-    ssize_t n = write(out_fd_, back.data() + done, back.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(out_fd_, kGiveBackSequence);
   tcsetattr(in_fd_, TCSADRAIN, saved_.get());
+}
+
+void PosixConsole::Finish() {
+  if (state_ != State::kAttached) return;
+  Restore();
+  if (!painted_) return;
+  // The rows of the game's window that hold anything, as plain text.
+  constexpr int kLastRow = 23;
+  int first = 0, last = 0;
+  for (int row = 1; row <= kLastRow; ++row) {
+    if (last_.RowText(row).find_first_not_of(' ') == std::string::npos) continue;
+    if (!first) first = row;
+    last = row;
+  }
+  if (!first) return;
+  std::string text;
+  for (int row = first; row <= last; ++row) {
+    std::string cells = last_.RowText(row);
+    cells.erase(cells.find_last_not_of(' ') + 1);
+    for (char c : cells) text += Cp437GlyphUtf8(static_cast<uint8_t>(c));
+    text += "\r\n";
+  }
+  WriteAll(out_fd_, text);
 }
 
 void PosixConsole::Resume() {

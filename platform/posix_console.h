@@ -32,6 +32,7 @@ class PosixConsole : public Console {
   // Gives the terminal back (settings, cursor, main screen). The next Paint
   // or ReadKey takes it again.
   void Restore() override;
+  void Finish() override;
 
   // Standard input and output carry the caller's line from now on: the
   // console never paints on them or reads keys from them again.

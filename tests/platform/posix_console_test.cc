@@ -58,6 +58,29 @@ class PtyTest : public ::testing::Test {
   std::string slave_name_;
 };
 
+TEST_F(PtyTest, FinishLeavesTheLastPictureOnTheTerminalsOwnScreen) {
+  PosixConsole console(slave_, slave_);
+  TextScreen screen;
+  screen.Locate(3, 1);
+  screen.Print("Closing the Door \x03");
+  screen.Locate(5, 1);
+  screen.Print("Please Wait...");
+  screen.Locate(24, 2);
+  screen.Print("Baud: Local");
+  console.Paint(screen);
+  Output();
+  console.Finish();
+  EXPECT_TRUE(Settings().c_lflag & ICANON);
+  std::string out = Output();
+  // The terminal's own output settings are back: it may add a CR to each LF.
+  for (size_t at; (at = out.find("\r\r\n")) != std::string::npos;) out.erase(at, 1);
+  const size_t back = out.find("\x1b[?1049l");
+  ASSERT_NE(back, std::string::npos);
+  // After the main screen is back: rows 3 to 5, trailing blanks dropped; no
+  // status line.
+  EXPECT_EQ(out.substr(back + 8), "Closing the Door \u2665\r\n\r\nPlease Wait...\r\n");
+}
+
 TEST_F(PtyTest, TakesTheTerminalAtFirstPaintAndGivesItBack) {
   ASSERT_TRUE(Settings().c_lflag & ICANON);
   {
