@@ -87,7 +87,9 @@ def test_caller_and_sysop_on_a_modem_line(build):
     caller.wait_for("* Sysop Forcing You Back To BBS *", also=[sysop])
     status = ended(sysop, caller)
     assert status == 0, status
-    assert "* Sysop Forcing You Back To BBS *" in sysop.row(12)
+    assert caller.row(12)[23:56] == "* Sysop Forcing You Back To BBS *", caller.row(12)
+    # The sysop's terminal keeps the text of the last picture after the end.
+    assert "* Sysop Forcing You Back To BBS *" in sysop.text(), sysop.text()
     log = log_lines(work)
     assert log[0] == "=" * 58, log
     assert log[1] == "IN: JOHN SMITH 14:02 12-25-1994 2400 Color", log
