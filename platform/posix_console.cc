@@ -1,6 +1,8 @@
 #include "platform/posix_console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -117,6 +119,21 @@ void PosixConsole::SetStdioIsCallersLine() {
   // The line owns these descriptors now; their settings are its business.
   ClearTerminalRestore();
   state_ = State::kMemoryOnly;
+}
+
+bool PosixConsole::IsConsoleTerminal(const std::string& device) const {
+  if (device.empty() || state_ == State::kMemoryOnly) return false;
+  struct stat dev {};
+  if (stat(device.c_str(), &dev) != 0 || !S_ISCHR(dev.st_mode)) return false;
+  // /dev/tty stands for the controlling terminal, whichever that is.
+  const bool controlling = dev.st_rdev == makedev(5, 0);
+  for (int fd : {in_fd_, out_fd_}) {
+    struct stat st {};
+    if (fd < 0 || !isatty(fd) || fstat(fd, &st) != 0) continue;
+    if (st.st_rdev == dev.st_rdev) return true;
+    if (controlling && tcgetpgrp(fd) != -1) return true;
+  }
+  return false;
 }
 
 void PosixConsole::Lost() {

@@ -34,9 +34,13 @@ class PosixConsole : public Console {
   void Restore() override;
   void Finish() override;
 
-  // Standard input and output carry the caller's line from now on: the
-  // console never paints on them or reads keys from them again.
+  // The console's terminal (standard input and output, or the device a
+  // direct port names) carries the caller's line from now on: the console
+  // never paints on it or reads keys from it again.
   void SetStdioIsCallersLine();
+  // True when the character device `device` (a path) is the terminal this
+  // console draws on, so that a line opened on it would be the caller's.
+  bool IsConsoleTerminal(const std::string& device) const;
   // After Restore: takes the terminal back at once and repaints what it
   // showed, when the console held it before.
   void Resume();

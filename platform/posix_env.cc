@@ -394,9 +394,13 @@ int PosixEnv::RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 std::unique_ptr<Line> PosixEnv::OpenLine(const LineRequest& request, int* fossil_status) {
-  if (!request.fossil) return OpenPosixLine(request, fossil_status);
-  // The driver's port is our standard input and output. Give the terminal
-  // back first, so that the line finds it as the board left it.
+  // The driver's port is our standard input and output; a direct port may
+  // name the very terminal the console draws on (a board on a serial
+  // terminal). Either way the caller's line is the console's terminal: give
+  // it back first, so that the line finds it as the board left it, and never
+  // paint on it or read keys from it again.
+  if (!request.fossil && !console_.IsConsoleTerminal(DirectPortDevice(request.port)))
+    return OpenPosixLine(request, fossil_status);
   const bool had_terminal = console_.attached();
   console_.Restore();
   std::unique_ptr<Line> line;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/posix_env.h"
@@ -149,6 +151,37 @@ TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
   EXPECT_TRUE(Settings().c_lflag & ICANON);
   char buf[8];
   EXPECT_EQ(read(slave_, buf, sizeof buf), 2);  // the caller's byte is still there
+}
+
+// A board on a serial terminal: the port the drop file names is the very
+// terminal the door was started on.
+TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
+  ASSERT_TRUE(Settings().c_lflag & ICANON);
+  setenv("RC_COM1", slave_name_.c_str(), 1);
+  {
+    PosixEnv env(slave_, slave_);
+    TextScreen screen;
+    screen.Print("local");
+    env.console().Paint(screen);
+    ASSERT_TRUE(env.console().attached());
+    Output();
+    std::unique_ptr<Line> line = env.OpenLine(LineRequest{false, 1, 4}, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(env.console().attached());
+    EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);  // given back first
+    screen.Print(" status line");
+    env.console().Paint(screen);
+    line->Send("hello");
+    EXPECT_EQ(Output(), "hello");  // the caller sees only what is sent
+    Type("x");
+    EXPECT_TRUE(env.WaitForInput(2.0, line.get()));
+    EXPECT_EQ(env.console().ReadKey(), "");  // the caller's key is no sysop key
+    EXPECT_EQ(line->ReadByte(), 'x');
+    line->Close();
+  }
+  unsetenv("RC_COM1");
+  // The line gave back the settings the board left, not the console's.
+  EXPECT_TRUE(Settings().c_lflag & ICANON);
 }
 
 TEST_F(PtyTest, ProgramsGetTheTerminalInCookedMode) {
