@@ -66,6 +66,7 @@ class MemoryFile : public File {
   void WriteAt(int64_t offset, std::string_view bytes) override {
     if (!writable_) throw RunError(kPermissionDenied, "file opened for reading");
     std::string& d = Data();
+    if (offset < 0) throw RunError(kBadFileName, "bad record position");
     if (append_) offset = static_cast<int64_t>(d.size());
     size_t end = static_cast<size_t>(offset) + bytes.size();
     if (d.size() < end) d.resize(end, '\0');
@@ -194,9 +195,15 @@ void FakeEnv::Remove(const std::string& name) {
 
 std::string FakeEnv::ResolveName(const std::string& name) {
   if (files_.count(name)) return name;
-  std::string lower = Lower(name);
+  // Only the last part of the name may differ in case, as on disk.
+  const size_t slash = name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string lower = Lower(name.substr(prefix.size()));
   for (const auto& [n, data] : files_)
-    if (Lower(n) == lower) return n;
+    if (n.size() == name.size() && n.compare(0, prefix.size(), prefix) == 0 &&
+        n.find('/', prefix.size()) == std::string::npos &&
+        Lower(n.substr(prefix.size())) == lower)
+      return n;
   return name;
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fake_env.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
 
@@ -253,6 +254,54 @@ TEST_F(PosixEnvTest, ResolveNameFindsAnotherCase) {
   EXPECT_EQ(env_.ResolveName("DATA/DOOR.SYS"), "DATA/DOOR.SYS");  // only the last part
   EXPECT_EQ(env_.ResolveName("NOTHERE.DAT"), "NOTHERE.DAT");
   EXPECT_EQ(env_.ResolveName("NODIR/NOTHERE.DAT"), "NODIR/NOTHERE.DAT");
+}
+
+// The unit tests above the platform run on the fake's files: they must behave
+// as the real ones do.
+TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
+  FakeEnv fake;
+  std::filesystem::create_directory("Data");
+  for (const char* name : {"DoorInfo.Dat", "Data/Door.Sys"}) {
+    WriteFile(name, "x");
+    fake.FileText(name) = "x";
+  }
+  for (Env* env : {static_cast<Env*>(&env_), static_cast<Env*>(&fake)}) {
+    SCOPED_TRACE(env == &fake ? "fake" : "posix");
+    EXPECT_EQ(ErrorOf([&] { env->Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }),
+              53);
+    EXPECT_FALSE(env->Exists("MISSING.DAT"));
+
+    auto f = env->Open("REC.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
+    f->WriteAt(0, "hello");
+    f->WriteAt(7, "X");
+    EXPECT_EQ(ErrorOf([&] { f->WriteAt(-46, "bad"); }), kBadFileName);
+    f->Append("!");
+    EXPECT_EQ(f->ReadAll(), std::string("hello\0\0X!", 9));
+    f->Close();
+    EXPECT_EQ(ErrorOf([&] { f->ReadAt(0, 1); }), kBadFileName);
+
+    auto r = env->Open("REC.DAT", OpenMode::kRead, Sharing::kNoLocks);
+    EXPECT_EQ(r->ReadAt(8, 10), "!");
+    EXPECT_EQ(r->ReadAt(20, 10), "");
+    EXPECT_EQ(ErrorOf([&] { r->WriteAt(0, "x"); }), 70);
+    r.reset();
+    auto a = env->Open("REC.DAT", OpenMode::kAppend, Sharing::kNoLocks);
+    a->WriteAt(0, "+");  // to the end, whatever the position
+    a.reset();
+    EXPECT_EQ(env->FileLength("REC.DAT"), 10);
+    auto c = env->Open("REC.DAT", OpenMode::kCreate, Sharing::kNoLocks);
+    EXPECT_EQ(c->Length(), 0);
+    c.reset();
+    EXPECT_EQ(env->FileLength("REC.DAT"), 0);
+    env->Remove("REC.DAT");
+    EXPECT_EQ(env->FileLength("REC.DAT"), -1);
+    EXPECT_EQ(ErrorOf([&] { env->Remove("REC.DAT"); }), 53);
+
+    EXPECT_EQ(env->ResolveName("DOORINFO.DAT"), "DoorInfo.Dat");
+    EXPECT_EQ(env->ResolveName("Data/door.sys"), "Data/Door.Sys");
+    EXPECT_EQ(env->ResolveName("DATA/DOOR.SYS"), "DATA/DOOR.SYS");  // only the last part
+    EXPECT_EQ(env->ResolveName("Data"), "Data");
+  }
 }
 
 TEST_F(PosixEnvTest, GetVar) {
