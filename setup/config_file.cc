@@ -274,7 +274,8 @@ NodeRecord ReadNodeRecord(platform::Env& env, const std::string& door_info_path,
 
 void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
                      const NodeRecord& record) {
-  std::string name = DoorInfoFileName(door_info_path);
+  // The file the game reads, whatever the case of its name.
+  std::string name = env.ResolveName(DoorInfoFileName(door_info_path));
   if (node < 1)
     throw RunError(kInputPastEnd, name + ": no record for node " + std::to_string(node));
   std::unique_ptr<platform::File> file = env.Open(name, OpenMode::kUpdate, Sharing::kNoLocks);

@@ -95,8 +95,9 @@ std::string DoorInfoFileName(const std::string& door_info_path);
 NodeRecord ReadNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
                           platform::Sharing sharing);
 
-// Writes record `node` (1-based) in place; the file grows when the record
-// lies beyond its end. A node below 1 throws RunError kInputPastEnd.
+// Writes record `node` (1-based) in place, in the file ReadNodeRecord reads;
+// the file grows when the record lies beyond its end. A node below 1 throws
+// RunError kInputPastEnd.
 void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
                      const NodeRecord& record);
 

@@ -230,6 +230,10 @@ TEST(NodeRecords, TheFileIsFoundWhateverTheCaseOfItsName) {
   FakeEnv env;
   env.FileText("doorinfo.dat") = Record("02E8", "3 ", "");
   EXPECT_EQ(ReadNodeRecord(env, "", 1, Sharing::kNoLocks).PortNumber(), 0x2E8);
+  // The node table editor changes that same file.
+  WriteNodeRecord(env, "", 1, NodeRecord{"03F8", "4 ", ""});
+  EXPECT_FALSE(env.Exists("DOORINFO.DAT"));
+  EXPECT_EQ(ReadNodeRecord(env, "", 1, Sharing::kNoLocks).PortNumber(), 0x3F8);
 }
 
 TEST(NodeRecords, ANodeTheFileDoesNotHoldIsAnError) {
