@@ -42,6 +42,16 @@ double MonotonicSeconds() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// True when every cell of `screen` is a blank on black.
+bool ShowsNothing(const TextScreen& screen) {
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      const Cell& cell = screen.At(row, col);
+      if ((cell.ch != ' ' && cell.ch != 0 && cell.ch != 255) || (cell.attr & 0x70)) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 PosixConsole::PosixConsole(int in_fd, int out_fd)
@@ -159,6 +169,10 @@ void PosixConsole::Write(const std::string& bytes) {
 }
 
 void PosixConsole::Paint(const TextScreen& screen) {
+  // The door blanks its screen before it knows whether standard input and
+  // output are the sysop's terminal or the caller's line (the FOSSIL port);
+  // an empty picture is no reason to take the terminal.
+  if (state_ == State::kIdle && !held_before_ && ShowsNothing(screen)) return;
   if (!Attach()) return;
   const bool resized = TakeTerminalResized();
   if (resized) painter_.Invalidate();

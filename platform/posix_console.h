@@ -15,9 +15,10 @@ namespace platform {
 
 // Paints the local screen on the terminal of `in_fd`/`out_fd` (standard input
 // and output by default) and reads its keys. The terminal is taken at the
-// first Paint or ReadKey, and only when both descriptors are terminals and
-// they are not the caller's line; otherwise the local screen lives in memory
-// only: Paint does nothing and ReadKey returns "".
+// first Paint of a picture that shows anything, or the first ReadKey, and
+// only when both descriptors are terminals and they are not the caller's
+// line; otherwise the local screen lives in memory only: Paint does nothing
+// and ReadKey returns "".
 class PosixConsole : public Console {
  public:
   explicit PosixConsole(int in_fd = 0, int out_fd = 1);

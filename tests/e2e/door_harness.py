@@ -90,12 +90,14 @@ class Terminal(ScreenReader):
         self.child = pexpect.spawn(argv[0], argv[1:], cwd=cwd, env=environment,
                                    dimensions=(ROWS, COLS), encoding="utf-8",
                                    codec_errors="replace")
+        self.raw = ""  # everything the program wrote, as it came
 
     def pump(self, seconds=0.1):
         end = time.time() + seconds
         while True:
             try:
                 data = self.child.read_nonblocking(65536, timeout=max(0.0, end - time.time()))
+                self.raw += data
                 self.stream.feed(data)
             except pexpect.TIMEOUT:
                 break

@@ -138,6 +138,8 @@ def test_fossil_session_over_standard_input_and_output(build):
     caller.pump(0.5)
     assert caller.row(24).strip() == "" and caller.row(25).strip() == "", caller.text()
     assert "Using Dectected Fossil" not in caller.text(), "a local line"
+    # The sysop's local screen never went to the caller's line, not even at the start.
+    assert "\x1b[?1049h" not in caller.raw, caller.raw[:200]
     caller.send("x")
     caller.wait_for("Closing the Synchronet Door and Returning to Ridgecard Demo BBS...")
     status = caller.wait_exit()

@@ -120,6 +120,22 @@ TEST_F(PtyTest, TakesTheTerminalAtFirstPaintAndGivesItBack) {
   EXPECT_TRUE(Settings().c_lflag & ICANON);
 }
 
+// At the start of a call the door blanks its screen before it knows whether
+// the terminal is the sysop's or the caller's line.
+TEST_F(PtyTest, ABlankPictureDoesNotTakeTheTerminal) {
+  PosixConsole console(slave_, slave_);
+  TextScreen screen;
+  screen.ClearWindow();
+  console.Paint(screen);
+  EXPECT_FALSE(console.attached());
+  EXPECT_EQ(Output(), "");
+  EXPECT_TRUE(Settings().c_lflag & ICANON);
+  screen.Scroll(1, 1, 1, 1, 0, 0x17);  // one cell with a blue background
+  console.Paint(screen);
+  EXPECT_TRUE(console.attached());
+  EXPECT_NE(Output().find("\x1b[?1049h"), std::string::npos);
+}
+
 TEST_F(PtyTest, ReadsKeysAsPcCodes) {
   PosixEnv env(slave_, slave_);
   EXPECT_EQ(env.console().ReadKey(), "");  // takes the terminal
@@ -187,6 +203,7 @@ TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
 TEST_F(PtyTest, ProgramsGetTheTerminalInCookedMode) {
   PosixEnv env(slave_, slave_);
   TextScreen screen;
+  screen.Print("local");
   env.console().Paint(screen);
   ASSERT_FALSE(Settings().c_lflag & ICANON);
   std::string out = "/tmp/ridge_stty_" + std::to_string(getpid());
@@ -205,7 +222,9 @@ TEST_F(PtyTest, ProgramsGetTheTerminalInCookedMode) {
 TEST_F(PtyTest, HangUpOfTheTerminalLeavesTheScreenInMemory) {
   PosixEnv env(slave_, slave_);
   TextScreen screen;
+  screen.Print("local");
   env.console().Paint(screen);
+  ASSERT_TRUE(env.console().attached());
   close(master_);
   master_ = -1;
   env.WaitForInput(0.2, nullptr);

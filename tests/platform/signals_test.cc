@@ -58,6 +58,7 @@ TEST(Signals, TerminateGivesTheTerminalBackAndEnds) {
       PosixConsole console(slave, slave);
       InstallSignalHandlers(&console);
       TextScreen screen;
+      screen.Print("local");
       console.Paint(screen);
       termios t;
       tcgetattr(slave, &t);
