@@ -146,21 +146,7 @@ DropFormat DropFormatFor(std::string_view drop_file_name) {
 }
 
 std::vector<std::string> DropFileLines(std::string_view contents) {
-  size_t eof = contents.find('\x1a');
-  if (eof != std::string_view::npos) contents = contents.substr(0, eof);
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < contents.size() && lines.size() < static_cast<size_t>(kDropFileLines)) {
-    size_t end = contents.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(contents.substr(pos));
-      break;
-    }
-    lines.emplace_back(contents.substr(pos, end - pos));
-    pos = end + 1;
-    if (contents[end] == '\r' && pos < contents.size() && contents[pos] == '\n') ++pos;
-  }
-  return lines;
+  return setup::SplitLines(contents, static_cast<size_t>(kDropFileLines));
 }
 
 std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,

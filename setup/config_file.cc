@@ -112,12 +112,12 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> SplitLines(std::string_view text, size_t max_lines) {
   size_t eof = text.find('\x1a');
   if (eof != std::string_view::npos) text = text.substr(0, eof);
   std::vector<std::string> lines;
   size_t start = 0;
-  while (start < text.size()) {
+  while (start < text.size() && lines.size() < max_lines) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
       lines.emplace_back(text.substr(start));

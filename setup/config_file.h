@@ -31,7 +31,9 @@ std::string Upper(std::string_view text);
 
 // The lines of a text file: each ended by CR LF, LF or a lone CR (the last
 // one may lack its ending); a Ctrl-Z ends the text, as DOS editors leave it.
-std::vector<std::string> SplitLines(std::string_view text);
+// At most `max_lines` lines are taken.
+std::vector<std::string> SplitLines(std::string_view text,
+                                    size_t max_lines = static_cast<size_t>(-1));
 
 // The number a line starts with after leading blanks, to the nearest integer
 // with halves going to the even neighbour; 0 when it starts with no number.
