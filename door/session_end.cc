@@ -21,6 +21,18 @@ void ShowPieces(Session& s, int row, int col,
   }
 }
 
+// Appends `text` to the file `name`, opened with `sharing` on a multi-node
+// board (no lock on a single node), retrying sharing conflicts.
+void AppendToFile(Session& s, const std::string& name, const std::string& text,
+                  platform::Sharing sharing) {
+  if (!s.settings.MultiNode) sharing = platform::Sharing::kNoLocks;
+  platform::WithShareRetries(s.RetryPolicy(), [&] {
+    auto file = s.env.Open(name, platform::OpenMode::kAppend, sharing);
+    file->Append(text);
+    file->Close();
+  });
+}
+
 bool Logging(const Session& s) { return setup::Upper(s.settings.LogFlag) == "LOG"; }
 
 // A failure that comes after the caller has gone is reported on the local
@@ -79,13 +91,8 @@ void UserLogOff(Session& s, int reason) {
   const platform::LocalTime now = s.env.Now();
   const std::string lines = std::string(58, '=') + "\r\n" + s.LogInLine + "\r\n" + "OUT: " +
                             now.TimeHhMm() + " " + ReasonText(reason) + "\r\n";
-  const auto sharing =
-      s.settings.MultiNode ? platform::Sharing::kDefault : platform::Sharing::kNoLocks;
-  platform::WithShareRetries(s.RetryPolicy(), [&] {
-    auto file = s.env.Open(s.FileName(".LOG"), platform::OpenMode::kAppend, sharing);
-    file->Append(lines);
-    file->Close();
-  });
+  // Other nodes are kept out while this one writes.
+  AppendToFile(s, s.FileName(".LOG"), lines, platform::Sharing::kDefault);
 }
 
 void CloseCommPort(Session& s) {
@@ -166,13 +173,7 @@ void ErrorReport(Session& s, int code) {
       const std::string lines = s.constants.GameTitle + " ERROR " + std::to_string(code) +
                                 " on " + now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
                                 "Last Precedure Was: " + s.LastProc + "\r\n";
-      const auto sharing =
-          s.settings.MultiNode ? platform::Sharing::kDenyNone : platform::Sharing::kNoLocks;
-      platform::WithShareRetries(s.RetryPolicy(), [&] {
-        auto file = s.env.Open(s.FileName(".ERR"), platform::OpenMode::kAppend, sharing);
-        file->Append(lines);
-        file->Close();
-      });
+      AppendToFile(s, s.FileName(".ERR"), lines, platform::Sharing::kDenyNone);
     } catch (const platform::RunError&) {
       // A failure while reporting ends the program without a second report.
     }
