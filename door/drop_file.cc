@@ -4,13 +4,15 @@
 #include <climits>
 #include <cmath>
 
-#include "setup/config_file.h"
+#include "formats/text.h"
 
 namespace door {
 namespace {
 
-using setup::Trim;
-using setup::Upper;
+using formats::Trim;
+using formats::Upper;
+using formats::LeadingNumber;
+using formats::RoundHalfEven;
 
 const std::string kNoLine;
 
@@ -85,56 +87,6 @@ std::string CallInfoSpeed(const std::string& line) {
 
 }  // namespace
 
-std::optional<double> LeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  std::string number;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') number.push_back('-');
-    ++i;
-  }
-  auto digits = [&] {
-    size_t n = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      number.push_back(text[i++]);
-      ++n;
-    }
-    return n;
-  };
-  size_t whole = digits();
-  size_t fraction = 0;
-  if (i < text.size() && text[i] == '.') {
-    number.push_back('.');
-    ++i;
-    fraction = digits();
-  }
-  if (whole + fraction == 0) return std::nullopt;
-  // An exponent (E or D, as BASIC writes it) counts only when digits follow.
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent.push_back(text[j++]);
-    size_t k = j;
-    while (k < text.size() && text[k] >= '0' && text[k] <= '9') exponent.push_back(text[k++]);
-    if (k > j) number += exponent;
-  }
-  double value = 0.0;
-  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Too small to tell from 0, or far beyond any time a board hands out.
-    if (number.find("e-") != std::string::npos) return 0.0;
-    return number[0] == '-' ? -1e300 : 1e300;
-  }
-  if (ec != std::errc()) return std::nullopt;
-  return value;
-}
-
-long RoundHalfEven(double value) {
-  if (value >= static_cast<double>(LONG_MAX)) return LONG_MAX;
-  if (value <= static_cast<double>(LONG_MIN)) return LONG_MIN;
-  return static_cast<long>(std::nearbyint(value));  // the default rounding: halves to even
-}
-
 DropFormat DropFormatFor(std::string_view drop_file_name) {
   std::string name = Upper(drop_file_name);
   if (name == "CALLINFO.BBS") return DropFormat::kCallInfo;
@@ -146,7 +98,7 @@ DropFormat DropFormatFor(std::string_view drop_file_name) {
 }
 
 std::vector<std::string> DropFileLines(std::string_view contents) {
-  return setup::SplitLines(contents, static_cast<size_t>(kDropFileLines));
+  return formats::SplitLines(contents, static_cast<size_t>(kDropFileLines));
 }
 
 std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,

@@ -59,11 +59,4 @@ struct DropFields {
 std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
                                          bool alias_mode, DropProblem* problem = nullptr);
 
-// The number a line starts with after leading blanks, or no value when it
-// starts with none.
-std::optional<double> LeadingNumber(std::string_view text);
-
-// To the nearest whole number, halves to the even neighbour.
-long RoundHalfEven(double value);
-
 }  // namespace door

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "door/output.h"
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "platform/run_error.h"
 
 namespace door {
@@ -86,15 +86,15 @@ void ShowMessage(Session& s, int number, bool clear_first, const std::string& ex
     auto file = s.env.Open(name, platform::OpenMode::kRead,
                            s.settings.MultiNode ? platform::Sharing::kDenyNone
                                                 : platform::Sharing::kNoLocks);
-    std::optional<std::string> t = platform::ReadEntryText(*file, number);
+    std::optional<std::string> t = formats::ReadEntryText(*file, number);
     file->Close();
     return t;
   });
   if (!text) return;  // a damaged index record: nothing of the entry is sound
 
   std::string previous;  // the value of the entry's last token
-  for (const platform::EntryPiece& piece : platform::SplitEntryText(*text, true)) {
-    using platform::EntryPiece;
+  for (const formats::EntryPiece& piece : formats::SplitEntryText(*text, true)) {
+    using formats::EntryPiece;
     if (piece.kind == EntryPiece::kText) {
       s.OutText += piece.text;
       continue;
@@ -111,7 +111,7 @@ void ShowMessage(Session& s, int number, bool clear_first, const std::string& ex
         ChangeColor(s, -1, piece.value);
         break;
       case EntryPiece::kSkip:
-        s.OutText = std::string(1, platform::kEscape) + "J" + std::to_string(piece.value);
+        s.OutText = std::string(1, formats::kEscape) + "J" + std::to_string(piece.value);
         ShowTextHere(s, -1, -1);
         break;
       case EntryPiece::kPosition:

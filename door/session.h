@@ -10,7 +10,7 @@
 #include "platform/env.h"
 #include "platform/share_retry.h"
 #include "platform/text_screen.h"
-#include "setup/config_file.h"
+#include "formats/config_file.h"
 
 namespace door {
 
@@ -49,7 +49,7 @@ struct Session {
   ProgramConstants constants;
 
   // Configuration lines 1-11 (lines 12-14 belong to the game).
-  setup::DoorSettings settings;
+  formats::DoorSettings settings;
 
   // Terminal output and colour.
   std::string OutText;

@@ -33,7 +33,7 @@ void AppendToFile(Session& s, const std::string& name, const std::string& text,
   });
 }
 
-bool Logging(const Session& s) { return setup::Upper(s.settings.LogFlag) == "LOG"; }
+bool Logging(const Session& s) { return formats::Upper(s.settings.LogFlag) == "LOG"; }
 
 // A failure that comes after the caller has gone is reported on the local
 // screen only: the carrier test of the output would otherwise turn the report

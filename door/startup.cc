@@ -23,7 +23,7 @@ constexpr int64_t kDropFileReadLimit = 1 << 20;
 constexpr size_t kRipReplyLimit = 256;
 
 bool CommandHas(const Session& s, const char* word) {
-  return setup::Upper(s.CommandLine).find(word) != std::string::npos;
+  return formats::Upper(s.CommandLine).find(word) != std::string::npos;
 }
 
 // The companion programs: the prefix and "_SETUP.EXE" of DOS are the
@@ -100,7 +100,7 @@ void ReadCaller(Session& s) {
 }
 
 // Opens the caller's line (step 13).
-void OpenPort(Session& s, const setup::NodeRecord& node) {
+void OpenPort(Session& s, const formats::NodeRecord& node) {
   platform::LineRequest request;
   request.fossil = s.FossilMode != 0;
   request.port = node.PortNumber();
@@ -149,7 +149,7 @@ char AskKey(Session& s, const std::string& keys) {
   for (;;) {
     GetKey(s, 2);
     if (s.KeyPressed.size() != 1) continue;
-    char c = setup::Upper(s.KeyPressed)[0];
+    char c = formats::Upper(s.KeyPressed)[0];
     if (keys.find(c) != std::string::npos) return c;
   }
 }
@@ -157,7 +157,7 @@ char AskKey(Session& s, const std::string& keys) {
 }  // namespace
 
 std::optional<std::string> RipVersionText(std::string_view reply) {
-  if (setup::Upper(reply).find("RIPSCRIP") == std::string::npos) return std::nullopt;
+  if (formats::Upper(reply).find("RIPSCRIP") == std::string::npos) return std::nullopt;
   std::string_view tail = reply.size() > 8 ? reply.substr(8) : std::string_view();
   if (tail.size() != 6) return std::string();
   return "v" + std::string(tail.substr(0, 2)) + "." + std::string(tail.substr(2, 2)) + "." +
@@ -176,7 +176,7 @@ void ParaInitialize(Session& s) {
 
   s.StartupStep = 2;
   s.settings = platform::WithShareRetries(
-      s.RetryPolicy(), [&] { return setup::ReadDoorSettings(s.env, config); });
+      s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, config); });
 
   if (CommandHas(s, "SETUP")) {
     s.LocalMode = true;
@@ -194,19 +194,19 @@ void ParaInitialize(Session& s) {
     throw platform::ProgramEnd{0};
   }
   if (CommandHas(s, "LOCAL")) s.LocalMode = true;
-  if (setup::Trim(s.CommandLine) == "?") {
+  if (formats::Trim(s.CommandLine) == "?") {
     s.StartupStep = 1;
     throw RunError(platform::kProgramOwn, "the command line asks for help");
   }
 
   std::string node;
   if (!s.settings.NodeVariable.empty())
-    node = setup::Trim(s.env.GetVar(s.settings.NodeVariable).value_or(""));
+    node = formats::Trim(s.env.GetVar(s.settings.NodeVariable).value_or(""));
   s.NodeNumber = node.empty() ? "1" : node;
 
-  const int record_no = setup::DecimalValue(s.NodeNumber);
-  const setup::NodeRecord record = platform::WithShareRetries(s.RetryPolicy(), [&] {
-    return setup::ReadNodeRecord(s.env, s.settings.DoorInfoPath, record_no, SharedReading(s));
+  const int record_no = formats::DecimalValue(s.NodeNumber);
+  const formats::NodeRecord record = platform::WithShareRetries(s.RetryPolicy(), [&] {
+    return formats::ReadNodeRecord(s.env, s.settings.DoorInfoPath, record_no, SharedReading(s));
   });
   s.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
 
@@ -215,7 +215,7 @@ void ParaInitialize(Session& s) {
   s.AliasMode = CommandHas(s, "ALIAS");
 
   if (s.LocalMode) {
-    s.UserName = s.AliasMode ? "SYSOP" : setup::Upper(s.settings.SysopName);
+    s.UserName = s.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
     s.BaudText = "Local";
     int minutes = 99;
     SetTimes(s, minutes);

@@ -13,7 +13,7 @@ void RunGame(door::Session& s, Game& game) {
   s.ShowTimeLeft = false;
 
   const auto settings = platform::WithShareRetries(s.RetryPolicy(), [&] {
-    return setup::ReadGameSettings(s.env, s.FileName(".CFG"), s.settings.MultiNode);
+    return formats::ReadGameSettings(s.env, s.FileName(".CFG"), s.settings.MultiNode);
   });
   game.settings = settings;
   game.PlayAheadDayCopy = settings.PlayAheadDay;

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "door/session.h"
-#include "setup/config_file.h"
+#include "formats/config_file.h"
 
 namespace game {
 
 struct Game {
-  setup::GameSettings settings;
+  formats::GameSettings settings;
   int PlayAheadDayCopy = 31;  // the offer of extra days overwrites the working value
   int ExtraDayMode = 0;       // 0 normal play, 1 missed days, 2 days ahead
 };

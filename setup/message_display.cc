@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "platform/run_error.h"
 
 namespace setup {
@@ -45,7 +45,7 @@ void ShowMessage(platform::Env& env, platform::TextScreen& screen, int number, b
   std::optional<std::string> text;
   try {
     auto file = env.Open(name, platform::OpenMode::kRead, platform::Sharing::kNoLocks);
-    text = platform::ReadEntryText(*file, number);
+    text = formats::ReadEntryText(*file, number);
     file->Close();
   } catch (const platform::RunError&) {
     throw platform::ProgramEnd{1};
@@ -58,8 +58,8 @@ void ShowMessage(platform::Env& env, platform::TextScreen& screen, int number, b
   auto recompute = [&] {
     attr = static_cast<uint8_t>((bg % 8) * 16 + fg % 16 + (fg >= 16 && fg <= 31 ? 128 : 0));
   };
-  for (const platform::EntryPiece& piece : platform::SplitEntryText(*text, false)) {
-    using platform::EntryPiece;
+  for (const formats::EntryPiece& piece : formats::SplitEntryText(*text, false)) {
+    using formats::EntryPiece;
     switch (piece.kind) {
       case EntryPiece::kText:
         PutRun(screen, row, col, attr, piece.text);

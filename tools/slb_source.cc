@@ -5,14 +5,14 @@
 #include <map>
 #include <optional>
 
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "tools/cp437.h"
 
 namespace slb {
 
 namespace {
 
-constexpr char kEsc = platform::kEscape;
+constexpr char kEsc = formats::kEscape;
 
 const char* const kColourNames[16] = {
     "black",     "blue",       "green",     "cyan",     "red",          "magenta",
@@ -75,7 +75,7 @@ class Compiler {
       bool runs_on = CompileLine(lines[k].first, lines[k].second, out);
       if (k + 1 < lines.size() && !runs_on) Emit(out, "\r\n", lines[k].first);
     }
-    if (out.size() > static_cast<size_t>(platform::kMaxEntryText)) {
+    if (out.size() > static_cast<size_t>(formats::kMaxEntryText)) {
       Error(pending.entry.line, "entry " + std::to_string(pending.entry.number) + " is " +
                                     std::to_string(out.size()) +
                                     " bytes long; an entry holds at most 32767");
@@ -205,13 +205,13 @@ class Compiler {
 
   // The entry must read to its end the way the game walks it.
   void CheckWalk(const std::string& text) {
-    auto pieces = platform::SplitEntryText(text, true);
+    auto pieces = formats::SplitEntryText(text, true);
     if (pieces.empty()) return;
-    const platform::EntryPiece& last = pieces.back();
+    const formats::EntryPiece& last = pieces.back();
     int line = last.offset < line_of_.size() ? line_of_[last.offset] : 0;
-    if (last.kind == platform::EntryPiece::kOpenToken) {
+    if (last.kind == formats::EntryPiece::kOpenToken) {
       Error(line, "an \"@\" is left open: a token is written @NAME@ on one entry");
-    } else if (last.kind == platform::EntryPiece::kEscape) {
+    } else if (last.kind == formats::EntryPiece::kEscape) {
       size_t after = last.offset + 1;
       bool code = after < text.size() &&
                   (text[after] == 'F' || text[after] == 'B' || text[after] == 'J' ||
@@ -300,7 +300,7 @@ std::vector<Entry> ParseSource(std::string_view source, std::vector<SourceError>
         }
         p.entry.label += static_cast<char>(byte);
       }
-      if (p.entry.label.size() > static_cast<size_t>(platform::kLabelSize))
+      if (p.entry.label.size() > static_cast<size_t>(formats::kLabelSize))
         compiler.Error(line_no, "the label is longer than 20 characters");
       pending.push_back(std::move(p));
       continue;
@@ -325,24 +325,24 @@ std::vector<Entry> ParseSource(std::string_view source, std::vector<SourceError>
 }
 
 std::string BuildLibrary(const std::vector<Entry>& entries) {
-  std::vector<platform::LibraryEntry> laid;
+  std::vector<formats::LibraryEntry> laid;
   laid.reserve(entries.size());
   for (const Entry& e : entries) laid.push_back({e.number, e.label, e.text});
-  return platform::LayOutLibrary(laid);
+  return formats::LayOutLibrary(laid);
 }
 
 std::vector<Entry> ReadLibrary(std::string_view library, std::vector<std::string>& problems) {
   StringFile file(library);
   std::vector<Entry> entries;
-  const int count = platform::IndexCount(file);
+  const int count = formats::IndexCount(file);
   for (int n = 1; n <= count; ++n) {
-    std::optional<platform::IndexRecord> record = platform::ReadIndexRecord(file, n);
+    std::optional<formats::IndexRecord> record = formats::ReadIndexRecord(file, n);
     if (!record) break;
     Entry e;
     e.number = n;
     e.label = record->label;
     while (!e.label.empty() && e.label.back() == ' ') e.label.pop_back();
-    if (!platform::TextInsideFile(*record, file.Length())) {
+    if (!formats::TextInsideFile(*record, file.Length())) {
       problems.push_back("entry " + std::to_string(n) + ": its text (position " +
                          std::to_string(record->position) + ", length " +
                          std::to_string(record->length) + ") lies outside the file");
@@ -426,7 +426,7 @@ class Dumper {
     char code = text[i + 1];
     auto p = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
     if ((code == 'F' || code == 'B') && i + 2 < text.size() && p(2) != 0) {
-      int colour = platform::ColourParameter(p(2));
+      int colour = formats::ColourParameter(p(2));
       if (code == 'F' && colour == 16)
         line_ += "{cls}";
       else

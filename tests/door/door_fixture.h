@@ -5,7 +5,7 @@
 
 #include "door/session.h"
 #include "platform/fake_env.h"
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "platform/run_error.h"
 
 namespace door::testing {
@@ -14,7 +14,7 @@ class DoorTest : public ::testing::Test {
  protected:
   DoorTest() : s(env) {
     // A message library without texts: every entry shows nothing.
-    env.FileText(s.FileName(".SLB")) = platform::LayOutLibrary({});
+    env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({});
     Remote();
   }
 

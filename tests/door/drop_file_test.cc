@@ -229,21 +229,5 @@ TEST(DropFile, FormatByName) {
   for (const auto& c : cases) EXPECT_EQ(DropFormatFor(c.name), c.format) << c.name;
 }
 
-TEST(DropFile, LeadingNumber) {
-  struct {
-    const char* text;
-    std::optional<double> value;
-  } cases[] = {
-      {"45", 45.0},  {"  12abc", 12.0}, {"-3", -3.0}, {"+4", 4.0},     {".5", 0.5},
-      {"1e2", 100.0}, {"1D2", 100.0},   {"1e", 1.0},  {"3600.0", 3600.0}, {"abc", std::nullopt},
-      {"", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt}, {"1e-999", 0.0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
-  EXPECT_EQ(RoundHalfEven(2.5), 2);
-  EXPECT_EQ(RoundHalfEven(3.5), 4);
-  EXPECT_EQ(RoundHalfEven(-2.5), -2);
-  EXPECT_EQ(RoundHalfEven(2.6), 3);
-}
-
 }  // namespace
 }  // namespace door

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/output.h"
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "tests/door/door_fixture.h"
 
 namespace door {
@@ -22,8 +22,8 @@ class MessageLibraryTest : public DoorTest {
     s.AdjustedMinutes = 45;
   }
   // Puts `text` into the library as entry `number` (entry 1 is always there).
-  void Library(std::vector<platform::LibraryEntry> entries) {
-    env.FileText("RIDGE-C.SLB") = platform::LayOutLibrary(entries);
+  void Library(std::vector<formats::LibraryEntry> entries) {
+    env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
   }
   // Shows `text` as entry 5 at the top left and returns what row 1 shows.
   std::string Shown(const std::string& text) {
@@ -133,7 +133,7 @@ TEST_F(MessageLibraryTest, MissingLibraryIsRunError53) {
 }
 
 TEST_F(MessageLibraryTest, Extension) {
-  env.FileText("RIDGE-C.XYZ") = platform::LayOutLibrary({{1, "", "from XYZ"}});
+  env.FileText("RIDGE-C.XYZ") = formats::LayOutLibrary({{1, "", "from XYZ"}});
   Library({{1, "", "from SLB"}});
   s.screen.Locate(1, 1);
   ShowMessage(s, 1, false, "   ");

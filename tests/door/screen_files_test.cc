@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "door/output.h"
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "tests/door/door_fixture.h"
 
 namespace door {
@@ -198,10 +198,10 @@ TEST_F(ScreenFilesTest, ScrollTenWipesRowsOneTo23InTenBands) {
 class ViewHelpTest : public DoorTest {
  protected:
   ViewHelpTest() {
-    std::vector<platform::LibraryEntry> entries;
+    std::vector<formats::LibraryEntry> entries;
     for (int n : {18, 19, 20, 77, 78, 79, 80})
       entries.push_back({n, "", "\x1bP\x0a\x01<" + std::to_string(n) + ">"});
-    env.FileText("RIDGE-C.SLB") = platform::LayOutLibrary(entries);
+    env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
     s.ShowTimeLeft = true;
   }
   // The entries shown, in order, from what the caller received.

@@ -11,7 +11,7 @@
 #include "door/input.h"
 #include "door/session_end.h"
 #include "platform/fake_env.h"
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "platform/run_error.h"
 
 namespace door {
@@ -58,7 +58,7 @@ class StartupTest : public ::testing::Test {
     env.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "") + NodeRecord("02F8", "3 ", "") +
                                    NodeRecord("0001", "0 ", "/bbs/node3/");
     env.FileText("DOOR.SYS") = DoorSys();
-    env.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});  // entries without texts
+    env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});  // entries without texts
     Guard(env);
   }
 
@@ -141,7 +141,7 @@ TEST_F(StartupTest, CommandLineWords) {
     platform::FakeEnv fresh;
     fresh.FileText("RIDGE-C.CFG") = Config();
     fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
-    fresh.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});
+    fresh.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});
     fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press("x"); });
     Guard(fresh);
     Session session(fresh);
@@ -333,7 +333,7 @@ TEST_F(StartupTest, ColourQuestion) {
     platform::FakeEnv fresh;
     fresh.FileText("RIDGE-C.CFG") = Config();
     fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
-    fresh.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});
+    fresh.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});
     fresh.FileText("DOOR.SYS") = DoorSys("COM1:", "NG");
     fresh.Schedule(3.0, [&fresh, &c] { fresh.line().Type(c.keys); });
     Guard(fresh);
@@ -366,7 +366,7 @@ TEST_F(StartupTest, ShortenedTimeQuestion) {
   platform::FakeEnv fresh;
   fresh.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "", "Y");
   fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
-  fresh.FileText("RIDGE-C.SLB") = platform::LayOutLibrary({});
+  fresh.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});
   fresh.FileText("DOOR.SYS") = DoorSys();
   fresh.SetTime(1994, 12, 25, 23, 30, 0);
   fresh.Schedule(3.0, [&fresh] { fresh.line().Type("qN"); });

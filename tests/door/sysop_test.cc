@@ -320,7 +320,7 @@ TEST_F(ChatTest, TheFrameIsDrawnAndTakenAwayAgain) {
     frame += std::string("\x1b" "P") + static_cast<char>(row) + static_cast<char>(17);
     frame += row == 6 || row == 11 || row == 16 ? std::string(48, '#') : "#" + std::string(46, ' ') + "#";
   }
-  env.FileText(s.FileName(".SLB")) = platform::LayOutLibrary({{22, "Chat frame", frame}});
+  env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({{22, "Chat frame", frame}});
   std::string top, middle;
   uint8_t attr = 0;
   Chat({{'L', "x"}}, [&] {

@@ -158,7 +158,7 @@ def test_fossil_session_whose_input_closes(build):
     seen = b""
     os.set_blocking(child.stdout.fileno(), False)
     end = time.time() + 10
-    while b"Press " not in seen and time.time() < end:
+    while b"to continue" not in seen and time.time() < end:
         try:
             seen += child.stdout.read() or b""
         except BlockingIOError:

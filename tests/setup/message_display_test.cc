@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake_env.h"
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "platform/run_error.h"
 
 namespace setup {
@@ -11,8 +11,8 @@ namespace {
 
 class SetupMessageTest : public ::testing::Test {
  protected:
-  void Library(std::vector<platform::LibraryEntry> entries) {
-    env.FileText("RIDGE-C.SLB") = platform::LayOutLibrary(entries);
+  void Library(std::vector<formats::LibraryEntry> entries) {
+    env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
   }
   void Show(int number, bool clear_first = false) { ShowMessage(env, screen, number, clear_first); }
   std::string Row(int row) { return screen.RowText(row); }

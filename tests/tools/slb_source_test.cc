@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 #include "tools/cp437.h"
 
 namespace slb {
@@ -87,7 +87,7 @@ TEST(SlbSourceTest, LibraryLayout) {
       "%% 5\n");
   std::string lib = BuildLibrary(entries);
   ASSERT_EQ(lib.size(), 5u * 28 + 4);
-  auto record = [&](int n) { return platform::DecodeIndexRecord(lib.substr((n - 1) * 28, 28)); };
+  auto record = [&](int n) { return formats::DecodeIndexRecord(lib.substr((n - 1) * 28, 28)); };
   // Texts follow the index in number order; positions count from 1.
   EXPECT_EQ(record(1).position, 141);
   EXPECT_EQ(record(1).length, 1);

@@ -1,4 +1,4 @@
-#include "setup/config_file.h"
+#include "formats/config_file.h"
 
 #include <charconv>
 #include <climits>
@@ -7,7 +7,7 @@
 
 #include "platform/run_error.h"
 
-namespace setup {
+namespace formats {
 
 namespace {
 
@@ -21,8 +21,6 @@ constexpr size_t kPortWidth = 4;
 constexpr size_t kIrqWidth = 2;
 constexpr size_t kDirectoryWidth = 40;
 constexpr int kDoorLines = 11;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `text` blank-filled on the right, or cut, to exactly `width` characters.
 std::string Fit(std::string_view text, size_t width) {
@@ -46,15 +44,6 @@ std::vector<std::string> ReadLines(platform::Env& env, const std::string& name,
                                       std::to_string(lines.size()) + " lines, " +
                                       std::to_string(needed) + " needed)");
   return lines;
-}
-
-// Rounds to the nearest integer, a half going to the even neighbour.
-double RoundHalfEven(double v) {
-  double floor = std::floor(v);
-  double diff = v - floor;
-  if (diff > 0.5) return floor + 1.0;
-  if (diff < 0.5) return floor;
-  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
 }
 
 NodeRecord DefaultNodeRecord(int node) {
@@ -98,94 +87,6 @@ const char* const kDropFileNames[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT",
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::vector<std::string> SplitLines(std::string_view text, size_t max_lines) {
-  size_t eof = text.find('\x1a');
-  if (eof != std::string_view::npos) text = text.substr(0, eof);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size() && lines.size() < max_lines) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
-
-int DecimalValue(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // The mantissa's digits, and how many of them stand before the point.
-  std::string digits;
-  long whole_digits = 0;
-  while (i < n && IsDigit(text[i])) {
-    digits += text[i++];
-    ++whole_digits;
-  }
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(text[i])) digits += text[i++];
-  }
-  if (digits.empty()) return 0;
-
-  // An exponent counts only when digits follow its letter ("1E" is 1).
-  long exponent = 0;
-  if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    size_t j = i + 1;
-    bool exp_negative = false;
-    if (j < n && (text[j] == '+' || text[j] == '-')) {
-      exp_negative = text[j] == '-';
-      ++j;
-    }
-    if (j < n && IsDigit(text[j])) {
-      while (j < n && IsDigit(text[j])) {
-        if (exponent < 1000000) exponent = exponent * 10 + (text[j] - '0');
-        ++j;
-      }
-      if (exp_negative) exponent = -exponent;
-    }
-  }
-
-  size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return 0;
-  // The value is 0.<significant digits> times ten to the power `order`.
-  long order = whole_digits - static_cast<long>(first) + exponent;
-  if (order > 10) return negative ? INT_MIN : INT_MAX;  // far beyond an int
-  if (order < 0) return 0;                              // below 0.1
-  std::string normal = "0." + digits.substr(first) + "e" + std::to_string(order);
-  double value = 0.0;
-  std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  value = RoundHalfEven(value);
-  if (negative) value = -value;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 bool DoorSettings::LoggingOn() const { return Upper(LogFlag) == "LOG"; }
 
 DoorSettings ReadDoorSettings(platform::Env& env, const std::string& config_name) {
@@ -227,7 +128,7 @@ int NodeRecord::PortNumber() const {
   for (; i < port.size(); ++i) {
     char c = port[i];
     int digit;
-    if (IsDigit(c))
+    if (c >= '0' && c <= '9')
       digit = c - '0';
     else if (c >= 'A' && c <= 'F')
       digit = c - 'A' + 10;
@@ -348,4 +249,4 @@ const char* FindDropFileName(int number) {
   return kDropFileNames[number - 1];
 }
 
-}  // namespace setup
+}  // namespace formats

@@ -1,8 +1,8 @@
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace formats {
 
 namespace {
 
@@ -68,7 +68,7 @@ bool TextInsideFile(const IndexRecord& record, int64_t file_length) {
   return static_cast<int64_t>(record.position) - 1 + record.length <= file_length;
 }
 
-int IndexCount(File& file) {
+int IndexCount(platform::File& file) {
   int64_t length = file.Length();
   int64_t whole = length / kIndexRecordSize;
   if (whole < 1) return 0;
@@ -80,7 +80,7 @@ int IndexCount(File& file) {
   return static_cast<int>(std::min<int64_t>(whole, 0x7FFFFFFF));
 }
 
-std::optional<IndexRecord> ReadIndexRecord(File& file, int number) {
+std::optional<IndexRecord> ReadIndexRecord(platform::File& file, int number) {
   if (number < 1 || number > IndexCount(file)) return std::nullopt;
   std::string bytes =
       file.ReadAt(static_cast<int64_t>(number - 1) * kIndexRecordSize, kIndexRecordSize);
@@ -88,7 +88,7 @@ std::optional<IndexRecord> ReadIndexRecord(File& file, int number) {
   return DecodeIndexRecord(bytes);
 }
 
-std::optional<std::string> ReadEntryText(File& file, int number) {
+std::optional<std::string> ReadEntryText(platform::File& file, int number) {
   std::optional<IndexRecord> record = ReadIndexRecord(file, number);
   if (!record || !TextInsideFile(*record, file.Length())) return std::nullopt;
   if (record->length == 0) return std::string();
@@ -176,4 +176,4 @@ std::vector<EntryPiece> SplitEntryText(std::string_view text, bool tokens) {
   return pieces;
 }
 
-}  // namespace platform
+}  // namespace formats

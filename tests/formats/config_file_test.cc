@@ -1,4 +1,4 @@
-#include "setup/config_file.h"
+#include "formats/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
 
-namespace setup {
+namespace formats {
 namespace {
 
 using platform::FakeEnv;
@@ -416,4 +416,4 @@ TEST(BoardTypes, TheEighteenBoardsAndTheFiveDropFiles) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace formats

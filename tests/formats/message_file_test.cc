@@ -1,13 +1,17 @@
-#include "platform/message_file.h"
+#include "formats/message_file.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/fake_env.h"
 
-namespace platform {
+namespace formats {
 namespace {
 
 using namespace std::string_literals;
+using platform::FakeEnv;
+using platform::File;
+using platform::OpenMode;
+using platform::Sharing;
 using Kind = EntryPiece::Kind;
 
 class MessageFileTest : public ::testing::Test {
@@ -161,4 +165,4 @@ TEST(LayOutLibraryTest, EmptyAndGaps) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace formats

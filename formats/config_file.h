@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/env.h"
 
-namespace setup {
+namespace formats {
 
 inline constexpr int kConfigLines = 14;
 inline constexpr int kNodeRecordSize = 46;
@@ -23,21 +24,6 @@ inline constexpr char kPathSeparator = '/';
 // Raised for a configuration file with too few lines and for a node record
 // that DOORINFO.DAT does not hold: "input past end of file".
 inline constexpr int kInputPastEnd = 62;
-
-// Blanks removed at both ends.
-std::string Trim(std::string_view text);
-// Letters a-z turned to capitals.
-std::string Upper(std::string_view text);
-
-// The lines of a text file: each ended by CR LF, LF or a lone CR (the last
-// one may lack its ending); a Ctrl-Z ends the text, as DOS editors leave it.
-// At most `max_lines` lines are taken.
-std::vector<std::string> SplitLines(std::string_view text,
-                                    size_t max_lines = static_cast<size_t>(-1));
-
-// The number a line starts with after leading blanks, to the nearest integer
-// with halves going to the even neighbour; 0 when it starts with no number.
-int DecimalValue(std::string_view text);
 
 // Lines 1-11 as the game reads them at the start of every call.
 struct DoorSettings {
@@ -140,4 +126,4 @@ const BoardType* FindBoardType(int number);  // nullptr outside 1-18
 // Drop files offered for line 6, numbered 1-5; nullptr outside.
 const char* FindDropFileName(int number);
 
-}  // namespace setup
+}  // namespace formats

@@ -19,7 +19,7 @@
 
 #include "platform/env.h"
 
-namespace platform {
+namespace formats {
 
 inline constexpr int kIndexRecordSize = 28;
 inline constexpr int kLabelSize = 20;
@@ -53,11 +53,11 @@ std::string LayOutLibrary(const std::vector<LibraryEntry>& entries);
 // How many index records the file holds: the bytes before entry 1's text
 // divided by 28. When entry 1's record does not describe a sound layout, the
 // whole file is taken as the index (each record is still checked on its own).
-int IndexCount(File& file);
+int IndexCount(platform::File& file);
 
 // Entry `number`'s index record, or nothing when the number is below 1 or
 // beyond the index.
-std::optional<IndexRecord> ReadIndexRecord(File& file, int number);
+std::optional<IndexRecord> ReadIndexRecord(platform::File& file, int number);
 
 // True when the record's text lies inside a file of `file_length` bytes and
 // is at most 32767 bytes long.
@@ -66,7 +66,7 @@ bool TextInsideFile(const IndexRecord& record, int64_t file_length);
 // Entry `number`'s text, with one read of the index record and one of the
 // text. Nothing when the entry lies beyond the index or its record points
 // outside the file: a damaged entry shows nothing.
-std::optional<std::string> ReadEntryText(File& file, int number);
+std::optional<std::string> ReadEntryText(platform::File& file, int number);
 
 // One piece of an entry's text, in the order the display walks it.
 struct EntryPiece {
@@ -100,4 +100,4 @@ std::vector<EntryPiece> SplitEntryText(std::string_view text, bool tokens);
 // any other byte its own value.
 inline int ColourParameter(unsigned char c) { return c == '0' ? 0 : c; }
 
-}  // namespace platform
+}  // namespace formats

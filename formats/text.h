@@ -1,0 +1,44 @@
+// Small text and number helpers that every program of the door shares: the
+// trimming, capitals, line splitting and number reading of BASIC's LTRIM$,
+// UCASE$, LINE INPUT and VAL, with its rounding.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace formats {
+
+// Blanks removed at both ends.
+std::string Trim(std::string_view text);
+// Letters a-z turned to capitals.
+std::string Upper(std::string_view text);
+
+// The lines of a text file: each ended by CR LF, LF or a lone CR (the last
+// one may lack its ending); a Ctrl-Z ends the text, as DOS editors leave it.
+// At most `max_lines` lines are taken.
+std::vector<std::string> SplitLines(std::string_view text,
+                                    size_t max_lines = static_cast<size_t>(-1));
+
+// The number a text starts with after leading blanks and tabs (a sign, digits
+// with an optional point, an exponent with E or D), or no value when it starts
+// with none. Far beyond any value in range it is +-1e300.
+std::optional<double> LeadingNumber(std::string_view text);
+
+// To the nearest whole number, halves to the even neighbour (BASIC's CINT
+// and CLNG); clamped to the range of long.
+long RoundHalfEven(double value);
+
+// The number a line starts with, to the nearest integer with halves going to
+// the even neighbour, clamped to the range of int; 0 when it starts with no
+// number.
+int DecimalValue(std::string_view text);
+
+// Division rounding towards minus infinity (BASIC's INT of a quotient).
+long FloorDiv(long a, long b);
+
+// Seconds in a day: the PC clock wraps at midnight.
+inline constexpr long kDaySeconds = 86400;
+
+}  // namespace formats

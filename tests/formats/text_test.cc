@@ -1,0 +1,33 @@
+#include "formats/text.h"
+
+#include <gtest/gtest.h>
+
+namespace formats {
+namespace {
+
+TEST(Text, LeadingNumberAndRounding) {
+  struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"45", 45.0},  {"  12abc", 12.0}, {"-3", -3.0}, {"+4", 4.0},     {".5", 0.5},
+      {"1e2", 100.0}, {"1D2", 100.0},   {"1e", 1.0},  {"3600.0", 3600.0}, {"abc", std::nullopt},
+      {"", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt}, {"1e-999", 0.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
+  EXPECT_EQ(RoundHalfEven(2.5), 2);
+  EXPECT_EQ(RoundHalfEven(3.5), 4);
+  EXPECT_EQ(RoundHalfEven(-2.5), -2);
+  EXPECT_EQ(RoundHalfEven(2.6), 3);
+}
+
+TEST(Text, FloorDivRoundsTowardsMinusInfinity) {
+  EXPECT_EQ(FloorDiv(7, 60), 0);
+  EXPECT_EQ(FloorDiv(-1, 60), -1);
+  EXPECT_EQ(FloorDiv(-60, 60), -1);
+  EXPECT_EQ(FloorDiv(-61, 60), -2);
+  EXPECT_EQ(FloorDiv(120, 60), 2);
+}
+
+}  // namespace
+}  // namespace formats
