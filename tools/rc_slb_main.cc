@@ -64,14 +64,13 @@ int Dump(const std::string& library_name, const std::string& source_name) {
     std::cerr << "rc_slb: cannot read " << library_name << "\n";
     return 1;
   }
-  std::vector<std::string> problems;
-  std::vector<slb::Entry> entries = slb::ReadLibrary(library, problems);
-  for (const std::string& p : problems) std::cerr << library_name << ": " << p << "\n";
-  std::string source = slb::DumpSource(entries);
-
-  std::vector<slb::SourceError> errors;
-  std::vector<slb::Entry> again = slb::ParseSource(source, errors);
-  if (errors.empty() && slb::BuildLibrary(again) != library)
+  slb::LibraryDump dump = slb::DumpLibrary(library);
+  for (const std::string& p : dump.problems) std::cerr << library_name << ": " << p << "\n";
+  const std::string& source = dump.source;
+  for (const slb::SourceError& e : dump.errors)
+    std::cerr << library_name << ": the dump does not build back: line " << e.line << ": "
+              << e.message << "\n";
+  if (dump.errors.empty() && !dump.same_layout)
     std::cerr << library_name
               << ": note: the file is not laid out as rc_slb lays out a library; building "
                  "the dump gives the same texts in rc_slb's layout\n";

@@ -350,7 +350,9 @@ std::vector<Entry> ReadLibrary(std::string_view library, std::vector<std::string
     }
     if (record->length > 0)
       e.text = std::string(library.substr(record->position - 1, record->length));
-    if (e.text.empty() && e.label.empty()) continue;
+    // An empty record says nothing, except the last one: it sets how many
+    // records the index holds, which the source says by naming that number.
+    if (e.text.empty() && e.label.empty() && n < count) continue;
     entries.push_back(std::move(e));
   }
   return entries;
@@ -480,12 +482,20 @@ std::string DumpSource(const std::vector<Entry>& entries) {
     out += "\n%% " + std::to_string(e.number);
     if (!e.label.empty()) {
       out += ' ';
-      for (unsigned char b : e.label) AppendUtf8(out, b < 32 || b == 127 ? U' ' : Cp437ToUnicode(b));
+      for (unsigned char b : e.label) AppendUtf8(out, Cp437ToUnicode(b));
     }
     out += '\n';
     Dumper(out).Text(e.text);
   }
   return out;
+}
+
+LibraryDump DumpLibrary(std::string_view library) {
+  LibraryDump dump;
+  dump.source = DumpSource(ReadLibrary(library, dump.problems));
+  std::vector<Entry> again = ParseSource(dump.source, dump.errors);
+  dump.same_layout = dump.errors.empty() && BuildLibrary(again) == library;
+  return dump;
 }
 
 }  // namespace slb

@@ -58,11 +58,22 @@ std::vector<Entry> ParseSource(std::string_view source, std::vector<SourceError>
 std::string BuildLibrary(const std::vector<Entry>& entries);
 
 // Reads a library file back: every index record with a non-empty text or a
-// label. Records that point outside the file are reported in `problems` and
-// left out.
+// label, and the index's last record even when it holds neither (it sets the
+// size of the index). Records that point outside the file are reported in
+// `problems` and left out.
 std::vector<Entry> ReadLibrary(std::string_view library, std::vector<std::string>& problems);
 
 // The source form of `entries`: building it gives the same entries back.
 std::string DumpSource(const std::vector<Entry>& entries);
+
+// A library read back to source, and what building that source gives.
+struct LibraryDump {
+  std::string source;
+  std::vector<std::string> problems;  // records left out, as ReadLibrary reports them
+  std::vector<SourceError> errors;    // what building `source` refuses (none is expected)
+  bool same_layout = false;           // building `source` gives the library's own bytes
+};
+
+LibraryDump DumpLibrary(std::string_view library);
 
 }  // namespace slb

@@ -207,6 +207,32 @@ TEST(SlbSourceTest, RoundTripOfAwkwardTexts) {
   }
 }
 
+TEST(SlbSourceTest, EveryLibraryBuiltFromSourceDumpsBackToItsOwnBytes) {
+  struct Case {
+    const char* source;
+    int records;
+  } cases[] = {
+      {"%% 1 a\nhello\n%% 2\n", 2},                   // the last entry empty
+      {"%% 1 a\nhello\n%% 2\n%% 3\n%% 4\n", 4},       // several empty at the end
+      {"%% 1\n", 1},                                  // the only entry empty
+      {"%% 1\n%% 2\n%% 3\n", 3},                       // every entry empty
+      {"%% 2 b\nsecond\n%% 6\n", 6},                  // a gap, then an empty last entry
+      {"%% 1 last labelled\nx\n%% 3 kept\n", 3},
+      {"%% 1 ♥ Hearts ☺\nhello\n%% 2 ⌂◘▲\n", 2},       // picture characters in labels
+  };
+  for (const Case& c : cases) {
+    std::string lib = BuildLibrary(Parse(c.source));
+    ASSERT_GE(lib.size(), c.records * 28u) << c.source;
+    EXPECT_EQ(formats::DecodeIndexRecord(lib.substr(0, 28)).position, c.records * 28 + 1)
+        << c.source;
+    LibraryDump dump = DumpLibrary(lib);
+    EXPECT_TRUE(dump.problems.empty()) << c.source;
+    EXPECT_TRUE(dump.errors.empty()) << c.source;
+    EXPECT_TRUE(dump.same_layout) << c.source << "\n" << dump.source;
+    ExpectRoundTrip(lib);
+  }
+}
+
 TEST(SlbSourceTest, DamagedLibrariesAreReportedNotRead) {
   std::vector<Entry> entries = {{1, "a", "first", 0}, {2, "b", "second", 0}};
   std::string lib = BuildLibrary(entries);
