@@ -124,6 +124,9 @@ class Env {
   virtual LocalTime Now() = 0;
   // Seconds after midnight with the fraction (the PC's TIMER).
   double Timer() { return Now().SecondsAfterMidnight(); }
+  // Seconds on a steady clock that never wraps at midnight and never goes
+  // back: for measuring how long something has taken. Its zero means nothing.
+  virtual double Monotonic() = 0;
   // Sleeps without looking at any input.
   virtual void Sleep(double seconds) = 0;
   // Sleeps until a key or a byte from `line` (may be null) is waiting, or the

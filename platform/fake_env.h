@@ -56,6 +56,9 @@ class FakeEnv : public Env {
   FakeEnv();
 
   LocalTime Now() override { return now_; }
+  // The seconds the fake clock has moved on since the fake was made; SetTime
+  // leaves it alone.
+  double Monotonic() override { return Elapsed(); }
   void Sleep(double seconds) override;
   bool WaitForInput(double seconds, Line* line) override;
 

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/cp437.h"
+#include "platform/monotonic_clock.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -36,11 +36,6 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-double MonotonicSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 // True when every cell of `screen` is a blank on black.
 bool ShowsNothing(const TextScreen& screen) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/monotonic_clock.h"
 #include "platform/posix_line.h"
 #include "platform/run_error.h"
 #include "platform/signals.h"
@@ -27,11 +28,6 @@ namespace platform {
 
 namespace {
 
-double MonotonicSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -182,6 +178,8 @@ LocalTime PosixEnv::Now() {
   now.fraction = ts.tv_nsec / 1e9;
   return now;
 }
+
+double PosixEnv::Monotonic() { return MonotonicSeconds(); }
 
 void PosixEnv::Sleep(double seconds) {
   if (!(seconds > 0)) return;

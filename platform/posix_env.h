@@ -14,6 +14,7 @@ class PosixEnv : public Env {
   explicit PosixEnv(int console_in = 0, int console_out = 1);
 
   LocalTime Now() override;
+  double Monotonic() override;
   void Sleep(double seconds) override;
   bool WaitForInput(double seconds, Line* line) override;
 

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
 #include "platform/run_error.h"
 #include "platform/signals.h"
 
@@ -28,11 +28,6 @@ constexpr size_t kReadAhead = 4096;
 // Largest piece handed to one write.
 constexpr size_t kWriteChunk = 4096;
 
-double MonotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 bool IsSocket(int fd) {
   struct stat st {};

@@ -74,6 +74,22 @@ TEST_F(PosixEnvTest, ClockIsTheLocalWallClock) {
   EXPECT_LT(now.fraction, 1.0);
 }
 
+TEST_F(PosixEnvTest, MonotonicIsTheSteadyClock) {
+  auto seconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  };
+  const double before = seconds();
+  const double first = env_.Monotonic();
+  env_.Sleep(0.01);
+  const double second = env_.Monotonic();
+  const double after = seconds();
+  EXPECT_GE(first, before);
+  EXPECT_GE(second - first, 0.01);  // a sleep never ends early
+  EXPECT_LE(second, after);
+}
+
 TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
   EXPECT_EQ(ErrorOf([&] { env_.Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
   EXPECT_FALSE(env_.Exists("MISSING.DAT"));  // a failed read does not create it

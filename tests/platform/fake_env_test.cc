@@ -1,0 +1,71 @@
+// The fake Env's own behaviour, where the tests above the platform rely on it.
+#include "platform/fake_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace platform {
+namespace {
+
+// The steady clock moves exactly as far as the wall clock does, whichever
+// way the fake's time is spent, midnight or not; setting the wall clock
+// leaves it alone.
+TEST(FakeEnvClock, MonotonicMovesWithTheFakeClock) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeEnv&)> spend;
+    double seconds;
+  } cases[] = {
+      {"Sleep", [](FakeEnv& e) { e.Sleep(2.5); }, 2.5},
+      {"Sleep of nothing", [](FakeEnv& e) { e.Sleep(-1); }, 0},
+      {"Advance", [](FakeEnv& e) { e.Advance(90.25); }, 90.25},
+      {"WaitForInput with nothing coming", [](FakeEnv& e) { e.WaitForInput(3, nullptr); }, 3},
+      {"WaitForInput with a key waiting",
+       [](FakeEnv& e) {
+         e.fake_console().Press("x");
+         e.WaitForInput(3, nullptr);
+       },
+       0},
+      {"WaitForInput ended by a key on the way",
+       [](FakeEnv& e) {
+         e.Schedule(1.5, [&e] { e.fake_console().Press("x"); });
+         e.WaitForInput(5, nullptr);
+       },
+       1.5},
+      {"WaitForInput ended by the line",
+       [](FakeEnv& e) {
+         auto line = e.OpenLine(LineRequest{}, nullptr);
+         e.Schedule(0.75, [&e] { e.line().Type("y"); });
+         e.WaitForInput(5, line.get());
+       },
+       0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeEnv env;
+    env.SetTime(1994, 12, 31, 23, 59, 59);  // every step of a second passes midnight
+    const double steady = env.Monotonic();
+    const double timer = env.Timer();
+    c.spend(env);
+    EXPECT_DOUBLE_EQ(env.Monotonic() - steady, c.seconds);
+    const double wall = std::fmod(env.Timer() - timer + 86400.0, 86400.0);
+    EXPECT_NEAR(wall, c.seconds, 1e-5);
+  }
+}
+
+TEST(FakeEnvClock, SettingTheTimeDoesNotMoveTheSteadyClock) {
+  FakeEnv env;
+  env.Sleep(4);
+  const double steady = env.Monotonic();
+  env.SetTime(1995, 1, 1, 0, 0, 1);
+  EXPECT_EQ(env.Monotonic(), steady);
+  env.SetTime(1994, 6, 1, 12, 0, 0);  // back in time
+  EXPECT_EQ(env.Monotonic(), steady);
+  env.Sleep(1);
+  EXPECT_DOUBLE_EQ(env.Monotonic(), steady + 1);
+}
+
+}  // namespace
+}  // namespace platform
