@@ -397,13 +397,15 @@ std::unique_ptr<Line> PosixEnv::OpenLine(const LineRequest& request, int* fossil
   // terminal). Either way the caller's line is the console's terminal: give
   // it back first, so that the line finds it as the board left it, and never
   // paint on it or read keys from it again.
-  if (!request.fossil && !console_.IsConsoleTerminal(DirectPortDevice(request.port)))
-    return OpenPosixLine(request, fossil_status);
+  PosixLineOptions options;
+  options.var = [this](const std::string& name) { return GetVar(name); };
+  if (!request.fossil && !console_.IsConsoleTerminal(DirectPortDevice(request.port, options.var)))
+    return OpenPosixLine(request, fossil_status, options);
   const bool had_terminal = console_.attached();
   console_.Restore();
   std::unique_ptr<Line> line;
   try {
-    line = OpenPosixLine(request, fossil_status);
+    line = OpenPosixLine(request, fossil_status, options);
   } catch (...) {
     if (had_terminal) console_.Resume();
     throw;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -237,7 +236,7 @@ void FdLine::Send(std::string_view bytes) {
 }
 
 std::unique_ptr<Line> OpenDirect(int port, const PosixLineOptions& options) {
-  std::string device = DirectPortDevice(port);
+  std::string device = DirectPortDevice(port, options.var);
   if (device.empty())
     throw RunError(kDeviceIo, "port " + std::to_string(port) + " is none of COM1-COM4");
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -277,7 +276,7 @@ bool SameTerminal(int a, int b) {
 
 }  // namespace
 
-std::string DirectPortDevice(int port) {
+std::string DirectPortDevice(int port, const VarLookup& var) {
   int com = 0;
   switch (port) {
     case 1: case 0x3F8: com = 1; break;
@@ -286,9 +285,10 @@ std::string DirectPortDevice(int port) {
     case 4: case 0x2E8: com = 4; break;
     default: return "";
   }
-  std::string var = "RC_COM" + std::to_string(com);
-  const char* named = std::getenv(var.c_str());
-  if (named && *named) return named;
+  if (var) {
+    std::optional<std::string> named = var("RC_COM" + std::to_string(com));
+    if (named && !named->empty()) return *named;
+  }
   return "/dev/ttyS" + std::to_string(com - 1);
 }
 

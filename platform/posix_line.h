@@ -4,24 +4,33 @@
 //
 // Direct access: port numbers 1-4 and the base addresses 3F8, 2F8, 3E8 and
 // 2E8 are COM1-COM4; COMn is the device named by the environment variable
-// RC_COMn, /dev/ttyS0-/dev/ttyS3 by default. The device is put in raw mode
+// RC_COMn (looked up through the caller's lookup, never read here from the
+// process), /dev/ttyS0-/dev/ttyS3 by default. The device is put in raw mode
 // with its speed, data bits and parity left as the board set them, and with
 // RTS/CTS and XON/XOFF flow control. The carrier is the DCD modem line where
 // the device has modem lines; a hang-up (POLLHUP, EIO, end of file) is a lost
 // carrier on every kind of line, and so is SIGHUP.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/env.h"
 
 namespace platform {
 
+// Looks up an environment variable: its value, or nullopt when it is unset.
+using VarLookup = std::function<std::optional<std::string>(const std::string&)>;
+
 struct PosixLineOptions {
   // How long sending may make no progress (a caller who stops reading, or
   // holds XOFF) before the line counts as dropped.
   double send_stall_seconds = 30.0;
+  // Where the RC_COMn variables of a direct port come from; when empty, none
+  // is set and COMn is /dev/ttyS(n-1).
+  VarLookup var;
 };
 
 // Opens the line the request asks for; see Env::OpenLine.
@@ -29,8 +38,10 @@ std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_stat
 std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status,
                                     const PosixLineOptions& options);
 
-// The device of a direct port number ("" when the number is not COM1-COM4).
-std::string DirectPortDevice(int port);
+// The device of a direct port number ("" when the number is not COM1-COM4):
+// the value of RC_COMn that `var` finds, /dev/ttyS(n-1) when it finds none
+// or an empty one.
+std::string DirectPortDevice(int port, const VarLookup& var);
 
 // The FOSSIL driver's port on the descriptors `in_fd` and `out_fd` (the
 // board's standard input and output). `*fossil_status` receives

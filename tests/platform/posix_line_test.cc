@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,19 +74,23 @@ std::string ReadAllWaiting(Line& line) {
 
 class PosixLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    for (int i = 1; i <= 4; ++i) unsetenv(("RC_COM" + std::to_string(i)).c_str());
-  }
-  void TearDown() override {
-    for (int i = 1; i <= 4; ++i) unsetenv(("RC_COM" + std::to_string(i)).c_str());
+  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
+  // The environment the line is handed, as Env::GetVar would answer.
+  VarLookup Vars() {
+    return [this](const std::string& name) -> std::optional<std::string> {
+      auto it = vars_.find(name);
+      if (it == vars_.end()) return std::nullopt;
+      return it->second;
+    };
   }
   std::unique_ptr<Line> OpenDirect(int port, double stall = 30.0) {
     int status = -1;
     PosixLineOptions options;
     options.send_stall_seconds = stall;
+    options.var = Vars();
     return OpenPosixLine(LineRequest{false, port, 4}, &status, options);
   }
+  std::map<std::string, std::string> vars_;
 };
 
 TEST_F(PosixLineTest, PortNumbersAndBaseAddressesNameComOneToFour) {
@@ -97,11 +104,37 @@ TEST_F(PosixLineTest, PortNumbersAndBaseAddressesNameComOneToFour) {
       {5, ""},               {0x3F9, ""},           {0x100, ""},
       {-1, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(DirectPortDevice(c.port), c.device) << c.port;
-  setenv("RC_COM2", "/dev/ttyUSB0", 1);
-  EXPECT_EQ(DirectPortDevice(0x2F8), "/dev/ttyUSB0");
-  EXPECT_EQ(DirectPortDevice(2), "/dev/ttyUSB0");
-  EXPECT_EQ(DirectPortDevice(1), "/dev/ttyS0");
+  for (const Case& c : cases) EXPECT_EQ(DirectPortDevice(c.port, Vars()), c.device) << c.port;
+  vars_["RC_COM2"] = "/dev/ttyUSB0";
+  vars_["RC_COM3"] = "";  // set but empty: the standard device
+  EXPECT_EQ(DirectPortDevice(0x2F8, Vars()), "/dev/ttyUSB0");
+  EXPECT_EQ(DirectPortDevice(2, Vars()), "/dev/ttyUSB0");
+  EXPECT_EQ(DirectPortDevice(1, Vars()), "/dev/ttyS0");
+  EXPECT_EQ(DirectPortDevice(3, Vars()), "/dev/ttyS2");
+  EXPECT_EQ(DirectPortDevice(5, Vars()), "");
+  EXPECT_EQ(DirectPortDevice(2, nullptr), "/dev/ttyS1");  // no lookup: nothing is set
+}
+
+// The device names come only through the lookup the line is given, never
+// from the process's own environment.
+TEST_F(PosixLineTest, PortDevicesComeFromTheLookupNotTheProcess) {
+  setenv("RC_COM1", "/dev/ttyUSB7", 1);
+  EXPECT_EQ(DirectPortDevice(1, Vars()), "/dev/ttyS0");
+  EXPECT_EQ(DirectPortDevice(1, nullptr), "/dev/ttyS0");
+  std::vector<std::string> asked;
+  VarLookup recording = [&](const std::string& name) -> std::optional<std::string> {
+    asked.push_back(name);
+    return "/dev/ttyACM" + name.substr(6);
+  };
+  EXPECT_EQ(DirectPortDevice(0x2E8, recording), "/dev/ttyACM4");
+  EXPECT_EQ(asked, std::vector<std::string>{"RC_COM4"});
+  unsetenv("RC_COM1");
+
+  Pty pty;
+  vars_["RC_COM4"] = pty.slave_name;
+  auto line = OpenDirect(4);
+  line->Send("via the lookup");
+  EXPECT_EQ(pty.ReadMaster(14), "via the lookup");
 }
 
 TEST_F(PosixLineTest, PortsThatCannotBeOpenedAreDeviceErrors) {
@@ -109,8 +142,8 @@ TEST_F(PosixLineTest, PortsThatCannotBeOpenedAreDeviceErrors) {
   int file = mkstemp(file_name);
   ASSERT_GE(file, 0);
   close(file);
-  setenv("RC_COM1", "/nonexistent/ttyS9", 1);
-  setenv("RC_COM2", file_name, 1);  // a plain file is no serial device
+  vars_["RC_COM1"] = "/nonexistent/ttyS9";
+  vars_["RC_COM2"] = file_name;  // a plain file is no serial device
   for (int port : {0, 5, 0x3F9, 0x100, 1, 2}) {
     try {
       OpenDirect(port);
@@ -134,7 +167,7 @@ TEST_F(PosixLineTest, DirectPortIsRawWithTheBoardsLineSettingsKept) {
   // A pty keeps the speed but forces its own character size and parity; what
   // it holds now is what the line must leave alone.
   ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
-  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  vars_["RC_COM1"] = pty.slave_name;
 
   auto line = OpenDirect(0x3F8);
   termios now{};
@@ -158,7 +191,7 @@ TEST_F(PosixLineTest, DirectPortIsRawWithTheBoardsLineSettingsKept) {
 
 TEST_F(PosixLineTest, BytesTravelBothWaysUnchanged) {
   Pty pty;
-  setenv("RC_COM3", pty.slave_name.c_str(), 1);
+  vars_["RC_COM3"] = pty.slave_name;
   auto line = OpenDirect(3);
   EXPECT_FALSE(line->CarrierLost()) << "a pty has no modem lines; it is up while open";
   EXPECT_FALSE(line->DataWaiting());
@@ -179,7 +212,7 @@ TEST_F(PosixLineTest, BytesTravelBothWaysUnchanged) {
 
 TEST_F(PosixLineTest, PurgeDiscardsWhatIsWaiting) {
   Pty pty;
-  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  vars_["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   ASSERT_EQ(write(pty.master, "xyz", 3), 3);
   ASSERT_TRUE(WaitReadable(*line));
@@ -190,7 +223,7 @@ TEST_F(PosixLineTest, PurgeDiscardsWhatIsWaiting) {
 
 TEST_F(PosixLineTest, HangUpIsCarrierLossAndStopsThePolling) {
   Pty pty;
-  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  vars_["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   EXPECT_GE(line->PollFd(), 0);
   pty.CloseMaster();
@@ -204,7 +237,7 @@ TEST_F(PosixLineTest, HangUpIsCarrierLossAndStopsThePolling) {
 
 TEST_F(PosixLineTest, ReadingTheHangUpIsCarrierLoss) {
   Pty pty;
-  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  vars_["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   pty.CloseMaster();
   EXPECT_FALSE(line->DataWaiting());
@@ -214,7 +247,7 @@ TEST_F(PosixLineTest, ReadingTheHangUpIsCarrierLoss) {
 
 TEST_F(PosixLineTest, ACallerWhoStopsReadingIsDroppedAfterTheStallLimit) {
   Pty pty;
-  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  vars_["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1, 0.2);
   std::string lots(1 << 20, 'x');  // far more than the pty holds
   line->Send(lots);
@@ -223,7 +256,7 @@ TEST_F(PosixLineTest, ACallerWhoStopsReadingIsDroppedAfterTheStallLimit) {
 
 TEST_F(PosixLineTest, SigHupIsCarrierLoss) {
   Pty pty;
-  setenv("RC_COM1", pty.slave_name.c_str(), 1);
+  vars_["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   InstallSignalHandlers(nullptr);
   EXPECT_FALSE(line->CarrierLost());
