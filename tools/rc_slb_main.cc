@@ -66,6 +66,8 @@ int Dump(const std::string& library_name, const std::string& source_name) {
   }
   slb::LibraryDump dump = slb::DumpLibrary(library);
   for (const std::string& p : dump.problems) std::cerr << library_name << ": " << p << "\n";
+  for (const std::string& d : dump.damage)
+    std::cerr << library_name << ": damaged: " << d << "\n";
   const std::string& source = dump.source;
   for (const slb::SourceError& e : dump.errors)
     std::cerr << library_name << ": the dump does not build back: line " << e.line << ": "

@@ -54,6 +54,17 @@ std::optional<int> Colour(std::string_view word) {
   return std::nullopt;
 }
 
+bool IsCodeLetter(char c) { return c == 'F' || c == 'B' || c == 'J' || c == 'P'; }
+
+// True when the game's walk of `text` stops short at `piece`: an "@" that no
+// other "@" closes, or an escape code cut off by the end of the text. Such a
+// piece is always the walk's last.
+bool EndsShort(std::string_view text, const formats::EntryPiece& piece) {
+  if (piece.kind == formats::EntryPiece::kOpenToken) return true;
+  if (piece.kind != formats::EntryPiece::kEscape) return false;
+  return piece.offset + 1 >= text.size() || IsCodeLetter(text[piece.offset + 1]);
+}
+
 // One entry while it is being read: its header and its lines.
 struct PendingEntry {
   Entry entry;
@@ -71,6 +82,7 @@ class Compiler {
     while (!lines.empty() && lines.back().second.empty()) lines.pop_back();
     std::string& out = pending.entry.text;
     line_of_.clear();
+    damage_marks_.clear();
     for (size_t k = 0; k < lines.size(); ++k) {
       bool runs_on = CompileLine(lines[k].first, lines[k].second, out);
       if (k + 1 < lines.size() && !runs_on) Emit(out, "\r\n", lines[k].first);
@@ -160,6 +172,10 @@ class Compiler {
       Emit(out, std::string{kEsc, 'F', 16}, line);
       return;
     }
+    if (lower == "damaged") {
+      damage_marks_.push_back({out.size(), line});
+      return;
+    }
     size_t space = lower.find(' ');
     std::string word = lower.substr(0, space);
     std::string arg = space == std::string::npos ? "" : Trim(lower.substr(space + 1));
@@ -203,26 +219,40 @@ class Compiler {
     Error(line, "unknown code {" + code + "}");
   }
 
-  // The entry must read to its end the way the game walks it.
+  // The entry must read to its end the way the game walks it, unless a
+  // {damaged} stands where the walk stops short.
   void CheckWalk(const std::string& text) {
     auto pieces = formats::SplitEntryText(text, true);
-    if (pieces.empty()) return;
-    const formats::EntryPiece& last = pieces.back();
-    int line = last.offset < line_of_.size() ? line_of_[last.offset] : 0;
-    if (last.kind == formats::EntryPiece::kOpenToken) {
-      Error(line, "an \"@\" is left open: a token is written @NAME@ on one entry");
-    } else if (last.kind == formats::EntryPiece::kEscape) {
-      size_t after = last.offset + 1;
-      bool code = after < text.size() &&
-                  (text[after] == 'F' || text[after] == 'B' || text[after] == 'J' ||
-                   text[after] == 'P');
-      if (after >= text.size() || code)
+    std::optional<size_t> stop;
+    if (!pieces.empty() && EndsShort(text, pieces.back())) {
+      const formats::EntryPiece& last = pieces.back();
+      stop = last.offset;
+      bool marked = std::any_of(damage_marks_.begin(), damage_marks_.end(),
+                                [&](const DamageMark& m) { return m.offset == last.offset; });
+      int line = last.offset < line_of_.size() ? line_of_[last.offset] : 0;
+      if (marked) {
+        // Kept as it stands: the sysop has been told.
+      } else if (last.kind == formats::EntryPiece::kOpenToken) {
+        Error(line, "an \"@\" is left open: a token is written @NAME@ on one entry");
+      } else {
         Error(line, "an escape code runs past the end of the entry");
+      }
     }
+    for (const DamageMark& m : damage_marks_)
+      if (m.offset != stop)
+        Error(m.line, "{damaged} marks no damage: the game reads the text on past it "
+                      "(take the {damaged} out)");
   }
+
+  // Where a {damaged} stands: the byte of the text that follows it.
+  struct DamageMark {
+    size_t offset = 0;
+    int line = 0;
+  };
 
   std::vector<SourceError>& errors_;
   std::vector<int> line_of_;
+  std::vector<DamageMark> damage_marks_;
 };
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
@@ -383,20 +413,119 @@ void AppendByte(std::string& out, unsigned char b) {
 
 std::string ColourWord(int c) { return c < 16 ? kColourNames[c] : std::to_string(c); }
 
+// The readable form of the code at text[i] (an escape), or nothing when the
+// source has none for it: the code is cut off by the end of the text, or its
+// parameters are ones no readable form writes (a zero byte for a colour or a
+// skip, a position off the screen), or the byte after the escape is no code.
+std::optional<std::string> CodeForm(std::string_view text, size_t i) {
+  if (i + 2 >= text.size()) return std::nullopt;
+  char code = text[i + 1];
+  auto p = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  if ((code == 'F' || code == 'B') && p(2) != 0) {
+    int colour = formats::ColourParameter(p(2));
+    if (code == 'F' && colour == 16) return "{cls}";
+    return std::string(code == 'F' ? "{fg " : "{bg ") + ColourWord(colour) + "}";
+  }
+  if (code == 'J' && p(2) != 0) return "{skip " + std::to_string(p(2)) + "}";
+  if (code == 'P' && i + 3 < text.size() && p(2) >= 1 && p(2) <= 25 && p(3) >= 1 &&
+      p(3) <= 80)
+    return "{at " + std::to_string(p(2)) + "," + std::to_string(p(3)) + "}";
+  return std::nullopt;
+}
+
+// How many bytes a code starting with `letter` covers, the escape included.
+size_t CodeLength(char letter) { return letter == 'P' ? 4 : 3; }
+
+const char* CodeName(char letter) {
+  switch (letter) {
+    case 'F': return "a colour code";
+    case 'B': return "a background code";
+    case 'J': return "a skip code";
+    default: return "a position code";
+  }
+}
+
+// A byte named in a note: a visible character in quotes, anything else by
+// its number.
+std::string ByteName(unsigned char b) {
+  if (b > 32 && b < 127) return std::string("\"") + static_cast<char>(b) + "\"";
+  return "the byte " + std::to_string(b);
+}
+
+}  // namespace
+
+std::vector<Damage> FindDamage(std::string_view text) {
+  std::vector<Damage> found;
+  for (const formats::EntryPiece& piece : formats::SplitEntryText(text, true)) {
+    const size_t at = piece.offset;
+    if (EndsShort(text, piece)) {
+      std::string what;
+      if (piece.kind == formats::EntryPiece::kOpenToken)
+        what = "a token opened with \"@\" is never closed";
+      else if (at + 1 >= text.size())
+        what = "the text ends with an escape, the start of a code";
+      else
+        what = std::string("the text ends inside ") + CodeName(text[at + 1]);
+      found.push_back({at, std::move(what), true});
+      continue;
+    }
+    if (piece.kind == formats::EntryPiece::kEscape) {
+      std::string after = ByteName(static_cast<unsigned char>(text[at + 1]));
+      found.push_back(
+          {at, "an escape before " + after + " starts no code (the game drops the escape)", false});
+      continue;
+    }
+    bool code = piece.kind == formats::EntryPiece::kForeground ||
+                piece.kind == formats::EntryPiece::kBackground ||
+                piece.kind == formats::EntryPiece::kSkip ||
+                piece.kind == formats::EntryPiece::kPosition;
+    if (!code || CodeForm(text, at)) continue;
+    std::string what = std::string(CodeName(text[at + 1]));
+    if (piece.kind == formats::EntryPiece::kSkip)
+      what += " of 0 columns";
+    else if (piece.kind == formats::EntryPiece::kPosition)
+      what += " off the screen (row " + std::to_string(piece.value) + ", column " +
+              std::to_string(piece.value2) + ")";
+    else
+      what += " with a zero byte for its colour (colour 0 is written as the character \"0\")";
+    found.push_back({at, std::move(what), false});
+  }
+  return found;
+}
+
+std::string DamageNote(int number, const Damage& damage) {
+  return "entry " + std::to_string(number) + ", byte " + std::to_string(damage.offset + 1) +
+         ": " + damage.what;
+}
+
+namespace {
+
 class Dumper {
  public:
   explicit Dumper(std::string& out) : out_(out) {}
 
-  void Text(const std::string& text) {
+  // Writes `text`; `stop` is where the game's walk of it stops short, marked
+  // {damaged} so that the text builds back as it stands.
+  void Text(const std::string& text, std::optional<size_t> stop) {
     line_.clear();
+    stop_ = stop;
     size_t i = 0;
     while (i < text.size()) {
       unsigned char b = static_cast<unsigned char>(text[i]);
-      if (b == static_cast<unsigned char>(kEsc) && i + 1 < text.size()) {
-        if (size_t used = Code(text, i)) {
-          i += used;
-          continue;
+      if (i == stop_) {
+        line_ += "{damaged}";
+        if (b == static_cast<unsigned char>(kEsc)) {
+          // A code cut off by the end: its bytes stay raw.
+          line_ += "{27}";
+          if (i + 1 < text.size()) AppendByte(line_, static_cast<unsigned char>(text[i + 1]));
+          for (size_t k = i + 2; k < text.size(); ++k)
+            line_ += "{" + std::to_string(static_cast<unsigned char>(text[k])) + "}";
+          break;
         }
+      }
+      if (b == static_cast<unsigned char>(kEsc) && i + 1 < text.size()) {
+        i += Code(text, i);
+        continue;
       }
       if (b == 13 && i + 1 < text.size() && text[i + 1] == 10) {
         if (i + 2 == text.size()) {
@@ -422,31 +551,19 @@ class Dumper {
   }
 
  private:
-  // A readable code at text[i] (an escape); returns the bytes it covers, or
-  // 0 when the bytes have no readable form and go out one by one.
+  // A code at text[i] (an escape); returns the bytes it covers. A code with
+  // no readable form, or one that would swallow the place of a {damaged},
+  // goes out as the raw escape, and its other bytes one by one.
   size_t Code(const std::string& text, size_t i) {
-    char code = text[i + 1];
-    auto p = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    if ((code == 'F' || code == 'B') && i + 2 < text.size() && p(2) != 0) {
-      int colour = formats::ColourParameter(p(2));
-      if (code == 'F' && colour == 16)
-        line_ += "{cls}";
-      else
-        line_ += std::string(code == 'F' ? "{fg " : "{bg ") + ColourWord(colour) + "}";
-      return 3;
+    std::optional<std::string> form = CodeForm(text, i);
+    size_t length = CodeLength(text[i + 1]);
+    if (!form || (stop_ && *stop_ > i && *stop_ < i + length)) {
+      line_ += "{27}";
+      return 1;
     }
-    if (code == 'J' && i + 2 < text.size() && p(2) != 0) {
-      line_ += "{skip " + std::to_string(p(2)) + "}";
-      return 3;
-    }
-    if (code == 'P' && i + 3 < text.size() && p(2) >= 1 && p(2) <= 25 && p(3) >= 1 &&
-        p(3) <= 80) {
-      if (text_in_line_) EndLine(true);  // each placed line of text on its own
-      line_ += "{at " + std::to_string(p(2)) + "," + std::to_string(p(3)) + "}";
-      return 4;
-    }
-    line_ += "{27}";
-    return 1;
+    if (text[i + 1] == 'P' && text_in_line_) EndLine(true);  // each placed line on its own
+    line_ += *form;
+    return length;
   }
 
   void EndLine(bool runs_on) {
@@ -465,6 +582,7 @@ class Dumper {
   std::string& out_;
   std::string line_;
   bool text_in_line_ = false;
+  std::optional<size_t> stop_;
 };
 
 }  // namespace
@@ -485,14 +603,24 @@ std::string DumpSource(const std::vector<Entry>& entries) {
       for (unsigned char b : e.label) AppendUtf8(out, Cp437ToUnicode(b));
     }
     out += '\n';
-    Dumper(out).Text(e.text);
+    std::optional<size_t> stop;
+    for (const Damage& d : FindDamage(e.text)) {
+      out += "%# damaged: " + DamageNote(e.number, d) +
+             (d.stops ? "; the game shows nothing from {damaged} on\n"
+                      : "; written as raw bytes\n");
+      if (d.stops) stop = d.offset;
+    }
+    Dumper(out).Text(e.text, stop);
   }
   return out;
 }
 
 LibraryDump DumpLibrary(std::string_view library) {
   LibraryDump dump;
-  dump.source = DumpSource(ReadLibrary(library, dump.problems));
+  std::vector<Entry> entries = ReadLibrary(library, dump.problems);
+  dump.source = DumpSource(entries);
+  for (const Entry& e : entries)
+    for (const Damage& d : FindDamage(e.text)) dump.damage.push_back(DamageNote(e.number, d));
   std::vector<Entry> again = ParseSource(dump.source, dump.errors);
   dump.same_layout = dump.errors.empty() && BuildLibrary(again) == library;
   return dump;

@@ -21,12 +21,17 @@
 //   {27} {255}           a raw byte by its number
 //   {{                   a "{"
 //   {+}                  at the end of a line: no line end here
+//   {damaged}            the game stops reading the entry here: what follows
+//                        is an escape code the end of the entry cuts off, or
+//                        an "@" no other "@" closes. A dump writes it for a
+//                        damaged entry so that the entry builds back as it
+//                        stands; anywhere else it is refused.
 //
 // Colour names: black, blue, green, cyan, red, magenta, brown, grey, darkgrey,
 // lightblue, lightgreen, lightcyan, lightred, lightmagenta, yellow, white.
 // Colour 0 is stored as the character "0", so the library never holds a zero
 // byte for it. Tokens stand as they are: @GAMENAME@, @~BBS~       @, ...;
-// every "@" must be closed by another in the same entry.
+// every "@" must be closed by another in the same entry (or follow a {damaged}).
 #pragma once
 
 #include <string>
@@ -66,10 +71,30 @@ std::vector<Entry> ReadLibrary(std::string_view library, std::vector<std::string
 // The source form of `entries`: building it gives the same entries back.
 std::string DumpSource(const std::vector<Entry>& entries);
 
-// A library read back to source, and what building that source gives.
+// Something in an entry's text that the source has no readable form for.
+struct Damage {
+  size_t offset = 0;   // where it starts in the text
+  std::string what;    // "the text ends inside a colour code", ...
+  bool stops = false;  // the game reads the entry no further from here
+};
+
+// The damage in a text, in the order the game's walk meets it: at most one
+// place where the walk stops short (an "@" never closed, an escape code cut
+// off by the end), and any escape codes no readable form writes (an escape
+// before a byte that is no code, a zero byte for a colour or a skip, a
+// position off the screen), which the source keeps as raw bytes.
+std::vector<Damage> FindDamage(std::string_view text);
+
+// "entry 12, byte 40: the text ends inside a colour code" (bytes counted
+// from 1).
+std::string DamageNote(int number, const Damage& damage);
+
+// A library read back to source, and what building that source gives. The
+// source names each damaged entry in a comment line ("%# damaged: ...").
 struct LibraryDump {
   std::string source;
   std::vector<std::string> problems;  // records left out, as ReadLibrary reports them
+  std::vector<std::string> damage;    // a DamageNote for each fault of each entry
   std::vector<SourceError> errors;    // what building `source` refuses (none is expected)
   bool same_layout = false;           // building `source` gives the library's own bytes
 };

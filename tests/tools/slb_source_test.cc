@@ -43,6 +43,22 @@ void ExpectRoundTrip(const std::string& library) {
   EXPECT_EQ(BuildLibrary(again), library) << source;
 }
 
+// Up to 40 random bytes, biased towards codes, line ends and what the source
+// writes in its own ways.
+std::string RandomText(std::mt19937& random) {
+  const std::string pieces[] = {"\x1b", "F", "B", "J", "P", "\r\n", "\r",
+                                "\n",   "0", " ", "{", "%", "@"};
+  std::string text;
+  int length = static_cast<int>(random() % 40);
+  for (int k = 0; k < length; ++k) {
+    if (random() % 2)
+      text += pieces[random() % std::size(pieces)];
+    else
+      text += static_cast<char>(random() % 256);
+  }
+  return text;
+}
+
 TEST(SlbSourceTest, CodesBecomeTheirBytes) {
   struct Case {
     const char* source;
@@ -121,6 +137,7 @@ TEST(SlbSourceTest, ErrorsNameTheirLines) {
       {"%% 1\nline\nthe @BBS token\nis open\n", 3, "left open"},
       {"%% 1\nends with {27}F\n", 2, "past the end"},
       {"%% 1\nends with {27}\n", 2, "past the end"},
+      {"%% 1\nsound\ntext{damaged} here\n", 3, "marks no damage"},
       {"%% 1\n\xe2\x82\xac for the euro\n", 2, "U+20AC"},
       {"%% 1\nbad \xff utf-8\n", 2, "UTF-8"},
       {"%% 1\na\ttab\n", 2, "tab"},
@@ -185,18 +202,10 @@ TEST(SlbSourceTest, RoundTripOfAwkwardTexts) {
   // Many texts of random bytes, biased towards codes and line ends. Tokens
   // are left out: an "@" must be closed in a built library.
   std::mt19937 random(1994);
-  const std::string pieces[] = {"\x1b", "F", "B", "J", "P", "\r\n", "\r", "\n", "0", " ", "{", "%"};
   for (int round = 0; round < 200; ++round) {
     std::vector<Entry> many;
     for (int n = 1; n <= 8; ++n) {
-      std::string text;
-      int length = static_cast<int>(random() % 40);
-      for (int k = 0; k < length; ++k) {
-        if (random() % 2)
-          text += pieces[random() % std::size(pieces)];
-        else
-          text += static_cast<char>(random() % 256);
-      }
+      std::string text = RandomText(random);
       for (char& c : text)
         if (c == '@') c = 'a';
       text += "...";  // no escape runs past the end
@@ -230,6 +239,102 @@ TEST(SlbSourceTest, EveryLibraryBuiltFromSourceDumpsBackToItsOwnBytes) {
     EXPECT_TRUE(dump.errors.empty()) << c.source;
     EXPECT_TRUE(dump.same_layout) << c.source << "\n" << dump.source;
     ExpectRoundTrip(lib);
+  }
+}
+
+TEST(SlbSourceTest, DumpNamesDamagedEntriesAndBuildsThemBackAsTheyStand) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> notes;  // each note's start, in order
+  } cases[] = {
+      {"abc" + kEsc, {"byte 4: the text ends with an escape"}},
+      {"abc" + kEsc + "F", {"byte 4: the text ends inside a colour code"}},
+      {"abc" + kEsc + "B", {"byte 4: the text ends inside a background code"}},
+      {kEsc + "J", {"byte 1: the text ends inside a skip code"}},
+      {"x\r\n" + kEsc + "P", {"byte 4: the text ends inside a position code"}},
+      {"x" + kEsc + "P\x05", {"byte 2: the text ends inside a position code"}},
+      {"Hello @BBS and more\r\n{fg x}\x1b" "F\x0e lines", {"byte 7: a token opened with"}},
+      {"@GAMENAME@ then @open", {"byte 17: a token opened with"}},
+      {"%% @open\r\n%# line two", {"byte 4: a token opened with"}},
+      {"@open" + kEsc + "F", {"byte 1: a token opened with"}},
+      {"\x1bP\x05\x40@tail", {"byte 5: a token opened with"}},  // column 64, then the "@"
+      {"a" + kEsc + "Xb", {"byte 2: an escape before \"X\" starts no code"}},
+      {kEsc + kEsc + "F\x01", {"byte 1: an escape before the byte 27 starts no code"}},
+      {kEsc + "F\0"s, {"byte 1: a colour code with a zero byte"}},
+      {"z" + kEsc + "B\0"s, {"byte 2: a background code with a zero byte"}},
+      {kEsc + "J\0"s, {"byte 1: a skip code of 0 columns"}},
+      {kEsc + "P\x1e\x05", {"byte 1: a position code off the screen (row 30, column 5)"}},
+      {kEsc + "P\x05\x51", {"byte 1: a position code off the screen (row 5, column 81)"}},
+      {kEsc + "J\0 text @x"s,
+       {"byte 1: a skip code of 0 columns", "byte 10: a token opened with"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Entry> entries = {{1, "fine", "sound text", 0}, {2, "hurt", c.text, 0},
+                                  {3, "after", "@BBS@ more", 0}};
+    std::string lib = BuildLibrary(entries);
+    LibraryDump dump = DumpLibrary(lib);
+    ASSERT_EQ(dump.damage.size(), c.notes.size()) << dump.source;
+    size_t comments = 0;
+    for (size_t at = dump.source.find("%# damaged: "); at != std::string::npos;
+         at = dump.source.find("%# damaged: ", at + 1))
+      ++comments;
+    EXPECT_EQ(comments, c.notes.size()) << dump.source;
+    for (size_t k = 0; k < c.notes.size(); ++k) {
+      EXPECT_EQ(dump.damage[k].rfind("entry 2, " + c.notes[k], 0), 0u) << dump.damage[k];
+      EXPECT_NE(dump.source.find("%# damaged: entry 2, " + c.notes[k]), std::string::npos)
+          << dump.source;
+    }
+    std::vector<SourceError> errors;
+    std::vector<Entry> again = ParseSource(dump.source, errors);
+    for (const SourceError& e : errors)
+      ADD_FAILURE() << "line " << e.line << ": " << e.message << "\n" << dump.source;
+    ASSERT_EQ(again.size(), 3u) << dump.source;
+    EXPECT_EQ(again[1].text, c.text) << dump.source;
+    EXPECT_EQ(BuildLibrary(again), lib) << dump.source;
+    EXPECT_TRUE(dump.errors.empty());
+    EXPECT_TRUE(dump.same_layout) << dump.source;
+  }
+}
+
+TEST(SlbSourceTest, DamagedStandsOnlyWhereTheWalkStopsShort) {
+  // Where the game's walk stops short, {damaged} keeps the text as it stands.
+  EXPECT_EQ(TextOf("%% 1\nabc{damaged}{27}F\n"), "abc" + kEsc + "F");
+  EXPECT_EQ(TextOf("%% 1\n@A@ {damaged}@open\nline two\n"), "@A@ @open\r\nline two");
+  EXPECT_EQ(TextOf("%% 1\n{damaged}{27}\n"), kEsc);
+
+  struct Case {
+    const char* source;
+    std::vector<int> lines;  // of the errors, in order
+  } cases[] = {
+      {"%% 1\nsound{damaged} text\n", {2}},
+      {"%% 1\nA\n{damaged}{27}F more\n", {3}},   // the code is whole: no damage
+      {"%% 1\n{damaged}abc\nxyz{27}F\n", {3, 2}},  // not where the walk stops
+      {"%% 1\n{damaged}@open\n%% 2\n{damaged}@x@\n", {4}},
+  };
+  for (const Case& c : cases) {
+    std::vector<SourceError> errors;
+    ParseSource(c.source, errors);
+    ASSERT_EQ(errors.size(), c.lines.size()) << c.source;
+    for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(errors[k].line, c.lines[k]) << c.source;
+  }
+}
+
+TEST(SlbSourceTest, AnyTextAndLabelDumpsAndBuildsBackToTheSameBytes) {
+  // Random texts, damage and open tokens included, and random labels of
+  // code-page bytes.
+  std::mt19937 random(2718);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Entry> many;
+    for (int n = 1; n <= 6; ++n) {
+      std::string label(random() % 21, ' ');
+      for (char& c : label) c = static_cast<char>(1 + random() % 255);
+      many.push_back({n, label, random() % 4 ? RandomText(random) : "", 0});
+    }
+    std::string lib = BuildLibrary(many);
+    LibraryDump dump = DumpLibrary(lib);
+    EXPECT_TRUE(dump.same_layout) << dump.source;
+    ExpectRoundTrip(lib);
+    if (HasFailure()) break;
   }
 }
 
