@@ -84,7 +84,9 @@ short PollNow(int fd, short events) {
 
 class FdLine final : public Line {
  public:
-  FdLine(int in_fd, int out_fd, bool owns_fd, std::vector<SavedTerminal> saved,
+  // `out_flags` are the file status flags to give `out_fd` back on closing,
+  // or -1 when the line left them as it found them.
+  FdLine(int in_fd, int out_fd, bool owns_fd, std::vector<SavedTerminal> saved, int out_flags,
          const PosixLineOptions& options)
       : in_fd_(in_fd),
         out_fd_(out_fd),
@@ -93,6 +95,7 @@ class FdLine final : public Line {
         out_socket_(IsSocket(out_fd)),
         modem_lines_(HasModemLines(in_fd)),
         saved_(std::move(saved)),
+        out_flags_(out_flags),
         options_(options) {}
   ~FdLine() override { Close(); }
 
@@ -133,6 +136,8 @@ class FdLine final : public Line {
     buffer_.clear();
     for (const SavedTerminal& t : saved_) tcsetattr(t.fd, TCSANOW, &t.settings);
     saved_.clear();
+    if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
+    out_flags_ = -1;
     if (owns_fd_) close(in_fd_);
   }
 
@@ -182,20 +187,11 @@ class FdLine final : public Line {
     }
   }
 
-  // One write that never blocks: -1 with errno EAGAIN when the line is full.
+  // One write that never blocks (the descriptor is non-blocking while the
+  // line is open): -1 with errno EAGAIN when the line is full.
   ssize_t WriteSome(const char* data, size_t size) {
     if (out_socket_) return send(out_fd_, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (owns_fd_) return write(out_fd_, data, size);
-    // The board's descriptor: non-blocking only for the moment of the write,
-    // so the board gets it back as it was.
-    int flags = fcntl(out_fd_, F_GETFL);
-    if (flags < 0) return -1;
-    if (!(flags & O_NONBLOCK)) fcntl(out_fd_, F_SETFL, flags | O_NONBLOCK);
-    ssize_t n = write(out_fd_, data, size);
-    int err = errno;
-    if (!(flags & O_NONBLOCK)) fcntl(out_fd_, F_SETFL, flags);
-    errno = err;
-    return n;
+    return write(out_fd_, data, size);
   }
 
   int in_fd_;
@@ -205,6 +201,7 @@ class FdLine final : public Line {
   bool out_socket_;
   bool modem_lines_;
   std::vector<SavedTerminal> saved_;
+  int out_flags_;
   PosixLineOptions options_;
   std::deque<unsigned char> buffer_;
   bool lost_ = false;
@@ -247,7 +244,7 @@ std::unique_ptr<Line> OpenDirect(int port, const PosixLineOptions& options) {
     close(fd);
     throw RunError(kDeviceIo, device + ": not a serial device: " + std::strerror(err));
   }
-  return std::make_unique<FdLine>(fd, fd, true, std::move(saved), options);
+  return std::make_unique<FdLine>(fd, fd, true, std::move(saved), -1, options);
 }
 
 // The kinds of connection a board hands its door: a socket, a pipe or a
@@ -303,8 +300,17 @@ std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
     for (const SavedTerminal& t : saved) tcsetattr(t.fd, TCSANOW, &t.settings);
     return nullptr;
   }
+  // The board's output descriptor is non-blocking while the line is open, so
+  // that each write is one system call that never hangs on a full line; it
+  // gets its own flags back when the line closes.
+  const int out_flags = fcntl(out_fd, F_GETFL);
+  if (!(out_flags & O_NONBLOCK) && fcntl(out_fd, F_SETFL, out_flags | O_NONBLOCK) != 0) {
+    for (const SavedTerminal& t : saved) tcsetattr(t.fd, TCSANOW, &t.settings);
+    return nullptr;
+  }
   if (fossil_status) *fossil_status = kFossilSignature;
-  return std::make_unique<FdLine>(in_fd, out_fd, false, std::move(saved), options);
+  return std::make_unique<FdLine>(in_fd, out_fd, false, std::move(saved),
+                                  out_flags & O_NONBLOCK ? -1 : out_flags, options);
 }
 
 std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status,

@@ -10,10 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -302,6 +304,98 @@ TEST_F(PosixLineTest, PipesAnswerTheFossilSignature) {
   EXPECT_GE(fcntl(in.fd[0], F_GETFD), 0) << "the board's descriptors stay open";
   EXPECT_GE(fcntl(out.fd[1], F_GETFD), 0);
   EXPECT_FALSE(fcntl(out.fd[1], F_GETFL) & O_NONBLOCK);
+}
+
+// The board's output descriptor is switched to non-blocking once, when the
+// line opens, and gets its own flags back however the line ends; the input
+// descriptor is left alone.
+TEST_F(PosixLineTest, TheBoardsOutputIsNonBlockingOnlyWhileTheLineIsOpen) {
+  struct Case {
+    const char* what;
+    bool non_blocking_before;
+    bool closed_by_destructor;
+  } cases[] = {
+      {"blocking, Close", false, false},
+      {"blocking, destructor", false, true},
+      {"already non-blocking, Close", true, false},
+      {"already non-blocking, destructor", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pipe in, out;
+    if (c.non_blocking_before) {
+      ASSERT_EQ(fcntl(out.fd[1], F_SETFL, fcntl(out.fd[1], F_GETFL) | O_NONBLOCK), 0);
+    }
+    const int out_before = fcntl(out.fd[1], F_GETFL);
+    const int in_before = fcntl(in.fd[0], F_GETFL);
+    int status = 0;
+    auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(fcntl(out.fd[1], F_GETFL) & O_NONBLOCK);
+    line->Send("x");
+    EXPECT_TRUE(fcntl(out.fd[1], F_GETFL) & O_NONBLOCK) << "a write leaves the mode as it is";
+    EXPECT_EQ(fcntl(in.fd[0], F_GETFL), in_before);
+    if (c.closed_by_destructor) {
+      line.reset();
+    } else {
+      line->Close();
+    }
+    EXPECT_EQ(fcntl(out.fd[1], F_GETFL), out_before);
+    EXPECT_EQ(fcntl(in.fd[0], F_GETFL), in_before);
+    if (line) {
+      line.reset();  // a second close changes nothing
+      EXPECT_EQ(fcntl(out.fd[1], F_GETFL), out_before);
+    }
+  }
+}
+
+// Far more than a pipe, socket or terminal holds at once goes out whole and
+// in order while the other end reads it.
+TEST_F(PosixLineTest, ALargeBlockArrivesWhole) {
+  std::string block(3 * 65536 + 123, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 % 251);
+  enum Kind { kPipe, kSocket, kTerminal };
+  for (Kind kind : {kPipe, kSocket, kTerminal}) {
+    SCOPED_TRACE(kind == kPipe ? "pipe" : kind == kSocket ? "socket" : "terminal");
+    int line_in = -1, line_out = -1, far_end = -1;
+    Pipe in, out;
+    int sv[2] = {-1, -1};
+    std::unique_ptr<Pty> pty;
+    if (kind == kPipe) {
+      line_in = in.fd[0];
+      line_out = out.fd[1];
+      far_end = out.fd[0];
+    } else if (kind == kSocket) {
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+      line_in = line_out = sv[0];
+      far_end = sv[1];
+    } else {
+      pty = std::make_unique<Pty>();
+      line_in = line_out = pty->slave;
+      far_end = pty->master;
+    }
+    int status = 0;
+    auto line = OpenStdioLine(line_in, line_out, &status);
+    ASSERT_NE(line, nullptr);
+    std::string got;
+    std::thread reader([&] {
+      char buf[8192];
+      while (got.size() < block.size()) {
+        ssize_t n = read(far_end, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+      }
+    });
+    line->Send(block);
+    EXPECT_FALSE(line->CarrierLost());
+    reader.join();
+    EXPECT_EQ(got.size(), block.size());
+    EXPECT_TRUE(got == block) << "the bytes arrived changed or out of order";
+    line->Close();
+    for (int fd : sv)
+      if (fd >= 0) close(fd);
+  }
 }
 
 TEST_F(PosixLineTest, ClosedInputIsCarrierLossNotASpin) {
