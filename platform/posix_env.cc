@@ -251,7 +251,13 @@ std::unique_ptr<File> PosixEnv::Open(const std::string& name, OpenMode mode, Sha
   short lock = sharing == Sharing::kNoLocks    ? kNoLock
                : sharing == Sharing::kDenyNone ? F_RDLCK
                                                : F_WRLCK;
-  int flags = O_CLOEXEC;
+  // A name that is no regular file (a FIFO would hold the open for ever
+  // waiting for a writer, a device may act on being opened) is refused
+  // before it is opened; the check after the open closes the gap between.
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    throw RunError(kBadFileName, name + ": not a regular file");
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (mode) {
     case OpenMode::kRead:
       // A write lock needs write access, though nothing is written.
@@ -281,10 +287,20 @@ std::unique_ptr<File> PosixEnv::Open(const std::string& name, OpenMode mode, Sha
   }
   if (fd < 0) ThrowFileError(errno, name);
 
-  struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     throw RunError(kPathFileAccess, name + ": not a file");
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    throw RunError(kBadFileName, name + ": not a regular file");
+  }
+  // Records are read and written in the ordinary blocking way: of the
+  // status flags the open set, O_APPEND stays and O_NONBLOCK goes.
+  if (fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
+    int err = errno;
+    close(fd);
+    ThrowErrno(err, name);
   }
   if (lock != kNoLock && !TakeLock(fd, lock, name)) {
     close(fd);

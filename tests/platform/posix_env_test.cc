@@ -155,6 +155,57 @@ TEST_F(PosixEnvTest, ErrorCodesOfOpen) {
   }
 }
 
+// A data file that is a FIFO or a device is refused at once as a bad file
+// name, whatever the mode: opening a FIFO for reading would otherwise wait
+// for ever for a writer. The opens run in a child that a watchdog ends
+// should one of them hang.
+TEST_F(PosixEnvTest, NamesThatAreNoRegularFileAreRefused) {
+  ASSERT_EQ(mkfifo("DOOR.SYS", 0666), 0);
+  ASSERT_EQ(symlink("/dev/null", "RIDGE-C.SLB"), 0);
+  struct Case {
+    OpenMode mode;
+    Sharing sharing;
+  } cases[] = {
+      {OpenMode::kRead, Sharing::kNoLocks},   {OpenMode::kRead, Sharing::kDenyNone},
+      {OpenMode::kRead, Sharing::kDefault},   {OpenMode::kUpdate, Sharing::kNoLocks},
+      {OpenMode::kUpdate, Sharing::kDefault}, {OpenMode::kCreate, Sharing::kNoLocks},
+      {OpenMode::kAppend, Sharing::kNoLocks}, {OpenMode::kAppend, Sharing::kExclusive},
+  };
+  for (const char* name : {"DOOR.SYS", "RIDGE-C.SLB"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(static_cast<int>(c.mode)) +
+                   " sharing " + std::to_string(static_cast<int>(c.sharing)));
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        alarm(10);
+        PosixEnv env(-1, -1);
+        int code = 0;
+        try {
+          env.Open(name, c.mode, c.sharing);
+        } catch (const RunError& e) {
+          code = e.code();
+        }
+        _exit(code);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status)) << "the open hung or crashed";
+      EXPECT_EQ(WEXITSTATUS(status), kBadFileName);
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(lstat("DOOR.SYS", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "kCreate leaves it alone";
+  EXPECT_TRUE(env_.Exists("DOOR.SYS"));
+  EXPECT_EQ(env_.FileLength("DOOR.SYS"), 0);
+  // A regular file is still read and written as before.
+  WriteFile("RIDGE-C.CFG", "line 1\r\n");
+  auto f = env_.Open("RIDGE-C.CFG", OpenMode::kAppend, Sharing::kNoLocks);
+  f->WriteAt(0, "line 2\r\n");
+  EXPECT_EQ(f->ReadAll(), "line 1\r\nline 2\r\n");
+}
+
 TEST_F(PosixEnvTest, SharingLocksConflictLikeDos) {
   WriteFile("RIDGE-C.HND", "data");
   struct Case {
