@@ -15,11 +15,13 @@
 int main(int argc, char** argv) {
   const long seconds = argc > 1 ? std::atol(argv[1]) : 10;
   platform::PosixEnv env;
-  door::Session s(env);
-  s.LocalMode = true;
-  s.SessionPhase = 2;
-  s.StartTime = door::ClockSeconds(s);
-  s.EndTime = s.StartTime + seconds;
+  door::DoorProgram program;
+  program.ShortName = "RIDGE-C";
+  door::Session s(env, program);
+  s.caller.LocalMode = true;
+  s.clock.SessionPhase = 2;
+  s.clock.StartTime = door::ClockSeconds(s);
+  s.clock.EndTime = s.clock.StartTime + seconds;
 
   const auto wall_start = std::chrono::steady_clock::now();
   const std::clock_t cpu_start = std::clock();

@@ -45,13 +45,13 @@ std::string DayWithSuffix(int day) {
 }
 
 int DaysInMonth(Session& s) {
-  s.CurrentProc = "DaysInMonth%";
+  Proc proc(s, "DaysInMonth%");
   platform::LocalTime now = s.env.Now();
   return DaysInMonthOf(now.month, now.year);
 }
 
 int DayYest(Session& s) {
-  s.CurrentProc = "DayYest%";
+  Proc proc(s, "DayYest%");
   platform::LocalTime now = s.env.Now();
   if (now.day > 1) return now.day - 1;
   // The first of a month: the last day of the month before (December for
@@ -60,25 +60,25 @@ int DayYest(Session& s) {
 }
 
 std::string DaySymbol(Session& s, int& day) {
-  s.CurrentProc = "DaySymbol%";
+  Proc proc(s, "DaySymbol%");
   if (day == 0) day = s.env.Now().day;
   return DayWithSuffix(day);
 }
 
 std::string MonthName(Session& s, int& month) {
-  s.CurrentProc = "MonthName$";
+  Proc proc(s, "MonthName$");
   if (month == 0) month = s.env.Now().month;
   return MonthNameOf(month);
 }
 
 std::string LastMonth(Session& s) {
-  s.CurrentProc = "LastMonth$";
+  Proc proc(s, "LastMonth$");
   int month = s.env.Now().month;
   return MonthNameOf(month == 1 ? 12 : month - 1);
 }
 
 std::string Dollar(Session& s, std::string_view text) {
-  s.CurrentProc = "Dollar$";
+  Proc proc(s, "Dollar$");
   size_t first = text.find_first_not_of(' ');
   text = first == std::string_view::npos ? std::string_view() : text.substr(first);
   if (text.size() <= 3) return std::string(text);
@@ -93,7 +93,7 @@ std::string Dollar(Session& s, std::string_view text) {
 }
 
 std::string FormatRank(Session& s, int rank, int lead, int trail) {
-  s.CurrentProc = "FormatRank";
+  Proc proc(s, "FormatRank");
   if (rank >= 1 && rank <= 9)
     lead += 2;
   else if (rank >= 10 && rank <= 99)
@@ -104,7 +104,7 @@ std::string FormatRank(Session& s, int rank, int lead, int trail) {
 
 std::string BRQParse(Session& s, WordSplitter& state, std::string_view text, int delimiter,
                      int restart) {
-  s.CurrentProc = "BRQParse$";
+  Proc proc(s, "BRQParse$");
   if (state.source.empty() && text.empty()) return "";
   if (!text.empty() && text != state.source) state.source = std::string(text);
 

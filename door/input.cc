@@ -3,42 +3,37 @@
 #include <cmath>
 #include <string_view>
 
-#include "door/message_library.h"
 #include "door/output.h"
-#include "door/session_end.h"
 #include "door/sysop.h"
-#include "platform/signals.h"
+#include "formats/text.h"
 
 namespace door {
 
 namespace {
 
-constexpr long kDaySeconds = 86400;
+using formats::FloorDiv;
+using formats::kDaySeconds;
+using formats::RoundHalfEven;
 
-// BASIC's rounding of a time to whole seconds: halves to the even neighbour.
-long RoundSeconds(double t) { return static_cast<long>(std::nearbyint(t)); }
+// The longest a wait sleeps before it looks at the line again.
+constexpr double kLineCheckSeconds = 1.0;
 
-long FloorDiv(long a, long b) {
-  long q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-bool Accepted(int char_set, char typed) {
+bool Accepted(CharSet char_set, char typed) {
   char c = typed;
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const bool digit = c >= '0' && c <= '9';
   const bool letter = (c >= 'A' && c <= 'Z') || c == ' ';
   switch (char_set) {
-    case 1:
+    case CharSet::kLettersDigits:
       return digit || letter;
-    case 2:
+    case CharSet::kLetters:
       return letter;
-    case 3:
+    case CharSet::kDigits:
       return digit;
-    default:
-      return true;
+    case CharSet::kAny:
+      break;
   }
+  return true;
 }
 
 // The names under which a local session gets the cursor keys.
@@ -67,30 +62,6 @@ char ScanCode(const std::string& key) {
   return c;
 }
 
-// Acts on a sysop key; returns false when `scan` is none.
-bool SysopKey(Session& s, char scan, bool with_keyboard_toggle) {
-  switch (scan) {
-    case ';':
-      IncreaseTime(s);
-      return true;
-    case '<':
-      DecreaseTime(s);
-      return true;
-    case 'A':
-      ChatMode(s);
-      return true;
-    case 'D':
-      s.ExitReason = kForcedOff;
-      ForceUserOff(s);
-    case '%':
-      if (!with_keyboard_toggle) return false;
-      ToggleKeyBoard(s);
-      return true;
-    default:
-      return false;
-  }
-}
-
 // How long an idle pass may sleep: until the clock's next whole second, when
 // the time checks have something new to look at.
 double IdleWait(Session& s) {
@@ -106,154 +77,271 @@ std::string SignedNumber(long n) {
 
 }  // namespace
 
-long ClockSeconds(Session& s) { return RoundSeconds(s.env.Timer()); }
+long ClockSeconds(Session& s) { return RoundHalfEven(s.env.Timer()); }
 
 std::string SerialPort(Session& s) {
-  s.CurrentProc = "SerialPort$";
-  if (s.line && s.line->DataWaiting()) {
-    int b = s.line->ReadByte();
+  Proc proc(s, "SerialPort$");
+  platform::Line* line = s.caller.line.get();
+  if (line && line->DataWaiting()) {
+    int b = line->ReadByte();
     if (b >= 0) return std::string(1, static_cast<char>(b));
   }
   return "";
 }
 
-void FlushKeys(Session& s) {
-  do {
-    s.KeyPressed.clear();
-    CheckCarrier(s);
-    s.KeyPressed = s.env.console().ReadKey();
-    if (!s.LocalMode) s.KeyPressed = SerialPort(s);
-  } while (!s.KeyPressed.empty());
+void WatchLine(Session& s) {
+  if (CheckCarrier(s)) EndSession(ExitReason::kCarrierDropped);
+  // The sysop's terminal has gone: nobody is left to play a local call.
+  if (s.caller.LocalMode && !s.caller.PortOpen && s.env.console().TerminalLost())
+    EndSession(ExitReason::kCarrierDropped);
 }
 
-void TimeDelay(Session& s, double seconds, bool key_ends) {
-  s.CurrentProc = "TimeDelay";
-  if (key_ends) FlushKeys(s);
-  RefreshLocal(s);
-  platform::Line* line = s.LocalMode ? nullptr : s.line.get();
-  double target = s.env.Timer() + seconds;
-  if (target > kDaySeconds) {
-    target -= kDaySeconds;
-    // Wait for the clock to pass midnight first.
-    for (double now = s.env.Timer(); now > target; now = s.env.Timer())
-      s.env.Sleep(kDaySeconds - now + 0.001);
+namespace {
+
+// A key from the sysop's keyboard or, in a remote session, from the line;
+// the line's answer wins, as the door has always merged the two.
+std::string ReadEitherKey(Session& s) {
+  std::string key = s.env.console().ReadKey();
+  if (!s.caller.LocalMode) key = SerialPort(s);
+  return key;
+}
+
+platform::Line* WaitLine(Session& s) {
+  return s.caller.LocalMode ? nullptr : s.caller.line.get();
+}
+
+}  // namespace
+
+void FlushKeys(Session& s) {
+  for (;;) {
+    WatchLine(s);
+    if (ReadEitherKey(s).empty()) return;
   }
-  for (double now = s.env.Timer(); now < target; now = s.env.Timer()) {
+}
+
+std::string TimeDelay(Session& s, double seconds, bool key_ends) {
+  Proc proc(s, "TimeDelay");
+  if (key_ends) FlushKeys(s);
+  FlushOutput(s);
+  RefreshLocal(s);
+  // Measured on a clock that does not wrap at midnight.
+  const double end = s.env.Monotonic() + seconds;
+  for (double now = s.env.Monotonic(); now < end; now = s.env.Monotonic()) {
+    WatchLine(s);
+    const double wait = std::min(end - now, kLineCheckSeconds);
     if (key_ends) {
-      s.KeyPressed = s.env.console().ReadKey();
-      if (!s.LocalMode) s.KeyPressed = SerialPort(s);
-      if (!s.KeyPressed.empty()) return;
-      s.env.WaitForInput(target - now, line);
+      std::string key = ReadEitherKey(s);
+      if (!key.empty()) {
+        s.term.LastKey = key;
+        return key;
+      }
+      s.env.WaitForInput(wait, WaitLine(s));
     } else {
-      s.env.Sleep(target - now);
+      s.env.Sleep(wait);
     }
   }
+  return "";
 }
 
-void SetTimes(Session& s, int& minutes) {
-  s.CurrentProc = "SetTimes";
-  s.StartupStep = 8;
+int SetTimes(Session& s, int minutes) {
+  Proc proc(s, "SetTimes");
+  SessionClock& c = s.clock;
+  s.end.Step = StartupStep::kTimeSet;
   if (minutes > 99) minutes = 99;
   double clock = s.env.Timer();
-  s.SecondsLeft = static_cast<long>(minutes) * 60 - 5;
+  c.SecondsLeft = static_cast<long>(minutes) * 60 - 5;
   double to_midnight = kDaySeconds - clock - 5;
-  long to_midnight_rounded = RoundSeconds(to_midnight);
-  if (s.settings.MultiNode && to_midnight_rounded < s.SecondsLeft) {
-    s.AdjustedMinutes = RoundSeconds(to_midnight / 60.0);
-    s.SecondsLeft = to_midnight_rounded;
-    s.EndTime = kDaySeconds - 5;
+  long to_midnight_rounded = RoundHalfEven(to_midnight);
+  if (s.settings.MultiNode && to_midnight_rounded < c.SecondsLeft) {
+    c.AdjustedMinutes = RoundHalfEven(to_midnight / 60.0);
+    c.SecondsLeft = to_midnight_rounded;
+    c.EndTime = kDaySeconds - 5;
   } else {
-    s.AdjustedMinutes = 0;
-    s.EndTime = RoundSeconds(clock + s.SecondsLeft);
+    c.AdjustedMinutes = 0;
+    c.EndTime = RoundHalfEven(clock + c.SecondsLeft);
   }
-  s.StartTime = RoundSeconds(clock);
+  c.StartTime = RoundHalfEven(clock);
+  return minutes;
 }
 
 void CheckTime(Session& s, bool force, bool no_warn) {
+  SessionClock& c = s.clock;
   long now = ClockSeconds(s);
-  if (!s.settings.MultiNode && now < s.StartTime) now += kDaySeconds;
-  s.SecondsLeft = s.EndTime - now;
-  s.MinutesLeft = static_cast<int>(FloorDiv(s.SecondsLeft, 60));
-  if (!force && s.MinutesLeft == s.LastShownMinutes) return;
-  s.LastShownMinutes = s.MinutesLeft;
+  if (!s.settings.MultiNode && now < c.StartTime) now += kDaySeconds;
+  c.SecondsLeft = c.EndTime - now;
+  c.MinutesLeft = static_cast<int>(FloorDiv(c.SecondsLeft, 60));
+  if (!force && c.MinutesLeft == c.LastShownMinutes) return;
+  c.LastShownMinutes = c.MinutesLeft;
 
-  if (s.SecondsLeft <= 0) {
-    s.ExitReason = kTimeLimit;
-    if (s.SessionPhase == 2) {
-      ShowMessage(s, 23, true);
-      CloseDoor(s);
-    }
+  if (c.SecondsLeft <= 0) {
+    // During start-up the reason is only noted; the time limit ends the call
+    // once the program's own part has begun.
+    s.end.Reason = ExitReason::kTimeLimit;
+    if (c.SessionPhase == 2) EndSession(ExitReason::kTimeLimit);
   }
 
-  const int fg = s.CurrentFg, bg = s.CurrentBg;
+  const int fg = s.term.CurrentFg, bg = s.term.CurrentBg;
   const int row = s.screen.row(), col = s.screen.col();
-  std::string minutes = SignedNumber(s.MinutesLeft);
+  std::string minutes = SignedNumber(c.MinutesLeft);
   minutes.resize(4, ' ');
   ShowStatusText(s, 24, 77, minutes);
 
-  if (s.ShowTimeLeft) {
-    if (s.SessionPhase == 2 && s.TimeUsedRow != 0) {
-      long used = RoundSeconds((now - s.StartTime) / 60.0);
-      Show(s, std::to_string(used) + (used < 10 ? " " : ""), s.TimeUsedRow, s.TimeUsedColumn,
-           s.TimeForeground, s.TimeBackground, 0);
-      Show(s, std::to_string(s.MinutesLeft) + (s.MinutesLeft < 10 ? " " : ""), s.TimeLeftRow,
-           s.TimeLeftColumn, s.TimeForeground, s.TimeBackground, 0);
+  if (c.ShowTimeLeft) {
+    const TimeCounters& at = s.program.Counters;
+    if (c.SessionPhase == 2 && at.UsedRow != 0) {
+      long used = RoundHalfEven((now - c.StartTime) / 60.0);
+      ShowText(s, std::to_string(used) + (used < 10 ? " " : ""), at.UsedRow, at.UsedColumn,
+               at.Foreground, at.Background);
+      ShowText(s, std::to_string(c.MinutesLeft) + (c.MinutesLeft < 10 ? " " : ""), at.LeftRow,
+               at.LeftColumn, at.Foreground, at.Background);
     }
-    if (s.MinutesLeft < 4 && !no_warn) s.TimeWarning = true;
+    if (c.MinutesLeft < 4 && !no_warn) c.TimeWarning = true;
   }
 
   ReturnTo(s, row, col, fg, bg);
 }
 
 void ShowTimeWarning(Session& s) {
-  s.TimeWarning = false;
-  if (!s.ShowTimeLeft) return;
-  Show(s, "Warning ! ", 18, 44, 12, 0, 0);
-  ShowHere(s, "\a", -1, -1);
-  ShowHere(s, std::to_string(s.MinutesLeft), 15, -1);
-  ShowHere(s, "\a", -1, -1);
-  ShowHere(s, " Minutes Remaining", 12, -1);
-  ShowHere(s, "\a", -1, -1);
+  s.clock.TimeWarning = false;
+  if (!s.clock.ShowTimeLeft) return;
+  ShowText(s, "Warning ! ", 18, 44, 12, 0);
+  ShowTextHere(s, "\a");
+  ShowTextHere(s, std::to_string(s.clock.MinutesLeft), 15, -1);
+  ShowTextHere(s, "\a");
+  ShowTextHere(s, " Minutes Remaining", 12, -1);
+  ShowTextHere(s, "\a");
   TimeDelay(s, 3.0, true);
-  Show(s, std::string(30, ' '), 18, 44, 0, -1, 0);
+  ShowText(s, std::string(30, ' '), 18, 44, 0, -1);
 }
 
 void ToggleKeyBoard(Session& s) {
-  s.CurrentProc = "ToggleKeyBoard";
-  s.LocalKeyboard = !s.LocalKeyboard;
-  const int fg = s.CurrentFg, bg = s.CurrentBg;
+  Proc proc(s, "ToggleKeyBoard");
+  s.term.LocalKeyboard = !s.term.LocalKeyboard;
+  const int fg = s.term.CurrentFg, bg = s.term.CurrentBg;
   const int row = s.screen.row(), col = s.screen.col();
-  ShowStatusText(s, 24, 64, s.LocalKeyboard ? "KeyBrd" : "      ");
+  ShowStatusText(s, 24, 64, s.term.LocalKeyboard ? "KeyBrd" : "      ");
   ReturnTo(s, row, col, fg, bg);
 }
 
-void GetInput(Session& s, int row, int& col, int fg, int bg, int max_len, int char_set,
-              int echo_mode) {
+namespace {
+
+// One pass of the policing of a wait: inactivity, the line, the time.
+void PoliceWait(Session& s) {
+  long idle = ClockSeconds(s) - s.clock.LastKeyTime;
+  if (idle < 0) idle += kDaySeconds;  // midnight passed while waiting
+  if (!s.caller.LocalMode && idle >= kInactivitySeconds) {
+    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "No input in ", 1, 1, 15, -1);
+    ShowTextHere(s, "5", 4, -1);
+    ShowTextHere(s, " minutes! ", 15, -1);
+    EndSession(ExitReason::kNoInputTimeOut);
+  }
+  WatchLine(s);
+  CheckTime(s, false, false);
+  if (s.clock.TimeWarning) {
+    const int saved_fg = s.term.CurrentFg, saved_bg = s.term.CurrentBg;
+    ShowTimeWarning(s);
+    s.term.CurrentFg = saved_fg;
+    s.term.CurrentBg = saved_bg;
+    ShowTextHere(s, "", saved_fg, saved_bg);
+  }
+}
+
+// Waits for the next key, policing the wait and serving the sysop's keys.
+// In a local session a cursor key comes back as its name.
+std::string WaitForKey(Session& s) {
+  for (;;) {
+    PoliceWait(s);
+    std::string input = s.env.console().ReadKey();
+    if (IsExtended(input)) {
+      const char scan = ScanCode(input);
+      SysopKey(s, scan, true);
+      if (s.caller.LocalMode) {
+        if (const char* name = CursorKeyName(scan)) return name;
+      }
+      input.clear();
+    }
+    if (input.empty() && !s.caller.LocalMode) input = SerialPort(s);
+    if (!input.empty()) {
+      s.clock.LastKeyTime = ClockSeconds(s);
+      return input;
+    }
+    FlushOutput(s);
+    RefreshLocal(s);
+    s.env.WaitForInput(IdleWait(s), WaitLine(s));
+  }
+}
+
+// A field being edited: the text typed so far and where the cursor is.
+struct FieldEdit {
+  const Field& field;
   std::string buffer;
-  int count = 0;
+  int col;
   bool has_default = false;
   int default_len = 0;
+};
 
-  ChangeColor(s, fg, bg);
-  if (!s.OutText.empty() && row > 0) {
-    buffer = s.OutText;
-    has_default = true;
-    default_len = static_cast<int>(buffer.size());
-    if (static_cast<int>(s.OutText.size()) < max_len) s.OutText.resize(max_len, ' ');
-    ShowText(s, row, col, -1, -1, -1);
-    count = default_len;
-    col += default_len;
-    s.screen.Locate(row, col);
-    ShowText(s, row, col, fg, bg, 0);
-  } else if (!s.OutText.empty()) {
-    ShowText(s, row, col, -1, -1, -1);
-  } else if (max_len >= 2) {
-    Show(s, std::string(static_cast<size_t>(max_len), ' '), row, col, fg, bg, -1);
-    ShowText(s, row, col, fg, bg, -1);
+// Draws the field's default, the prompt or the blank field.
+void PresentField(Session& s, FieldEdit& e) {
+  const Field& f = e.field;
+  ChangeColor(s, f.fg, f.bg);
+  if (!f.text.empty() && f.row > 0) {
+    e.buffer = f.text;
+    e.has_default = true;
+    e.default_len = static_cast<int>(f.text.size());
+    std::string shown = f.text;
+    if (static_cast<int>(shown.size()) < f.width) shown.resize(static_cast<size_t>(f.width), ' ');
+    ShowText(s, shown, f.row, e.col, -1, -1);
+    e.col += e.default_len;
+    s.screen.Locate(f.row, e.col);
+    ShowText(s, "", f.row, e.col, f.fg, f.bg);
+  } else if (!f.text.empty()) {
+    ShowText(s, f.text, f.row, e.col, -1, -1);
+  } else if (f.width >= 2) {
+    ShowText(s, std::string(static_cast<size_t>(f.width), ' '), f.row, e.col, f.fg, f.bg);
+    ShowText(s, "", f.row, e.col, f.fg, f.bg);
     s.screen.SetCursorVisible(true);
   }
+}
 
-  s.LastKeyTime = ClockSeconds(s);
+void Erase(Session& s, FieldEdit& e) {
+  e.has_default = false;
+  if (e.buffer.empty()) return;
+  e.buffer.pop_back();
+  --e.col;
+  s.screen.Print(s.term.LocalErase);
+  SendToCaller(s, s.term.RemoteErase);
+}
+
+void Type(Session& s, FieldEdit& e, char c) {
+  const Field& f = e.field;
+  if (e.has_default) {
+    // Typing replaces the default: blank it, and bring both cursors back to
+    // the start of the field, where the new text goes.
+    ShowText(s, std::string(static_cast<size_t>(e.default_len), ' '), f.row,
+             e.col - e.default_len, f.fg, f.bg);
+    e.col -= e.default_len;
+    e.buffer.clear();
+    e.has_default = false;
+    ShowText(s, "", f.row, e.col, f.fg, f.bg);
+  }
+  if (static_cast<int>(e.buffer.size()) >= f.width) return;
+  e.buffer.push_back(c);
+  if (f.row > 0) s.screen.Locate(f.row, e.col);
+  s.screen.SetCursorVisible(true);
+  s.screen.Print(std::string(1, c));
+  std::string echo(1, c);
+  if (f.position_echo) echo = CursorTo(f.row, e.col) + echo;
+  SendToCaller(s, echo);
+  ++e.col;
+}
+
+}  // namespace
+
+std::string GetInput(Session& s, const Field& field) {
+  FieldEdit e{field, "", field.col};
+  PresentField(s, e);
+  s.clock.LastKeyTime = ClockSeconds(s);
 
   // Keys typed on the local keyboard before the question are dropped; the
   // sysop's keys among them still act.
@@ -263,107 +351,24 @@ void GetInput(Session& s, int row, int& col, int fg, int bg, int max_len, int ch
   }
 
   for (;;) {
-    long idle = ClockSeconds(s) - s.LastKeyTime;
-    if (idle < 0) idle += kDaySeconds;  // midnight passed while waiting
-    if (!s.LocalMode && idle >= kInactivitySeconds) {
-      Show(s, "", 1, 1, 16, 0, -1);
-      Show(s, "No input in ", 1, 1, 15, -1, -1);
-      ShowHere(s, "5", 4, -1);
-      ShowHere(s, " minutes! ", 15, -1);
-      s.ExitReason = kNoInputTimeOut;
-      CloseDoor(s);
-    }
-    CheckCarrier(s);
-    if (s.LocalMode && !s.PortOpen && platform::HangupReceived()) {
-      // The sysop's terminal has gone: nobody is left to play this call.
-      s.ExitReason = kCarrierDropped;
-      CloseDoor(s);
-    }
-    CheckTime(s, false, false);
-    if (s.TimeWarning) {
-      const int saved_fg = s.CurrentFg, saved_bg = s.CurrentBg;
-      ShowTimeWarning(s);
-      s.CurrentFg = saved_fg;
-      s.CurrentBg = saved_bg;
-      s.OutText.clear();
-      ShowTextHere(s, saved_fg, saved_bg);
-    }
-
-    s.KeyPressed.clear();
-    std::string input = s.env.console().ReadKey();
-    if (IsExtended(input)) {
-      const char scan = ScanCode(input);
-      SysopKey(s, scan, true);
-      if (s.LocalMode) {
-        if (const char* name = CursorKeyName(scan)) {
-          s.KeyPressed = name;
-          return;
-        }
-      }
-      input.clear();
-    }
-    if (input.empty() && !s.LocalMode) input = SerialPort(s);
-
-    if (input.empty()) {
-      RefreshLocal(s);
-      s.env.WaitForInput(IdleWait(s), s.LocalMode ? nullptr : s.line.get());
-      continue;
-    }
-
-    s.LastKeyTime = ClockSeconds(s);
+    const std::string input = WaitForKey(s);
+    if (input.size() > 1) return input;  // a cursor key's name
     const char c = input[0];
-    if (max_len >= 2 && (c == 8 || c == 7)) {
-      has_default = false;
-      if (!buffer.empty()) {
-        buffer.pop_back();
-        --count;
-        --col;
-        s.screen.Print(s.LocalErase);
-        SendToCaller(s, s.RemoteErase);
-      }
+    if (field.width >= 2 && (c == 8 || c == 7)) {
+      Erase(s, e);
       continue;
     }
-    if (c == 13) {
-      s.KeyPressed = max_len >= 2 ? buffer : std::string("\r");
-      return;
-    }
-    if (!Accepted(char_set, c)) continue;
-    if (max_len <= 1) {
-      s.KeyPressed = input;
-      return;
-    }
-    if (has_default) {
-      Show(s, std::string(static_cast<size_t>(default_len), ' '), row, col - default_len, fg, bg,
-           -1);
-      col -= default_len;
-      count -= default_len;
-      buffer.clear();
-      has_default = false;
-      // The blanks left the caller's cursor behind them: bring both cursors
-      // back to the start of the field, where the new text goes.
-      ShowText(s, row, col, fg, bg, -1);
-    }
-    if (count >= max_len) continue;
-    buffer.push_back(c);
-    if (row > 0) s.screen.Locate(row, col);
-    s.screen.SetCursorVisible(true);
-    s.screen.Print(std::string(1, c));
-    if (!s.LocalMode) {
-      CheckCarrier(s);
-      std::string echo(1, c);
-      if (echo_mode == 1) {
-        echo = "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + echo;
-      }
-      SendToCaller(s, echo);
-    }
-    ++count;
-    ++col;
+    if (c == 13) return field.width >= 2 ? e.buffer : std::string("\r");
+    if (!Accepted(field.chars, c)) continue;
+    if (field.width <= 1) return input;
+    Type(s, e, c);
   }
 }
 
-void GetKey(Session& s, int char_set) {
-  int col = -1;
-  GetInput(s, -1, col, -1, -1, 1, char_set, 0);
+std::string GetKey(Session& s, CharSet chars) {
+  Field key;
+  key.chars = chars;
+  return GetInput(s, key);
 }
 
 }  // namespace door

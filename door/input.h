@@ -1,6 +1,6 @@
 // Input, the session clock and the time limit. Every wait for the caller goes
-// through GetInput, which also polices the line, the time limit and
-// inactivity, and serves the sysop's keys.
+// through GetInput (or GetKey), which also polices the line, the time limit
+// and inactivity, and serves the sysop's keys.
 #pragma once
 
 #include <string>
@@ -11,24 +11,50 @@ namespace door {
 
 inline constexpr long kInactivitySeconds = 300;
 
-// With max_len 1 or less, waits for one key; otherwise edits a field of
-// max_len characters at (row, col) and returns its text when Enter is
-// pressed. The result is in s.KeyPressed. A non-empty s.OutText is the
-// field's default (row above 0) or a prompt (row 0 or below).
-void GetInput(Session& s, int row, int& col, int fg, int bg, int max_len, int char_set,
-              int echo_mode);
-// One key with GetInput at the cursor, colours unchanged.
-void GetKey(Session& s, int char_set);
+// Which typed characters a field or a key question takes.
+enum class CharSet {
+  kAny = 0,
+  kLettersDigits = 1,  // letters, digits and the blank
+  kLetters = 2,        // letters and the blank
+  kDigits = 3,
+};
+
+// One question to the caller: a key (width 1 or less) or a one-line field of
+// `width` characters at (row, col).
+struct Field {
+  int row = -1;  // 0 or below: at the cursor
+  int col = -1;
+  int fg = -1;  // negative: unchanged
+  int bg = -1;
+  int width = 1;
+  CharSet chars = CharSet::kAny;
+  // The field's default text (row above 0), or a prompt printed at the cursor.
+  std::string text;
+  bool position_echo = false;  // each echoed character carries its cursor position
+};
+
+// Waits for the answer: the key, "\r" for Enter, or in a local session the
+// name of a cursor key ("ARROW_UP" ...); for a field the text when Enter is
+// pressed. May end the session (time limit, inactivity, the line, F10).
+std::string GetInput(Session& s, const Field& field);
+// One key at the cursor, colours unchanged.
+std::string GetKey(Session& s, CharSet chars = CharSet::kAny);
 
 // The next character waiting on the line, or "".
 std::string SerialPort(Session& s);
 // Discards waiting keys.
 void FlushKeys(Session& s);
-// Waits `seconds`; with key_ends, a key ends the wait and stays in KeyPressed.
-void TimeDelay(Session& s, double seconds, bool key_ends);
+// Waits `seconds`; with key_ends, a key ends the wait and is returned (and
+// kept in term.LastKey). A dropped line ends the session within a second.
+std::string TimeDelay(Session& s, double seconds, bool key_ends);
 
-// Starts the session clock with the caller's minutes (at most 99).
-void SetTimes(Session& s, int& minutes);
+// Ends the session when the caller's line has dropped, or when a local
+// session's terminal has gone: called by every wait.
+void WatchLine(Session& s);
+
+// Starts the session clock with the caller's minutes; returns them as kept
+// (at most 99).
+int SetTimes(Session& s, int minutes);
 // Counts the time down and redraws the time displays.
 void CheckTime(Session& s, bool force, bool no_warn);
 void ShowTimeWarning(Session& s);

@@ -4,6 +4,7 @@
 
 #include "door/output.h"
 #include "formats/message_file.h"
+#include "formats/text.h"
 #include "platform/run_error.h"
 
 namespace door {
@@ -12,19 +13,15 @@ namespace {
 
 // Ends the display when the key last read is one of ValidKeys.
 bool AbortRequested(const Session& s) {
-  return s.AbortCheck && !s.KeyPressed.empty() &&
-         s.ValidKeys.find(s.KeyPressed) != std::string::npos;
+  return s.term.AbortCheck && !s.term.LastKey.empty() &&
+         s.term.ValidKeys.find(s.term.LastKey) != std::string::npos;
 }
 
-void Flush(Session& s) {
-  if (!s.OutText.empty()) ShowTextHere(s, -1, -1);
-}
-
-std::string Trimmed(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = text.find_last_not_of(' ');
-  return text.substr(b, e - b + 1);
+// Shows the text gathered so far, if any.
+void Flush(Session& s, std::string& run) {
+  if (run.empty()) return;
+  ShowTextHere(s, run);
+  run.clear();
 }
 
 // The field a token writes: its full width in blanks holding the value, from
@@ -42,19 +39,19 @@ std::string TokenField(const Session& s, const std::string& token, std::string& 
   }
   std::string value;
   switch (found) {
-    case 0: value = s.constants.GameTitle; break;
-    case 1: value = "Version " + s.constants.Version; break;
-    case 2: value = s.constants.Copyright; break;
+    case 0: value = s.program.Title; break;
+    case 1: value = "Version " + s.program.Version; break;
+    case 2: value = s.program.Copyright; break;
     case 3: value = s.settings.BBSType; break;
     case 4: value = s.settings.Comment.substr(0, 50); break;
     case 5:
-      previous = std::to_string(s.AdjustedMinutes);
+      previous = std::to_string(s.clock.AdjustedMinutes);
       return previous;  // exactly the digits, whatever the token's width
     case 6: value = s.settings.SysopName; break;
     case 7: value = s.settings.BBSName; break;
     case 8: value = s.settings.BBSName; break;
     case 9: value = s.settings.SysopName; break;
-    case 10: value = s.constants.ShortName; break;
+    case 10: value = s.program.ShortName; break;
     default: value = previous; break;  // no keyword: the previous token's value
   }
   previous = value;
@@ -73,33 +70,29 @@ std::string TokenField(const Session& s, const std::string& token, std::string& 
 }  // namespace
 
 void ShowMessage(Session& s, int number, bool clear_first, const std::string& extension) {
-  if (clear_first) {
-    s.OutText.clear();
-    ShowText(s, 1, 1, 16, 0, 0);
-  }
-  std::string ext = Trimmed(extension);
+  if (clear_first) ShowText(s, "", 1, 1, 16, 0);
+  std::string ext = formats::Trim(extension);
   if (ext.empty()) ext = "SLB";
   const std::string name = s.env.ResolveName(s.FileName("." + ext));
   std::optional<std::string> text = platform::WithShareRetries(s.RetryPolicy(), [&] {
     if (!s.env.Exists(name))
       throw platform::RunError(platform::kFileNotFound, name + ": not found");
-    auto file = s.env.Open(name, platform::OpenMode::kRead,
-                           s.settings.MultiNode ? platform::Sharing::kDenyNone
-                                                : platform::Sharing::kNoLocks);
+    auto file = s.env.Open(name, platform::OpenMode::kRead, s.SharedReading());
     std::optional<std::string> t = formats::ReadEntryText(*file, number);
     file->Close();
     return t;
   });
   if (!text) return;  // a damaged index record: nothing of the entry is sound
 
+  std::string run;       // text not shown yet
   std::string previous;  // the value of the entry's last token
   for (const formats::EntryPiece& piece : formats::SplitEntryText(*text, true)) {
     using formats::EntryPiece;
     if (piece.kind == EntryPiece::kText) {
-      s.OutText += piece.text;
+      run += piece.text;
       continue;
     }
-    Flush(s);
+    Flush(s, run);
     // The test runs before a token too, so that a key read while the run
     // went out is not lost to the poll of the token's own output.
     if (AbortRequested(s)) return;
@@ -111,16 +104,13 @@ void ShowMessage(Session& s, int number, bool clear_first, const std::string& ex
         ChangeColor(s, -1, piece.value);
         break;
       case EntryPiece::kSkip:
-        s.OutText = std::string(1, formats::kEscape) + "J" + std::to_string(piece.value);
-        ShowTextHere(s, -1, -1);
+        ShowTextHere(s, std::string(1, formats::kEscape) + "J" + std::to_string(piece.value));
         break;
       case EntryPiece::kPosition:
-        s.OutText.clear();
-        ShowText(s, piece.value, piece.value2, -1, -1, 0);
+        ShowText(s, "", piece.value, piece.value2, -1, -1);
         break;
       case EntryPiece::kToken:
-        s.OutText = TokenField(s, piece.text, previous);
-        ShowTextHere(s, -1, -1);
+        ShowTextHere(s, TokenField(s, piece.text, previous));
         break;
       case EntryPiece::kEscape:     // dropped; the abort test has run
       case EntryPiece::kOpenToken:  // damaged: the rest is not shown
@@ -129,7 +119,9 @@ void ShowMessage(Session& s, int number, bool clear_first, const std::string& ex
     }
     if (AbortRequested(s)) return;
   }
-  Flush(s);
+  Flush(s, run);
+  // The end of a screen: it goes out to the caller now.
+  FlushOutput(s);
 }
 
 }  // namespace door

@@ -3,14 +3,16 @@
 #include <cstdint>
 
 #include "door/input.h"
-#include "door/message_library.h"
-#include "door/session_end.h"
 
 namespace door {
 
 namespace {
 
 constexpr char kEsc = 27;
+// The most bytes gathered for the caller before they are handed to the line.
+constexpr size_t kOutputChunk = 4096;
+// The largest skip a text can ask for.
+constexpr int kMaxSkip = 255;
 
 // ANSI codes of the 16 foregrounds and 8 backgrounds, in PC colour order.
 const char* const kForeground[16] = {
@@ -20,15 +22,15 @@ const char* const kForeground[16] = {
 const char* const kBackground[8] = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
                                     "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
 
-std::string CursorTo(int row, int col) {
-  return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
 // The local foreground and background of the screen's current attribute.
 int LocalFg(const Session& s) { return s.screen.attr() % 16; }
 int LocalBg(const Session& s) { return s.screen.attr() / 16; }
 
 }  // namespace
+
+std::string CursorTo(int row, int col) {
+  return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
 
 void SetLocalColor(Session& s, int fg, int bg) {
   int f = fg >= 0 && fg <= 15 ? fg : LocalFg(s);
@@ -37,8 +39,17 @@ void SetLocalColor(Session& s, int fg, int bg) {
 }
 
 void SendToCaller(Session& s, const std::string& bytes) {
-  if (s.LocalMode || !s.line) return;
-  s.line->Send(bytes);
+  if (s.caller.LocalMode || !s.caller.line) return;
+  s.caller.pending += bytes;
+  if (s.caller.pending.size() >= kOutputChunk) FlushOutput(s);
+}
+
+void FlushOutput(Session& s) {
+  if (s.caller.pending.empty()) return;
+  std::string bytes;
+  bytes.swap(s.caller.pending);
+  if (s.caller.LocalMode || !s.caller.line || CheckCarrier(s)) return;
+  s.caller.line->Send(bytes);
 }
 
 void RefreshLocal(Session& s) {
@@ -62,17 +73,16 @@ void ShowStatusText(Session& s, int row, int col, const std::string& text) {
 void ReturnTo(Session& s, int row, int col, int fg, int bg) {
   s.screen.Locate(row, col);
   s.screen.SetCursorVisible(true);
-  s.CurrentFg = fg;
-  s.CurrentBg = bg;
-  s.OutText.clear();
-  ShowText(s, row, col, fg, bg, 0);
+  s.term.CurrentFg = fg;
+  s.term.CurrentBg = bg;
+  ShowText(s, "", row, col, fg, bg);
 }
 
 void ChangeColor(Session& s, int fg, int bg) {
-  s.CurrentProc = "ChangeColor";
+  Proc proc(s, "ChangeColor");
   int f = fg;
   int b = bg;
-  if (s.GraphicsMode == 2) {
+  if (s.term.Graphics == GraphicsMode::kMono) {
     if (f == 0) {
       f = bg == 7 ? 0 : 7;
     } else if (f >= 1 && f <= 7) {
@@ -90,20 +100,20 @@ void ChangeColor(Session& s, int fg, int bg) {
     if (f <= 15) {
       fg_code = kForeground[f];
       local_fg = f;
-      s.CurrentFg = f;
+      s.term.CurrentFg = f;
     } else if (f == 16) {
       clear = true;
     }
     // A dark foreground resets the caller's attributes: send the background again.
-    if (!(f >= 8 && f <= 15) && b < 0 && s.CurrentBg != 0) b = s.CurrentBg;
+    if (!(f >= 8 && f <= 15) && b < 0 && s.term.CurrentBg != 0) b = s.term.CurrentBg;
   }
   if (b >= 0 && b <= 7) {
     bg_code = kBackground[b];
     local_bg = b;
-    s.CurrentBg = b;
+    s.term.CurrentBg = b;
   }
 
-  if (s.LocalDisplay != 1) {
+  if (s.term.LocalDisplay != GraphicsMode::kColour) {
     if (f >= 0 && b > 0) {
       local_fg = 0;
       local_bg = 7;
@@ -122,103 +132,134 @@ void ChangeColor(Session& s, int fg, int bg) {
   } else {
     text = fg_code + bg_code;
   }
-  if (!s.LocalMode) {
-    CheckCarrier(s);
-    SendToCaller(s, text);
-  }
+  SendToCaller(s, text);
 }
 
-void ShowText(Session& s, int row, int col, int fg, int bg, int line_mode) {
+void ShowText(Session& s, const std::string& text, int row, int col, int fg, int bg,
+              LineMode mode) {
   ChangeColor(s, fg, bg);
-  CheckCarrier(s);
-  if (s.OutText == "\a" && !s.LocalMode) s.OutText.clear();
+  // A lone bell is the caller's; the sysop's screen stays quiet.
+  const std::string& shown = text == "\a" && !s.caller.LocalMode ? std::string() : text;
 
   std::string remote = row > 0 ? CursorTo(row, col) : "";
   std::string local;
-  if (s.OutText.size() >= 2 && s.OutText[0] == kEsc && s.OutText[1] == 'J') {
+  if (shown.size() >= 2 && shown[0] == kEsc && shown[1] == 'J') {
     int n = 0;
-    for (size_t i = 2; i < s.OutText.size() && s.OutText[i] >= '0' && s.OutText[i] <= '9'; ++i)
-      n = n * 10 + (s.OutText[i] - '0');
-    if (n > 255) n = 255;
-    remote = std::string(1, kEsc) + "[" + std::to_string(n) + "C";
+    for (size_t i = 2; i < shown.size() && shown[i] >= '0' && shown[i] <= '9' && n <= kMaxSkip;
+         ++i)
+      n = n * 10 + (shown[i] - '0');
+    if (n > kMaxSkip) n = kMaxSkip;
+    remote = std::string(1, kEsc) + "[" + std::to_string(n) + "C";  // any position is dropped
     local.assign(static_cast<size_t>(n), ' ');
   } else {
-    remote += s.OutText;
-    local = s.OutText;
+    remote += shown;
+    local = shown;
   }
-  if (line_mode > 0) remote += "\r\n";
+  if (mode != LineMode::kStay) remote += "\r\n";
 
-  if (line_mode != 3) {
+  if (mode != LineMode::kRemoteOnly) {
     if (row > 0) {
       s.screen.Locate(row, col);
       s.screen.SetCursorVisible(false);
     }
     s.screen.Print(local);
-    if (line_mode == 1) s.screen.NewLine();
+    if (mode == LineMode::kNewLine) s.screen.NewLine();
   }
   SendToCaller(s, remote);
-  s.OutText.clear();
 
-  if (s.AbortCheck) {
-    if (s.LocalMode) {
-      s.KeyPressed = s.env.console().ReadKey();
-    } else {
-      s.KeyPressed = SerialPort(s);
-    }
-  }
+  if (s.term.AbortCheck)
+    s.term.LastKey = s.caller.LocalMode ? s.env.console().ReadKey() : SerialPort(s);
 }
 
-void ShowTextHere(Session& s, int fg, int bg) { ShowText(s, -1, -1, fg, bg, 0); }
-
-void Show(Session& s, std::string text, int row, int col, int fg, int bg, int line_mode) {
-  s.OutText = std::move(text);
-  ShowText(s, row, col, fg, bg, line_mode);
-}
-
-void ShowHere(Session& s, std::string text, int fg, int bg) {
-  s.OutText = std::move(text);
-  ShowTextHere(s, fg, bg);
+void ShowTextHere(Session& s, const std::string& text, int fg, int bg) {
+  ShowText(s, text, -1, -1, fg, bg);
 }
 
 void ClearLine(Session& s, int first_row, int col, int last_row) {
-  s.CurrentProc = "ClearLine";
+  Proc proc(s, "ClearLine");
   for (int row = first_row; row <= last_row; ++row) {
-    if (!s.LocalMode) {
-      CheckCarrier(s);
-      SendToCaller(s, CursorTo(row, col) + "\x1b[K");
-    }
+    SendToCaller(s, CursorTo(row, col) + "\x1b[K");
     s.screen.Locate(row, col);
     s.screen.SetCursorVisible(false);
     s.screen.Print(std::string(static_cast<size_t>(col <= 80 ? 81 - col : 0), ' '));
   }
-  s.OutText.clear();
 }
 
-void CheckCarrier(Session& s) {
-  if (!s.PortOpen || s.LocalMode || !s.line) return;
-  if (!s.line->CarrierLost()) return;
-  s.LocalMode = true;
-  // A caller who hangs up during the goodbye does not start the closing
-  // sequence over: it finishes, locally, with the reason it began with.
-  if (s.ClosingDoor) return;
-  WidenWindow(s);
-  ShowMessage(s, 21, true);
-  s.ExitReason = kCarrierDropped;
-  CloseDoor(s);
+bool CheckCarrier(Session& s) {
+  CallerLine& c = s.caller;
+  if (!c.PortOpen || c.LocalMode || !c.line) return false;
+  if (!c.line->CarrierLost()) return false;
+  c.LocalMode = true;
+  c.pending.clear();
+  return true;
 }
 
-void Attribute(Session& s, int row, int col, int& fg, int& bg, int& attr, int& ch) {
-  s.CurrentProc = "Attribute";
+CellColour Attribute(Session& s, int row, int col) {
+  Proc proc(s, "Attribute");
   const platform::Cell& cell = s.screen.At(row, col);
-  ch = cell.ch;
-  attr = cell.attr;
-  fg = attr % 16;
-  bg = attr / 16;
+  return CellColour{cell.attr % 16, cell.attr / 16, cell.attr, cell.ch};
 }
 
 void Scroll(Session& s, int top, int left, int bottom, int right, int lines, int attr) {
-  s.CurrentProc = "Scroll";
+  Proc proc(s, "Scroll");
   s.screen.Scroll(top, left, bottom, right, lines, static_cast<uint8_t>(attr));
+}
+
+SavedArea SaveArea(const Session& s, int top, int left, int bottom, int right) {
+  SavedArea area{top, left, bottom - top + 1, right - left + 1, {}};
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) area.cells.push_back(s.screen.At(row, col));
+  return area;
+}
+
+namespace {
+
+// Characters that move the cursor or sound instead of showing a glyph, on
+// the local screen or on the caller's terminal.
+bool IsControl(int ch) {
+  switch (ch) {
+    case 0: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 27: case 29:
+    case 127:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void RestoreArea(Session& s, const SavedArea& area) {
+  // To the caller: each row from its first cell, the colour sent where it
+  // changes. A character a terminal would take as a control (a line end, a
+  // backspace, an escape) goes out as a blank, so that every later cell still
+  // lands in its place.
+  int shown_attr = -1;
+  for (int r = 0; r < area.rows; ++r) {
+    const int row = area.top + r;
+    bool row_started = false;
+    for (int c = 0; c < area.cols;) {
+      const int attr = area.cells[static_cast<size_t>(r * area.cols + c)].attr;
+      std::string run;
+      for (; c < area.cols; ++c) {
+        const platform::Cell& cell = area.cells[static_cast<size_t>(r * area.cols + c)];
+        if (cell.attr != attr) break;
+        run += IsControl(cell.ch) ? ' ' : static_cast<char>(cell.ch);
+      }
+      const int fg = attr == shown_attr ? -1 : attr % 16;
+      const int bg = attr == shown_attr ? -1 : attr / 16;
+      if (!row_started) {
+        ShowText(s, run, row, area.left, fg, bg);
+        row_started = true;
+      } else {
+        ShowTextHere(s, run, fg, bg);
+      }
+      shown_attr = attr;
+    }
+  }
+  // The local screen gets every cell back exactly as it was.
+  for (int r = 0; r < area.rows; ++r)
+    for (int c = 0; c < area.cols; ++c)
+      s.screen.Set(area.top + r, area.left + c, area.cells[static_cast<size_t>(r * area.cols + c)]);
 }
 
 }  // namespace door

@@ -1,6 +1,7 @@
-// Terminal output and colour: every character the game shows passes through
-// here, to the sysop's local screen and, unless the call is local, to the
-// caller as ANSI sequences.
+// Terminal output and colour: every character the program shows passes
+// through here, to the sysop's local screen and, unless the call is local, to
+// the caller as ANSI sequences. What is meant for the caller is gathered and
+// handed to the line in few writes (FlushOutput).
 #pragma once
 
 #include <string>
@@ -9,12 +10,22 @@
 
 namespace door {
 
-// Shows s.OutText at (row, col), or at the cursor when row is 0 or below,
-// in fg on bg (negative: unchanged; fg 16 clears the screen). line_mode above
-// 0 appends CR LF for the caller; locally 1 ends the line, 3 prints nothing.
-// s.OutText is empty afterwards.
-void ShowText(Session& s, int row, int col, int fg, int bg, int line_mode);
-void ShowTextHere(Session& s, int fg, int bg);
+// What a piece of text does after it is shown.
+enum class LineMode {
+  kStay = 0,           // the cursor stays behind the text
+  kNewLine = 1,        // a line end on both screens
+  kRemoteNewLine = 2,  // a line end for the caller only
+  kRemoteOnly = 3,     // nothing locally; the text and a line end for the caller
+};
+
+// Shows `text` at (row, col), or at the cursor when row is 0 or below, in fg
+// on bg (negative: unchanged; fg 16 clears the screen first). ESC "J" and a
+// number skips that many columns. While the abort test is on, looks for a key
+// afterwards (term.LastKey).
+void ShowText(Session& s, const std::string& text, int row, int col, int fg, int bg,
+              LineMode mode = LineMode::kStay);
+// The same at the cursor.
+void ShowTextHere(Session& s, const std::string& text, int fg = -1, int bg = -1);
 
 // Sets the local colour and sends the matching ANSI codes.
 void ChangeColor(Session& s, int fg, int bg);
@@ -22,19 +33,19 @@ void ChangeColor(Session& s, int fg, int bg);
 // Blanks rows first_row..last_row from column col to the end, on both screens.
 void ClearLine(Session& s, int first_row, int col, int last_row);
 
-// Returns only while the line is up (or the call is local); otherwise ends
-// the session with "Carrier Dropped".
-void CheckCarrier(Session& s);
+// Looks at the line: once the carrier is gone the session goes on locally
+// (nothing more is sent) and the drop is remembered. True when the caller has
+// gone. Ending the session is left to the next wait.
+bool CheckCarrier(Session& s);
 
-// Reads a local screen cell.
-void Attribute(Session& s, int row, int col, int& fg, int& bg, int& attr, int& ch);
+// A local screen cell.
+struct CellColour {
+  int fg, bg, attr, ch;
+};
+CellColour Attribute(Session& s, int row, int col);
 
 // The BIOS scroll of a local window (see TextScreen::Scroll).
 void Scroll(Session& s, int top, int left, int bottom, int right, int lines, int attr);
-
-// Shorthands: put `text` into OutText, then ShowText / ShowTextHere.
-void Show(Session& s, std::string text, int row, int col, int fg, int bg, int line_mode);
-void ShowHere(Session& s, std::string text, int fg, int bg);
 
 // The local text window: rows 1-25 while the status lines are drawn, rows
 // 1-23 during the rest of a session.
@@ -52,10 +63,24 @@ void ReturnTo(Session& s, int row, int col, int fg, int bg);
 // Sets the local screen's colour only (nothing is sent).
 void SetLocalColor(Session& s, int fg, int bg);
 
-// Sends bytes to the caller unless the call is local.
+// Queues bytes for the caller unless the call is local.
 void SendToCaller(Session& s, const std::string& bytes);
+// Hands the queued bytes to the line.
+void FlushOutput(Session& s);
 
 // Brings the sysop's terminal up to date (and sounds pending bells).
 void RefreshLocal(Session& s);
+
+// The ANSI sequence that puts the caller's cursor at (row, col).
+std::string CursorTo(int row, int col);
+
+// Repaints a saved area of cells on both screens: to the caller with the
+// colour sent only where it changes and each row's cells as one piece.
+struct SavedArea {
+  int top = 1, left = 1, rows = 0, cols = 0;
+  std::vector<platform::Cell> cells;  // row by row
+};
+SavedArea SaveArea(const Session& s, int top, int left, int bottom, int right);
+void RestoreArea(Session& s, const SavedArea& area);
 
 }  // namespace door

@@ -32,11 +32,11 @@ std::string ScreenFileBytes(std::string file) {
 }
 
 void DisplayAnsAsc(Session& s) {
-  s.CurrentProc = "DisplayAnsAsc";
+  Proc proc(s, "DisplayAnsAsc");
   std::string name;
-  if (s.GraphicsMode == 1)
+  if (s.term.Graphics == GraphicsMode::kColour)
     name = s.FileName(".ANS");
-  else if (s.GraphicsMode == 2)
+  else if (s.term.Graphics == GraphicsMode::kMono)
     name = s.FileName(".ASC");
   else
     return;
@@ -44,17 +44,8 @@ void DisplayAnsAsc(Session& s) {
   // An empty file has nothing to show: it is treated like a missing one.
   if (!s.env.Exists(name) || s.env.FileLength(name) <= 0) return;
 
-  s.OutText.clear();
-  ShowText(s, 1, 1, 16, 0, 0);
-  std::string bytes = platform::WithShareRetries(s.RetryPolicy(), [&] {
-    auto file = s.env.Open(name, platform::OpenMode::kRead,
-                           s.settings.MultiNode ? platform::Sharing::kDenyNone
-                                                : platform::Sharing::kNoLocks);
-    std::string all = file->ReadAll();
-    file->Close();
-    return all;
-  });
-  bytes = ScreenFileBytes(std::move(bytes));
+  ShowText(s, "", 1, 1, 16, 0);
+  const std::string bytes = ScreenFileBytes(ReadDataFile(s, name));
 
   platform::AnsiScreen local(s.screen);
   const ScreenFileSplit split = SplitScreenFile(bytes.size());
@@ -62,28 +53,27 @@ void DisplayAnsAsc(Session& s) {
     const std::string piece = bytes.substr(k * split.piece, split.piece);
     local.Write(piece);
     RefreshLocal(s);
-    s.KeyPressed = s.env.console().ReadKey();
-    if (!s.LocalMode) {
-      CheckCarrier(s);
-      s.KeyPressed = SerialPort(s);
+    std::string key = s.env.console().ReadKey();
+    if (!s.caller.LocalMode) {
+      key = SerialPort(s);
+      // Piece by piece, so that the line paces the picture and the caller's
+      // "S" can still stop it.
       SendToCaller(s, piece);
+      FlushOutput(s);
     }
-    if (IsKey(s.KeyPressed, 'S')) return;
+    if (IsKey(key, 'S')) return;
   }
   if (split.rest > 0) {
     local.Write(bytes.substr(kScreenFilePieces * split.piece));
     RefreshLocal(s);
-    if (!s.LocalMode) {
-      CheckCarrier(s);
-      SendToCaller(s, bytes.substr(kScreenFilePieces * split.piece));
-    }
+    SendToCaller(s, bytes.substr(kScreenFilePieces * split.piece));
   }
   TimeDelay(s, 5.0, true);
   ScrollTen(s);
 }
 
 void ScrollTen(Session& s) {
-  s.CurrentProc = "ScrollTen";
+  Proc proc(s, "ScrollTen");
   // Rows 1-12 and 13-23, each cut into five bands of 16 columns; neighbouring
   // bands move in opposite directions (1 up, -1 down).
   for (int step = 0; step < 12; ++step) {
@@ -99,20 +89,20 @@ void ScrollTen(Session& s) {
 }
 
 void ViewHelp(Session& s, int pages, int first) {
-  s.CurrentProc = "ViewHelp";
-  s.ShowTimeLeft = false;
-  ShowMessage(s, 18, true);
+  Proc proc(s, "ViewHelp");
+  const DoorMessages& m = s.program.Messages;
+  s.clock.ShowTimeLeft = false;
+  ShowMessage(s, m.HelpHeader, true);
   for (int k = 1; k <= pages; ++k) {
     ShowMessage(s, first + k - 1, false);
     if (k == pages) break;
-    ShowMessage(s, 19, false);
-    GetKey(s, 0);
-    if (IsKey(s.KeyPressed, 'A')) return;
+    ShowMessage(s, m.HelpMore, false);
+    if (IsKey(GetKey(s), 'A')) return;
     ClearLine(s, 4, 1, 21);
     ClearLine(s, 23, 1, 23);
   }
-  ShowMessage(s, 20, false);
-  GetKey(s, 0);
+  ShowMessage(s, m.HelpEnd, false);
+  GetKey(s);
   ClearLine(s, 23, 26, 23);
 }
 

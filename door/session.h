@@ -1,123 +1,169 @@
 // The door session: everything the door library keeps for one caller's call,
-// from start-up to the last log line. Owned by main; every door routine takes
-// it by reference.
+// from start-up to the last log line, in parts that say what they are. Owned
+// by main; every door routine takes the session (or the one part it needs).
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "door/program.h"
+#include "formats/config_file.h"
 #include "platform/env.h"
 #include "platform/share_retry.h"
 #include "platform/text_screen.h"
-#include "formats/config_file.h"
 
 namespace door {
 
-// The game's names and version, set once at the very start.
-struct ProgramConstants {
-  std::string GameTitle = "Ridgecard";
-  std::string ShortName = "RIDGE-C";  // base name of every data file
-  std::string Version = "4.2\xAB A";  // 171 is the one-half sign
-  std::string Copyright = "Copyright (c) 2026 Ridgecard developers";
-  std::string Prefix = "RC";  // companion programs: rc_setup, rc_edit
+// How the caller's terminal is driven.
+enum class GraphicsMode : int { kPlain = 0, kColour = 1, kMono = 2 };
+
+// Where start-up has got to, for the error handler: each step has its own
+// message when it fails.
+enum class StartupStep : int {
+  kDone = 0,
+  kCommandLine = 1,      // the command line and the companion programs
+  kConfiguration = 2,    // configuration lines 1-11 and the node record
+  kNoDropFile = 3,       // the drop file is missing
+  kReadingDropFile = 4,  // reading the drop file
+  kTimeSet = 8,          // from the setting of the time limit to the end of start-up
+  kUnknownDropFile = 10  // the configured drop file is of no known kind
 };
 
-// Why a session ended; the log line gives the text.
-enum ExitCode : int {
-  kAlreadyPlayed = 2,
-  kQuitBeforePlaying = 3,
-  kNormalExit = 4,
-  kNoneAnsi = 5,
-  kSelectedNoTime = 6,
-  kNoInputTimeOut = 7,
-  kCarrierDropped = 8,
-  kTimeLimit = 9,
-  kForcedOff = 10,
-  kMaintenanceWait = 99,
-};
+// Whether the line is opened through the FOSSIL driver.
+enum class FossilState { kOff, kAsked, kAnswered };
 
-struct Session {
-  explicit Session(platform::Env& env) : env(env) {}
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
-  platform::Env& env;
-  platform::TextScreen screen;          // the sysop's local screen
-  std::unique_ptr<platform::Line> line;  // the caller's line once opened
-
-  ProgramConstants constants;
-
-  // Configuration lines 1-11 (lines 12-14 belong to the game).
-  formats::DoorSettings settings;
-
-  // Terminal output and colour.
-  std::string OutText;
-  std::string KeyPressed;
-  bool AbortCheck = false;
-  std::string ValidKeys;
-  bool LocalMode = false;
-  bool PortOpen = false;
-  int GraphicsMode = 1;  // 0 plain, 1 ANSI colour, 2 ANSI monochrome
-  int LocalDisplay = 1;  // 1 colour adapter, 2 monochrome adapter
-  int CurrentFg = 7;
-  int CurrentBg = 0;
-  std::string CurrentProc;
-
-  // Start-up.
-  std::string UserName;
-  std::string BaudText;
+// The caller and the line: who is calling, how, and the bytes on their way.
+struct CallerLine {
+  std::string UserName;  // trimmed, in capitals
+  std::string BaudText;  // "Local" for a local session
   std::string NodeNumber = "1";
   std::string DropFilePath;
-  int FossilMode = 0;  // 0 off; -1 asked for; the driver's answer once open
-  bool SplitWipe = false;
+  bool LocalMode = false;  // nobody on the line: nothing is sent or read
+  bool PortOpen = false;
+  FossilState Fossil = FossilState::kOff;
+  int FossilStatus = 0;  // the driver's answer once asked (6484: usable)
   bool AliasMode = false;
-  bool DesqviewPresent = false;
-  std::string LogInLine;
-  std::string LocalErase = "\x1d \x1d";
-  std::string RemoteErase = "\b \b";
-  int StartupStep = 0;
-  std::string CommandLine;  // the program's arguments joined by blanks
+  bool SplitWipe = false;
+  std::unique_ptr<platform::Line> line;  // once opened
+  // Bytes for the caller not yet handed to the line: they go out when the
+  // program next waits, at the end of a screen, when the session ends, or
+  // when there are kOutputChunk of them.
+  std::string pending;
+};
 
-  // Session clock, in seconds after midnight.
+// The session clock, in seconds after midnight, and the phase that decides
+// whether the time limit ends the call.
+struct SessionClock {
   long StartTime = 0;
   long EndTime = 0;
   long SecondsLeft = 0;
   int MinutesLeft = 0;
   int LastShownMinutes = -32768;
-  long AdjustedMinutes = 0;
+  long AdjustedMinutes = 0;  // minutes left before midnight on a multi-node board
   long LastKeyTime = 0;
-  bool TimeWarning = false;
-  bool LocalKeyboard = false;
+  bool TimeWarning = false;  // the few-minutes warning is due
+  int SessionPhase = 1;      // 1 start-up, 2 the program's own part
+  bool ShowTimeLeft = false;  // the time counters on the board are showing
+};
 
-  // Program phase and the time counters on the board.
-  int SessionPhase = 1;
-  bool ShowTimeLeft = false;
-  int TimeUsedRow = 23;
-  int TimeUsedColumn = 14;
-  int TimeLeftRow = 23;
-  int TimeLeftColumn = 27;
-  int TimeForeground = 15;
-  int TimeBackground = 5;
+// The terminal state: colours, the abort test and the last key.
+struct TerminalState {
+  GraphicsMode Graphics = GraphicsMode::kColour;
+  GraphicsMode LocalDisplay = GraphicsMode::kColour;  // the sysop's screen
+  int CurrentFg = 7;
+  int CurrentBg = 0;
+  // While AbortCheck is set, output looks for one key after each piece and
+  // a message display stops when it is one of ValidKeys.
+  bool AbortCheck = false;
+  std::string ValidKeys;
+  // The key read by the abort test or the key that ended a timed wait: the
+  // one key a routine may look at after the call that read it.
+  std::string LastKey;
+  bool LocalKeyboard = false;  // the sysop's keyboard toggle (Alt-K)
+  std::string LocalErase = "\x1d \x1d";
+  std::string RemoteErase = "\b \b";
+  bool DesqviewPresent = false;  // no multitasker to give time to on Linux
+};
 
-  // Session end and errors.
-  int ExitReason = 0;
-  bool ClosingDoor = false;  // the closing sequence has begun
-  int ShareRetries = 0;
-  bool ErrorReported = false;
+// The end of the session and what the error report needs.
+struct SessionEnding {
+  ExitReason Reason = ExitReason::kNone;
+  StartupStep Step = StartupStep::kDone;
+  int ShareRetries = 0;  // consecutive sharing conflicts of a data file
+  std::string CurrentProc;  // the routine running, for the error report
   std::string LastProc;
+  bool ErrorReported = false;
+  std::string LogInLine;  // the log's "IN:" line
+};
 
-  // Set by the game: saves the caller's record and writes the bulletins when
-  // a session that involved play ends.
+struct Session {
+  Session(platform::Env& env, DoorProgram program) : env(env), program(std::move(program)) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  platform::Env& env;
+  platform::TextScreen screen;  // the sysop's local screen
+  DoorProgram program;          // what the program told the door about itself
+  formats::DoorSettings settings;  // configuration lines 1-11
+  std::string CommandLine;         // the program's arguments joined by blanks
+
+  CallerLine caller;
+  SessionClock clock;
+  TerminalState term;
+  SessionEnding end;
+
+  // Set by the program: saves the caller's record and writes the bulletins
+  // when a session that involved play ends.
   std::function<void()> UpdateRecords;
 
   // The retry rule for data files of this session.
   platform::ShareRetryPolicy RetryPolicy();
+  // The sharing of a data file that is only read: none on a single node.
+  platform::Sharing SharedReading() const {
+    return settings.MultiNode ? platform::Sharing::kDenyNone : platform::Sharing::kNoLocks;
+  }
 
   // File names built on the short name: FileName(".LOG") is "RIDGE-C.LOG".
   std::string FileName(const std::string& extension) const {
-    return constants.ShortName + extension;
+    return program.ShortName + extension;
   }
 };
+
+// The end of a session, thrown from wherever it is decided (a wait that
+// finds the line dropped, the time limit, inactivity, the sysop's F10, the
+// program's own menus) and turned into the closing sequence by RunSession.
+struct SessionEnd {
+  ExitReason reason;
+};
+[[noreturn]] inline void EndSession(ExitReason reason) { throw SessionEnd{reason}; }
+
+// Records the routine being entered for the error report. On a normal
+// return the previous name comes back; when a failure unwinds through it the
+// name stays, so that the report names the routine that failed.
+class Proc {
+ public:
+  Proc(Session& s, const char* name)
+      : s_(s), previous_(std::move(s.end.CurrentProc)), uncaught_(std::uncaught_exceptions()) {
+    s.end.CurrentProc = name;
+  }
+  ~Proc() {
+    if (std::uncaught_exceptions() == uncaught_) s_.end.CurrentProc = std::move(previous_);
+  }
+  Proc(const Proc&) = delete;
+  Proc& operator=(const Proc&) = delete;
+
+ private:
+  Session& s_;
+  std::string previous_;
+  int uncaught_;
+};
+
+// Reads a data file whole: opened shared on a multi-node board, read and
+// closed at once, a sharing conflict retried. At most `limit` bytes.
+std::string ReadDataFile(Session& s, const std::string& name,
+                         size_t limit = static_cast<size_t>(-1));
 
 }  // namespace door

@@ -3,6 +3,8 @@
 #include "door/input.h"
 #include "door/message_library.h"
 #include "door/output.h"
+#include "door/sysop.h"
+#include "formats/text.h"
 
 namespace door {
 
@@ -13,10 +15,10 @@ void ShowPieces(Session& s, int row, int col,
   bool first = true;
   for (const auto& [text, fg] : pieces) {
     if (first) {
-      Show(s, text, row, col, fg, bg, 0);
+      ShowText(s, text, row, col, fg, bg);
       first = false;
     } else {
-      ShowHere(s, text, fg, -1);
+      ShowTextHere(s, text, fg, -1);
     }
   }
 }
@@ -33,76 +35,77 @@ void AppendToFile(Session& s, const std::string& name, const std::string& text,
   });
 }
 
-bool Logging(const Session& s) { return formats::Upper(s.settings.LogFlag) == "LOG"; }
+const ProgramExit* FindExit(const DoorProgram& program, ExitReason reason) {
+  for (const ProgramExit& e : program.Exits)
+    if (e.reason == reason) return &e;
+  return nullptr;
+}
 
-// A failure that comes after the caller has gone is reported on the local
-// screen only: the carrier test of the output would otherwise turn the report
-// into a "Carrier Dropped" end, and the error would go unrecorded.
-void LocalIfCarrierLost(Session& s) {
-  if (s.PortOpen && !s.LocalMode && s.line && s.line->CarrierLost()) s.LocalMode = true;
+// The door's own ends that involve no play: nothing to record.
+bool UpdatesRecords(const DoorProgram& program, ExitReason reason) {
+  if (reason == ExitReason::kNoneAnsi || reason == ExitReason::kSelectedNoTime) return false;
+  const ProgramExit* e = FindExit(program, reason);
+  return e == nullptr || e->UpdatesRecords;
 }
 
 }  // namespace
 
-std::string ReasonText(int reason) {
+std::string ReasonText(const DoorProgram& program, ExitReason reason) {
   switch (reason) {
-    case kAlreadyPlayed: return "Already Played Today";
-    case kQuitBeforePlaying: return "Quit Before Playing";
-    case kNormalExit: return "Normal Exit";
-    case kNoneAnsi: return "None ANSI - Aborted Game";
-    case kSelectedNoTime: return "Selected No, To Time Adjustment";
-    case kNoInputTimeOut: return "No-Input Time-Out";
-    case kCarrierDropped: return "Carrier Dropped";
-    case kTimeLimit: return "Time Limit Exceeded";
-    case kForcedOff: return "Forced Off By Sysop";
-    case kMaintenanceWait: return "Maintenance Wait Abandoned";
-    default: return "";
+    case ExitReason::kNoneAnsi: return "None ANSI - Aborted Game";
+    case ExitReason::kSelectedNoTime: return "Selected No, To Time Adjustment";
+    case ExitReason::kNoInputTimeOut: return "No-Input Time-Out";
+    case ExitReason::kCarrierDropped: return "Carrier Dropped";
+    case ExitReason::kTimeLimit: return "Time Limit Exceeded";
+    case ExitReason::kForcedOff: return "Forced Off By Sysop";
+    default:
+      break;
   }
+  const ProgramExit* e = FindExit(program, reason);
+  return e ? e->text : "";
 }
 
-void CloseDoor(Session& s) {
-  s.ClosingDoor = true;
-  const int reason = s.ExitReason;
-  const bool skip_update = reason == kAlreadyPlayed || reason == kQuitBeforePlaying ||
-                           reason == kNoneAnsi || reason == kSelectedNoTime;
-  if (!skip_update) {
-    if (reason != kCarrierDropped) Show(s, "", 1, 1, 16, 0, 0);
+void CloseDoor(Session& s, ExitReason reason) {
+  s.end.Reason = reason;
+  if (UpdatesRecords(s.program, reason)) {
+    if (reason != ExitReason::kCarrierDropped) ShowText(s, "", 1, 1, 16, 0);
     ShowPieces(s, 1, 1,
                {{"Updating ", 14}, {"Records", 15}, {" & ", 14}, {"Bulletins", 15},
                 {".....", 14}},
                0);
     if (s.UpdateRecords) s.UpdateRecords();
   } else {
-    Show(s, "", 1, 1, 16, 0, 0);
+    ShowText(s, "", 1, 1, 16, 0);
   }
-  Show(s, "Closing the ", 3, 1, 15, 0, 0);
-  ShowHere(s, s.settings.BBSType, 14, -1);
-  ShowHere(s, " Door and Returning to ", 15, -1);
-  ShowHere(s, s.settings.BBSName, 14, -1);
-  ShowHere(s, "...", 15, -1);
-  Show(s, "Please Wait...", 5, 1, 7, -1, 0);
+  ShowText(s, "Closing the ", 3, 1, 15, 0);
+  ShowTextHere(s, s.settings.BBSType, 14, -1);
+  ShowTextHere(s, " Door and Returning to ", 15, -1);
+  ShowTextHere(s, s.settings.BBSName, 14, -1);
+  ShowTextHere(s, "...", 15, -1);
+  ShowText(s, "Please Wait...", 5, 1, 7, -1);
   UserLogOff(s, reason);
   CloseCommPort(s);
 }
 
-void UserLogOff(Session& s, int reason) {
-  s.CurrentProc = "UserLogOff";
-  if (!Logging(s)) return;
+void UserLogOff(Session& s, ExitReason reason) {
+  Proc proc(s, "UserLogOff");
+  if (!s.settings.LoggingOn()) return;
   const platform::LocalTime now = s.env.Now();
-  const std::string lines = std::string(58, '=') + "\r\n" + s.LogInLine + "\r\n" + "OUT: " +
-                            now.TimeHhMm() + " " + ReasonText(reason) + "\r\n";
+  const std::string lines = std::string(58, '=') + "\r\n" + s.end.LogInLine + "\r\n" + "OUT: " +
+                            now.TimeHhMm() + " " + ReasonText(s.program, reason) + "\r\n";
   // Other nodes are kept out while this one writes.
   AppendToFile(s, s.FileName(".LOG"), lines, platform::Sharing::kDefault);
 }
 
-void CloseCommPort(Session& s) {
-  s.CurrentProc = "CloseCommPort";
-  if (s.PortOpen && s.line) {
-    s.line->Close();
-    s.PortOpen = false;
+void CloseCommPort(Session& s, int status) {
+  Proc proc(s, "CloseCommPort");
+  FlushOutput(s);
+  if (s.caller.PortOpen && s.caller.line) {
+    s.caller.line->Close();
+    s.caller.PortOpen = false;
   }
   RefreshLocal(s);
-  throw platform::ProgramEnd{0};
+  throw platform::ProgramEnd{status};
 }
 
 namespace {
@@ -118,32 +121,60 @@ const char* ErrorText(int code) {
   }
 }
 
-int StartupMessage(int step) {
+int StartupMessage(const DoorMessages& m, StartupStep step) {
   switch (step) {
-    case 1: return 10;
-    case 2: return 13;
-    case 3: return 15;
-    case 4: return 16;
-    case 8: return 17;
-    case 10: return 11;
-    default: return 0;
+    case StartupStep::kCommandLine: return m.Usage;
+    case StartupStep::kConfiguration: return m.BadConfiguration;
+    case StartupStep::kNoDropFile: return m.NoDropFile;
+    case StartupStep::kReadingDropFile: return m.BadDropFile;
+    case StartupStep::kTimeSet: return m.TimeProblem;
+    case StartupStep::kUnknownDropFile: return m.UnknownDropFile;
+    case StartupStep::kDone: break;
+  }
+  return 0;
+}
+
+// The text rows 1-23 of the local screen show, blank rows and trailing
+// blanks left out, each ended CR LF.
+std::string ScreenText(const Session& s) {
+  std::string text;
+  for (int row = 1; row <= 23; ++row) {
+    std::string line = s.screen.RowText(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) text += line + "\r\n";
+  }
+  return text;
+}
+
+// A start-up failure, where the sysop and the caller can see it: one line on
+// standard error, and with "FOSSIL" the message as plain text on the
+// caller's connection, which has not been opened yet.
+void TellStartupFailure(Session& s, const platform::RunError& error, bool usage) {
+  if (!usage) s.env.WriteError(s.program.Title + ": cannot start: " + error.what());
+  if (s.caller.Fossil == FossilState::kOff || s.caller.PortOpen) return;
+  int status = 0;
+  platform::LineRequest request;
+  request.fossil = true;
+  if (std::unique_ptr<platform::Line> line = s.env.OpenLine(request, &status)) {
+    line->Send(ScreenText(s));
+    line->Close();
   }
 }
 
 }  // namespace
 
 void ErrorHandler(Session& s, const platform::RunError& error) {
-  LocalIfCarrierLost(s);
+  CheckCarrier(s);
   // A sharing conflict that outlasted its 25 retries is reported as it
   // stands, during start-up as well.
   if (error.code() == platform::kPermissionDenied && s.settings.MultiNode &&
-      s.ShareRetries > platform::kMaxShareRetries)
+      s.end.ShareRetries > platform::kMaxShareRetries)
     ErrorReport(s, error.code());
   SetLocalColor(s, 7, 0);
   WidenWindow(s);
   s.screen.ClearWindow();
-  if (s.StartupStep <= 0) ErrorReport(s, error.code());
-  if (int message = StartupMessage(s.StartupStep)) {
+  if (s.end.Step == StartupStep::kDone) ErrorReport(s, error.code());
+  if (int message = StartupMessage(s.program.Messages, s.end.Step)) {
     try {
       ShowMessage(s, message, false);
     } catch (const platform::RunError&) {
@@ -151,34 +182,80 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
     }
   }
   SetLocalColor(s, 7, 0);
-  if (s.PortOpen && s.line) {
-    s.line->Close();
-    s.PortOpen = false;
+  // The command line's help is said on the screen alone.
+  const bool usage = s.end.Step == StartupStep::kCommandLine;
+  s.caller.pending.clear();
+  TellStartupFailure(s, error, usage);
+  if (s.caller.PortOpen && s.caller.line) {
+    s.caller.line->Close();
+    s.caller.PortOpen = false;
   }
   RefreshLocal(s);
   throw platform::ProgramEnd{1};
 }
 
 void ErrorReport(Session& s, int code) {
-  if (!s.ErrorReported) {
-    s.ErrorReported = true;
-    s.LastProc = s.CurrentProc;
-    LocalIfCarrierLost(s);
+  if (!s.end.ErrorReported) {
+    s.end.ErrorReported = true;
+    s.end.LastProc = s.end.CurrentProc;
+    // A failure that comes after the caller has gone is reported on the
+    // local screen only.
+    CheckCarrier(s);
     try {
-      for (int i = 0; i < 23; ++i) Show(s, "", 0, 0, 0, 0, 1);
-      Show(s, ErrorText(code), 0, 0, 15, 0, 1);
-      Show(s, "Please notify SYSOP of program failure in " + s.constants.GameTitle, 0, 0, 15, 0,
-           1);
+      for (int i = 0; i < 23; ++i) ShowText(s, "", 0, 0, 0, 0, LineMode::kNewLine);
+      ShowText(s, ErrorText(code), 0, 0, 15, 0, LineMode::kNewLine);
+      ShowText(s, "Please notify SYSOP of program failure in " + s.program.Title, 0, 0, 15, 0,
+               LineMode::kNewLine);
       const platform::LocalTime now = s.env.Now();
-      const std::string lines = s.constants.GameTitle + " ERROR " + std::to_string(code) +
-                                " on " + now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
-                                "Last Precedure Was: " + s.LastProc + "\r\n";
+      const std::string lines = s.program.Title + " ERROR " + std::to_string(code) + " on " +
+                                now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
+                                "Last Precedure Was: " + s.end.LastProc + "\r\n";
       AppendToFile(s, s.FileName(".ERR"), lines, platform::Sharing::kDenyNone);
     } catch (const platform::RunError&) {
       // A failure while reporting ends the program without a second report.
     }
   }
-  CloseCommPort(s);
+  CloseCommPort(s, 1);
+}
+
+int RunSession(Session& s, const std::function<void()>& body) {
+  try {
+    try {
+      try {
+        body();
+      } catch (const SessionEnd& end) {
+        const DoorMessages& m = s.program.Messages;
+        switch (end.reason) {
+          case ExitReason::kForcedOff:
+            ForceUserOff(s);
+          case ExitReason::kCarrierDropped:
+            WidenWindow(s);
+            ShowMessage(s, m.CarrierDropped, true);
+            break;
+          case ExitReason::kTimeLimit:
+            ShowMessage(s, m.TimeLimit, true);
+            break;
+          default:
+            break;
+        }
+        CloseDoor(s, end.reason);
+      }
+    } catch (const platform::RunError& error) {
+      ErrorHandler(s, error);
+    } catch (const SessionEnd&) {
+      // An end asked for while the session was already closing: the closing
+      // sequence has done what it could.
+      CloseCommPort(s);
+    } catch (const std::exception& error) {
+      // Anything else (out of memory, ...) is reported as the program's own.
+      ErrorHandler(s, platform::RunError(platform::kProgramOwn, error.what()));
+    }
+  } catch (const platform::ProgramEnd& end) {
+    return end.exit_status;
+  } catch (const platform::RunError&) {
+    return 1;  // a failure while the error itself was being handled
+  }
+  return 0;
 }
 
 }  // namespace door

@@ -1,27 +1,38 @@
 // The ways out of a session: the closing sequence, the log line, closing the
-// port, and the error handler with its report.
+// port, the error handler with its report, and RunSession, which runs a
+// program's session and turns each of its ends into the exit status.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "door/session.h"
 #include "platform/run_error.h"
 
 namespace door {
 
-// Log texts of the session's end, by ExitReason.
-std::string ReasonText(int reason);
+// Runs `body` (the program's whole session) and ends it as it asks: a
+// SessionEnd goes through the closing sequence (F10 through ForceUserOff), a
+// run-time failure through the error handler. Returns the exit status: 0 for
+// a session that ended through the closing sequence, non-zero for an error
+// report or a start-up failure.
+int RunSession(Session& s, const std::function<void()>& body);
+
+// Log texts of the session's end, by reason: the door's own and the program's.
+std::string ReasonText(const DoorProgram& program, ExitReason reason);
 
 // The one orderly end of a session: updates the records where the reason
 // calls for it, says goodbye, logs and closes. Never returns.
-[[noreturn]] void CloseDoor(Session& s);
+[[noreturn]] void CloseDoor(Session& s, ExitReason reason);
 
 // Appends the session's three log lines when logging is on.
-void UserLogOff(Session& s, int reason);
+void UserLogOff(Session& s, ExitReason reason);
 
-// Closes the port (leaving the line up) and ends the program.
-[[noreturn]] void CloseCommPort(Session& s);
+// Closes the port (leaving the line up) and ends the program with `status`.
+[[noreturn]] void CloseCommPort(Session& s, int status = 0);
 
-// Handles a run-time failure that reached main: a start-up message for a
-// failure during start-up, otherwise the error report. Never returns.
+// Handles a run-time failure: a start-up message for a failure during
+// start-up, otherwise the error report. Never returns.
 [[noreturn]] void ErrorHandler(Session& s, const platform::RunError& error);
 
 // Reports the failure on both screens and in the error file. Never returns.

@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/session_end.h"
 #include "door/sysop.h"
+#include "formats/text.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
 
@@ -26,11 +27,17 @@ bool CommandHas(const Session& s, const char* word) {
   return formats::Upper(s.CommandLine).find(word) != std::string::npos;
 }
 
+// The command line asks for the usage: "?", or the help words of Linux.
+bool AsksForHelp(const Session& s) {
+  const std::string line = formats::Trim(s.CommandLine);
+  return line == "?" || line == "--help" || line == "-h";
+}
+
 // The companion programs: the prefix and "_SETUP.EXE" of DOS are the
 // executables rc_setup and rc_edit, looked for beside this program first and
 // then on the PATH.
 std::string CompanionProgram(Session& s, const std::string& suffix) {
-  std::string name = s.constants.Prefix + suffix;
+  std::string name = s.program.Prefix + suffix;
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::string dir = s.env.ProgramDirectory();
@@ -52,78 +59,70 @@ void PrintLocal(Session& s, const std::string& text) {
   RefreshLocal(s);
 }
 
-platform::Sharing SharedReading(const Session& s) {
-  return s.settings.MultiNode ? platform::Sharing::kDenyNone : platform::Sharing::kNoLocks;
-}
-
 std::string ReadDropFile(Session& s) {
-  return platform::WithShareRetries(s.RetryPolicy(), [&] {
-    auto file = s.env.Open(s.DropFilePath, platform::OpenMode::kRead, SharedReading(s));
-    int64_t length = std::min(file->Length(), kDropFileReadLimit);
-    std::string text = file->ReadAt(0, static_cast<size_t>(length));
-    file->Close();
-    return text;
-  });
+  return ReadDataFile(s, s.caller.DropFilePath, kDropFileReadLimit);
 }
 
 // Takes the caller from the drop file (steps 9-12).
 void ReadCaller(Session& s) {
-  s.DropFilePath = s.env.ResolveName(s.DropFilePath);
-  if (!s.env.Exists(s.DropFilePath)) {
-    s.StartupStep = 3;
-    throw RunError(platform::kFileNotFound, s.DropFilePath + ": no drop file");
+  CallerLine& c = s.caller;
+  c.DropFilePath = s.env.ResolveName(c.DropFilePath);
+  if (!s.env.Exists(c.DropFilePath)) {
+    s.end.Step = StartupStep::kNoDropFile;
+    throw RunError(platform::kFileNotFound, c.DropFilePath + ": no drop file");
   }
-  s.StartupStep = 4;
+  s.end.Step = StartupStep::kReadingDropFile;
   std::vector<std::string> lines = DropFileLines(ReadDropFile(s));
   DropFormat format = DropFormatFor(s.settings.DropFileName);
   if (format == DropFormat::kUnknown) {
-    s.StartupStep = 10;
+    s.end.Step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
   DropProblem problem = DropProblem::kNone;
-  std::optional<DropFields> fields = ReadDropFields(format, lines, s.AliasMode, &problem);
-  if (!fields) throw RunError(platform::kProgramOwn, s.DropFilePath + ": damaged drop file");
+  std::optional<DropFields> fields = ReadDropFields(format, lines, c.AliasMode, &problem);
+  if (!fields) throw RunError(platform::kProgramOwn, c.DropFilePath + ": damaged drop file");
 
-  s.UserName = fields->UserName;
-  int minutes = fields->Minutes;
-  SetTimes(s, minutes);
-  s.GraphicsMode = fields->Color ? 1 : 0;
+  c.UserName = fields->UserName;
+  SetTimes(s, fields->Minutes);
+  s.term.Graphics = fields->Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
   if (fields->Local) {
-    s.LocalMode = true;
-    s.BaudText = "Local";
+    c.LocalMode = true;
+    c.BaudText = "Local";
   } else {
-    s.LocalMode = false;
+    c.LocalMode = false;
     if (!fields->SpeedText)
-      throw RunError(platform::kProgramOwn, s.DropFilePath + ": no connection speed");
-    s.BaudText = *fields->SpeedText;
+      throw RunError(platform::kProgramOwn, c.DropFilePath + ": no connection speed");
+    c.BaudText = *fields->SpeedText;
   }
 }
 
 // Opens the caller's line (step 13).
 void OpenPort(Session& s, const formats::NodeRecord& node) {
   platform::LineRequest request;
-  request.fossil = s.FossilMode != 0;
+  CallerLine& c = s.caller;
+  request.fossil = c.Fossil != FossilState::kOff;
   request.port = node.PortNumber();
   request.irq = node.Interrupt();
   int status = 0;
   std::unique_ptr<platform::Line> line = s.env.OpenLine(request, &status);
   if (request.fossil) {
-    s.FossilMode = status;
+    c.Fossil = FossilState::kAnswered;
+    c.FossilStatus = status;
     if (status != platform::kFossilSignature || !line) {
       PrintLocal(s, "Fossil Error #" + std::to_string(status) + " / " + "Shutting Down Door...");
       PrintLocal(s, "Try Door Using Standard COM Port Addressing...");
       TimeDelay(s, 5.0, true);
-      s.StartupStep = 0;
+      s.end.Step = StartupStep::kDone;
       throw RunError(platform::kProgramOwn, "no FOSSIL driver answered");
     }
-    s.line = std::move(line);
+    c.line = std::move(line);
     PrintLocal(s, "Using Dectected Fossil...");
     TimeDelay(s, 1.0, true);
   } else {
     if (!line) throw RunError(platform::kDeviceIo, "the port could not be opened");
-    s.line = std::move(line);
+    c.line = std::move(line);
   }
-  s.PortOpen = true;
+  c.PortOpen = true;
 }
 
 // Asks the caller's terminal whether it speaks RIP graphics.
@@ -132,24 +131,24 @@ void RipProbe(Session& s) {
   TimeDelay(s, 1.0, false);
   std::string reply;
   while (reply.size() < kRipReplyLimit) {
-    std::string c = SerialPort(s);
-    if (c.empty()) break;
-    reply += c;
+    std::string byte = SerialPort(s);
+    if (byte.empty()) break;
+    reply += byte;
   }
   if (std::optional<std::string> version = RipVersionText(reply)) {
     PrintLocal(s, "RIPTerm " + *version + " Detected...");
     TimeDelay(s, 1.0, false);
-    ShowHere(s, "!|w0000270N02|1K|#|#|#\r", -1, -1);
+    ShowTextHere(s, "!|w0000270N02|1K|#|#|#\r");
   }
-  if (s.line) s.line->Purge();
+  if (s.caller.line) s.caller.line->Purge();
 }
 
 // Waits for one of `keys` (capitals) in either case.
 char AskKey(Session& s, const std::string& keys) {
   for (;;) {
-    GetKey(s, 2);
-    if (s.KeyPressed.size() != 1) continue;
-    char c = formats::Upper(s.KeyPressed)[0];
+    const std::string key = GetKey(s, CharSet::kLetters);
+    if (key.size() != 1) continue;
+    char c = formats::Upper(key)[0];
     if (keys.find(c) != std::string::npos) return c;
   }
 }
@@ -165,139 +164,146 @@ std::optional<std::string> RipVersionText(std::string_view reply) {
 }
 
 void ParaInitialize(Session& s) {
-  s.CurrentProc = "ParaInitialize";
+  Proc proc(s, "ParaInitialize");
+  CallerLine& c = s.caller;
   const std::string config = s.FileName(".CFG");
   if (!s.env.Exists(config)) {
-    s.LocalMode = true;
-    s.StartupStep = 1;
+    c.LocalMode = true;
+    s.end.Step = StartupStep::kCommandLine;
     RunCompanion(s, "_SETUP");
     throw platform::ProgramEnd{0};
   }
 
-  s.StartupStep = 2;
+  s.end.Step = StartupStep::kConfiguration;
   s.settings = platform::WithShareRetries(
       s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, config); });
 
   if (CommandHas(s, "SETUP")) {
-    s.LocalMode = true;
-    s.StartupStep = 1;
+    c.LocalMode = true;
+    s.end.Step = StartupStep::kCommandLine;
     RunCompanion(s, "_SETUP");
     throw platform::ProgramEnd{0};
   }
   if (CommandHas(s, "EDIT")) {
-    s.LocalMode = true;
-    s.StartupStep = 1;
+    c.LocalMode = true;
+    s.end.Step = StartupStep::kCommandLine;
     RunCompanion(s, "_EDIT");
     SetLocalColor(s, 7, 0);
     s.screen.ClearWindow();
     RefreshLocal(s);
     throw platform::ProgramEnd{0};
   }
-  if (CommandHas(s, "LOCAL")) s.LocalMode = true;
-  if (formats::Trim(s.CommandLine) == "?") {
-    s.StartupStep = 1;
+  if (CommandHas(s, "LOCAL")) c.LocalMode = true;
+  if (AsksForHelp(s)) {
+    s.end.Step = StartupStep::kCommandLine;
     throw RunError(platform::kProgramOwn, "the command line asks for help");
   }
 
   std::string node;
   if (!s.settings.NodeVariable.empty())
     node = formats::Trim(s.env.GetVar(s.settings.NodeVariable).value_or(""));
-  s.NodeNumber = node.empty() ? "1" : node;
+  c.NodeNumber = node.empty() ? "1" : node;
 
-  const int record_no = formats::DecimalValue(s.NodeNumber);
+  const int record_no = formats::DecimalValue(c.NodeNumber);
   const formats::NodeRecord record = platform::WithShareRetries(s.RetryPolicy(), [&] {
-    return formats::ReadNodeRecord(s.env, s.settings.DoorInfoPath, record_no, SharedReading(s));
+    return formats::ReadNodeRecord(s.env, s.settings.DoorInfoPath, record_no, s.SharedReading());
   });
-  s.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
+  c.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
 
-  if (CommandHas(s, "FOSSIL")) s.FossilMode = -1;
-  s.SplitWipe = CommandHas(s, "SPLIT");
-  s.AliasMode = CommandHas(s, "ALIAS");
+  if (CommandHas(s, "FOSSIL")) c.Fossil = FossilState::kAsked;
+  c.SplitWipe = CommandHas(s, "SPLIT");
+  c.AliasMode = CommandHas(s, "ALIAS");
 
-  if (s.LocalMode) {
-    s.UserName = s.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
-    s.BaudText = "Local";
-    int minutes = 99;
-    SetTimes(s, minutes);
+  if (c.LocalMode) {
+    c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
+    c.BaudText = "Local";
+    SetTimes(s, 99);
     return;
   }
 
   ReadCaller(s);
-  if (!s.LocalMode) OpenPort(s, record);
+  if (!c.LocalMode) OpenPort(s, record);
 }
 
 void StartUp(Session& s) {
-  s.CurrentProc = "StartUp";
+  Proc proc(s, "StartUp");
+  CallerLine& c = s.caller;
   WidenWindow(s);
   s.screen.ClearWindow();
   RefreshLocal(s);
-  s.SessionPhase = 1;
-  s.PortOpen = false;
-  s.LocalErase = "\x1d \x1d";
-  s.RemoteErase = "\b \b";
+  s.clock.SessionPhase = 1;
+  c.PortOpen = false;
+  s.term.LocalErase = "\x1d \x1d";
+  s.term.RemoteErase = "\b \b";
   // The sysop's terminal shows colour; there is no multitasker to ask.
-  s.LocalDisplay = 1;
-  s.DesqviewPresent = false;
+  s.term.LocalDisplay = GraphicsMode::kColour;
+  s.term.DesqviewPresent = false;
 
   ParaInitialize(s);
 
-  if (s.LocalMode) {
-    s.GraphicsMode = s.LocalDisplay;
+  if (c.LocalMode && !c.PortOpen && !s.env.console().HasTerminal()) {
+    // Nobody could play this call: the sysop's keyboard is not there.
+    s.env.WriteError(s.program.Title +
+                     ": cannot start: a local session needs the sysop's terminal on standard "
+                     "input and output");
+    throw platform::ProgramEnd{1};
+  }
+
+  if (c.LocalMode) {
+    s.term.Graphics = s.term.LocalDisplay;
   } else {
     RipProbe(s);
   }
 
   SysopLines(s);
-  if (s.LocalMode) {
-    s.LocalKeyboard = false;
+  if (c.LocalMode) {
+    s.term.LocalKeyboard = false;
     ToggleKeyBoard(s);
   }
   SetLocalColor(s, 7, 0);
-  s.CurrentFg = 7;
-  s.CurrentBg = 0;
+  s.term.CurrentFg = 7;
+  s.term.CurrentBg = 0;
 
   const platform::LocalTime now = s.env.Now();
-  s.LogInLine = "IN: " + s.UserName + " " + now.TimeHhMm() + " " + now.DateText() + " " +
-                s.BaudText + " " + (s.GraphicsMode == 1 ? "Color" : "Mono");
+  s.end.LogInLine = "IN: " + c.UserName + " " + now.TimeHhMm() + " " + now.DateText() + " " +
+                    c.BaudText + " " +
+                    (s.term.Graphics == GraphicsMode::kColour ? "Color" : "Mono");
 
-  ShowMessage(s, 1, true);
+  const DoorMessages& m = s.program.Messages;
+  ShowMessage(s, m.Opening, true);
 
-  if (s.AdjustedMinutes > 0) {
-    ShowMessage(s, 3, false);
-    if (AskKey(s, "YN") == 'N') {
-      s.ExitReason = kSelectedNoTime;
-      CloseDoor(s);
-    }
+  if (s.clock.AdjustedMinutes > 0) {
+    ShowMessage(s, m.TimeQuestion, false);
+    if (AskKey(s, "YN") == 'N') EndSession(ExitReason::kSelectedNoTime);
   }
 
-  if (s.GraphicsMode != 1) {
-    ShowMessage(s, 9, false);
+  if (s.term.Graphics != GraphicsMode::kColour) {
+    ShowMessage(s, m.ColourQuestion, false);
     switch (AskKey(s, "CMA")) {
       case 'C':
-        s.GraphicsMode = 1;
+        s.term.Graphics = GraphicsMode::kColour;
         break;
       case 'M':
-        s.GraphicsMode = 2;
+        s.term.Graphics = GraphicsMode::kMono;
         break;
       default:
-        s.ExitReason = kNoneAnsi;
-        CloseDoor(s);
+        EndSession(ExitReason::kNoneAnsi);
     }
-  } else if (s.AdjustedMinutes == 0) {
-    Show(s, "* ", 23, 26, 14, -1, 0);
-    ShowHere(s, "Press ", 15, -1);
-    ShowHere(s, "Any Key ", 14, -1);
-    ShowHere(s, "to continue", 15, -1);
-    ShowHere(s, " *", 14, -1);
-    GetKey(s, 0);
+  } else if (s.clock.AdjustedMinutes == 0) {
+    ShowText(s, "* ", 23, 26, 14, -1);
+    ShowTextHere(s, "Press ", 15, -1);
+    ShowTextHere(s, "Any Key ", 14, -1);
+    ShowTextHere(s, "to continue", 15, -1);
+    ShowTextHere(s, " *", 14, -1);
+    GetKey(s);
   }
 
-  s.StartupStep = 0;
-  if (s.SplitWipe) ScrollBox(s);
+  s.end.Step = StartupStep::kDone;
+  if (c.SplitWipe) ScrollBox(s);
 }
 
 void ScrollBox(Session& s) {
-  s.CurrentProc = "ScrollBox";
+  Proc proc(s, "ScrollBox");
   const platform::Cell blank{' ', 7};
   for (int step = 0; step < 40; ++step) {
     for (int row = 3; row <= 16; ++row) {

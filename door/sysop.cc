@@ -8,19 +8,16 @@
 #include "door/message_library.h"
 #include "door/output.h"
 #include "door/session_end.h"
+#include "formats/text.h"
 
 namespace door {
 
 namespace {
 
-constexpr long kDaySeconds = 86400;
-constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
+using formats::FloorDiv;
+using formats::kDaySeconds;
 
-long FloorDiv(long a, long b) {
-  long q = a / b;
-  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
-  return q;
-}
+constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
 
 // A status-line text, cut at the end of the row so that a long one (a
 // speed text from the drop file) never wraps into the next line.
@@ -28,10 +25,6 @@ void PrintAt(Session& s, int row, int col, const std::string& text) {
   if (col < 1 || col > platform::TextScreen::kCols) return;
   ShowStatusText(s, row, col,
                  text.substr(0, static_cast<size_t>(platform::TextScreen::kCols - col + 1)));
-}
-
-std::string CursorTo(int row, int col) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
 // The two windows of a chat: what the sysop types, and what the caller types.
@@ -59,7 +52,7 @@ void WriteInWindow(Session& s, ChatWindow& w, char c) {
   }
   if (w.row > w.last_row) {
     for (int row = w.first_row; row <= w.last_row; ++row)
-      Show(s, std::string(kChatRight - kChatLeft + 2, ' '), row, kChatLeft, w.fg, 0, 0);
+      ShowText(s, std::string(kChatRight - kChatLeft + 2, ' '), row, kChatLeft, w.fg, 0);
     w.row = w.first_row;
     w.col = kChatLeft;
   }
@@ -76,8 +69,8 @@ void EraseInWindow(Session& s, ChatWindow& w) {
   SetLocalColor(s, w.fg, 0);
   s.screen.Locate(w.row, w.col);
   s.screen.SetCursorVisible(true);
-  s.screen.Print(s.LocalErase);
-  SendToCaller(s, CursorTo(w.row, w.col) + s.RemoteErase);
+  s.screen.Print(s.term.LocalErase);
+  SendToCaller(s, CursorTo(w.row, w.col) + s.term.RemoteErase);
   if (w.col == kChatLeft) {
     --w.row;
     w.col = kChatRight + 1;
@@ -92,27 +85,35 @@ bool Printable(const std::string& key) {
   return (c >= ' ' && c <= '~') || c == '\r';
 }
 
-// Characters that move the cursor or sound instead of showing a glyph, on
-// the local screen or on the caller's terminal.
-bool IsControl(int ch) {
-  switch (ch) {
-    case 0: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 27: case 29:
-    case 127:
+// The screen area behind the chat frame.
+constexpr int kSaveTop = 6, kSaveBottom = 16, kSaveLeft = 17, kSaveRight = 64;
+
+}  // namespace
+
+bool SysopKey(Session& s, char scan, bool with_keyboard_toggle) {
+  switch (scan) {
+    case ';':
+      IncreaseTime(s);
+      return true;
+    case '<':
+      DecreaseTime(s);
+      return true;
+    case 'A':
+      ChatMode(s);
+      return true;
+    case 'D':
+      EndSession(ExitReason::kForcedOff);
+    case '%':
+      if (!with_keyboard_toggle) return false;
+      ToggleKeyBoard(s);
       return true;
     default:
       return false;
   }
 }
 
-// The screen area behind the chat frame.
-constexpr int kSaveTop = 6, kSaveBottom = 16, kSaveLeft = 17, kSaveRight = 64;
-constexpr int kSaveRows = kSaveBottom - kSaveTop + 1;
-constexpr int kSaveCols = kSaveRight - kSaveLeft + 1;
-
-}  // namespace
-
 void SysopLines(Session& s) {
-  s.CurrentProc = "SysopLines";
+  Proc proc(s, "SysopLines");
   const uint8_t attr = s.screen.attr();
   WidenWindow(s);
   s.screen.ClearWindow();
@@ -120,18 +121,19 @@ void SysopLines(Session& s) {
   s.screen.SetAttr(kStatusAttr);
   s.screen.ClearWindow();
 
-  s.MinutesLeft = static_cast<int>(FloorDiv(s.SecondsLeft, 60));
+  s.clock.MinutesLeft = static_cast<int>(FloorDiv(s.clock.SecondsLeft, 60));
 
-  std::string baud = "Baud: " + s.BaudText;
-  if (s.FossilMode != 0) baud += " F";
-  if (!s.NodeNumber.empty()) baud += " / Node " + s.NodeNumber;
+  const CallerLine& c = s.caller;
+  std::string baud = "Baud: " + c.BaudText;
+  if (c.Fossil != FossilState::kOff) baud += " F";
+  if (!c.NodeNumber.empty()) baud += " / Node " + c.NodeNumber;
   PrintAt(s, 24, 2, baud);
-  const std::string title = s.constants.GameTitle + " " + s.constants.Version;
+  const std::string title = s.program.Title + " " + s.program.Version;
   PrintAt(s, 24, (79 - static_cast<int>(title.size())) / 2, title);
   PrintAt(s, 24, 72, "Time:");
 
-  const size_t name_len = s.UserName.size();
-  std::string user = "User: [" + s.UserName.substr(0, 19);
+  const size_t name_len = c.UserName.size();
+  std::string user = "User: [" + c.UserName.substr(0, 19);
   if (name_len <= 19) user += ' ';
   if (name_len < 18) user += std::string(18 - name_len, '*');
   user += ']';
@@ -149,18 +151,20 @@ void SysopLines(Session& s) {
 }
 
 void DecreaseTime(Session& s) {
-  s.CurrentProc = "DecreaseTime";
-  if (s.SecondsLeft > 60) {
-    s.MinutesLeft -= 1;
-    s.SecondsLeft -= 60;
-    s.EndTime -= 60;
-    s.LastKeyTime = ClockSeconds(s);
+  Proc proc(s, "DecreaseTime");
+  SessionClock& c = s.clock;
+  if (c.SecondsLeft > 60) {
+    c.MinutesLeft -= 1;
+    c.SecondsLeft -= 60;
+    c.EndTime -= 60;
+    c.LastKeyTime = ClockSeconds(s);
   }
   CheckTime(s, true, false);
 }
 
 void IncreaseTime(Session& s) {
-  s.CurrentProc = "IncreaseTime";
+  Proc proc(s, "IncreaseTime");
+  SessionClock& c = s.clock;
   const long clock = ClockSeconds(s);
   long ceiling;
   if (s.settings.MultiNode) {
@@ -172,71 +176,61 @@ void IncreaseTime(Session& s) {
   // The added minute must fit under the ceiling: a minute added just below
   // it would carry a multi-node session past midnight, where its clock does
   // not wrap.
-  if (s.SecondsLeft + 60 <= ceiling && s.SecondsLeft < 5880) {
-    s.MinutesLeft += 1;
-    s.SecondsLeft += 60;
-    s.EndTime += 60;
-    s.LastKeyTime = clock;
+  if (c.SecondsLeft + 60 <= ceiling && c.SecondsLeft < 5880) {
+    c.MinutesLeft += 1;
+    c.SecondsLeft += 60;
+    c.EndTime += 60;
+    c.LastKeyTime = clock;
   }
   CheckTime(s, true, true);
 }
 
 void ForceUserOff(Session& s) {
-  s.CurrentProc = "ForceUserOff";
-  Show(s, "* ", 12, 24, 14, 0, 0);
-  ShowHere(s, "Sysop Forcing You Back To BBS", 15, -1);
-  ShowHere(s, " *", 14, -1);
+  Proc proc(s, "ForceUserOff");
+  s.end.Reason = ExitReason::kForcedOff;
+  ShowText(s, "* ", 12, 24, 14, 0);
+  ShowTextHere(s, "Sysop Forcing You Back To BBS", 15, -1);
+  ShowTextHere(s, " *", 14, -1);
   SetLocalColor(s, 7, 0);
-  UserLogOff(s, kForcedOff);
+  UserLogOff(s, ExitReason::kForcedOff);
   CloseCommPort(s);
 }
 
 void ChatMode(Session& s) {
-  s.CurrentProc = "ChatMode";
-  const bool show_time_left = s.ShowTimeLeft;
-  s.ShowTimeLeft = false;
+  Proc proc(s, "ChatMode");
+  const bool show_time_left = s.clock.ShowTimeLeft;
+  s.clock.ShowTimeLeft = false;
 
   // Where the interrupted input left both screens, to go back there after.
-  const int saved_fg = s.CurrentFg, saved_bg = s.CurrentBg;
+  const int saved_fg = s.term.CurrentFg, saved_bg = s.term.CurrentBg;
   const int saved_row = s.screen.row(), saved_col = s.screen.col();
+  const SavedArea saved = SaveArea(s, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight);
 
-  struct SavedCell {
-    int attr;
-    int ch;
-  };
-  std::array<std::array<SavedCell, kSaveCols>, kSaveRows> saved{};
-  for (int r = 0; r < kSaveRows; ++r) {
-    for (int c = 0; c < kSaveCols; ++c) {
-      int fg, bg;
-      Attribute(s, kSaveTop + r, kSaveLeft + c, fg, bg, saved[r][c].attr, saved[r][c].ch);
-    }
-  }
-
-  s.KeyPressed.clear();
-  ShowMessage(s, 22, false);
+  ShowMessage(s, s.program.Messages.ChatFrame, false);
 
   ChatWindow sysop{7, 10, 14, "\x1b[1;33m", 7, kChatLeft};
   ChatWindow caller{12, 15, 11, "\x1b[1;36m", 12, kChatLeft};
-  Show(s, "", caller.row, caller.col, 11, 0, 0);
+  ShowText(s, "", caller.row, caller.col, 11, 0);
   SetLocalColor(s, 11, 0);
   s.screen.Locate(sysop.row, sysop.col);
   s.screen.SetCursorVisible(true);
 
   for (;;) {
     CheckTime(s, false, false);
-    CheckCarrier(s);
+    WatchLine(s);
+    FlushOutput(s);
     RefreshLocal(s);
 
     // Wait for a key from either side. The wait wakes every second, so that
     // the time limit and a dropped line end the session even when nobody
     // types.
-    platform::Line* line = s.LocalMode ? nullptr : s.line.get();
+    platform::Line* line = s.caller.LocalMode ? nullptr : s.caller.line.get();
     std::string local = s.env.console().ReadKey();
     if (local.empty() && !(line && (line->DataWaiting() || line->CarrierLost()))) {
       s.env.WaitForInput(1.0, line);
       local = s.env.console().ReadKey();
     }
-    std::string remote = s.LocalMode ? "" : SerialPort(s);
+    std::string remote = s.caller.LocalMode ? "" : SerialPort(s);
 
     if (local == "\x1b") break;
     if (local == "\b") {
@@ -251,34 +245,14 @@ void ChatMode(Session& s) {
     if (Printable(local)) WriteInWindow(s, sysop, local[0]);
   }
 
-  // Put the area back cell by cell, on both screens. A character that a
-  // terminal would take as a control (a line end, a backspace, an escape)
-  // goes out as a blank, so that every later cell still lands in its place;
-  // the local screen gets the cell itself below.
-  for (int r = 0; r < kSaveRows; ++r) {
-    for (int c = 0; c < kSaveCols; ++c) {
-      const SavedCell& cell = saved[r][c];
-      s.OutText = std::string(1, IsControl(cell.ch) ? ' ' : static_cast<char>(cell.ch));
-      if (c == 0) {
-        ShowText(s, kSaveTop + r, kSaveLeft, cell.attr % 16, cell.attr / 16, 0);
-      } else {
-        ShowTextHere(s, cell.attr % 16, cell.attr / 16);
-      }
-    }
-  }
-  // The local screen gets every cell back exactly as it was.
-  for (int r = 0; r < kSaveRows; ++r)
-    for (int c = 0; c < kSaveCols; ++c)
-      s.screen.Set(kSaveTop + r, kSaveLeft + c,
-                   platform::Cell{static_cast<uint8_t>(saved[r][c].ch),
-                                  static_cast<uint8_t>(saved[r][c].attr)});
-
+  RestoreArea(s, saved);
   // Both cursors and the colour go back to the interrupted input.
   ReturnTo(s, saved_row, saved_col, saved_fg, saved_bg);
   s.screen.SetCursorVisible(true);
 
-  s.LastKeyTime = ClockSeconds(s);
-  if (show_time_left) s.ShowTimeLeft = true;
+  s.clock.LastKeyTime = ClockSeconds(s);
+  if (show_time_left) s.clock.ShowTimeLeft = true;
+  FlushOutput(s);
   RefreshLocal(s);
 }
 

@@ -7,9 +7,14 @@
 namespace door {
 
 void SysopLines(Session& s);
+// Acts on the sysop's key `scan` (the second byte of an extended key, in
+// capitals): F1, F2, F7, F10 and, with `with_keyboard_toggle`, Alt-K.
+// Returns false when it is none of them. F10 ends the session.
+bool SysopKey(Session& s, char scan, bool with_keyboard_toggle);
 void IncreaseTime(Session& s);
 void DecreaseTime(Session& s);
 void ChatMode(Session& s);
+// The sysop's F10: tells the caller, logs and ends the program at once.
 [[noreturn]] void ForceUserOff(Session& s);
 
 }  // namespace door

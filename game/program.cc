@@ -7,22 +7,57 @@
 
 namespace game {
 
+door::DoorProgram RidgecardProgram() {
+  door::DoorProgram p;
+  p.Title = "Ridgecard";
+  p.ShortName = "RIDGE-C";
+  p.Version = "4.2\xAB A";  // 171 is the one-half sign
+  p.Copyright = "Copyright (c) 2026 Ridgecard developers";
+  p.Prefix = "RC";
+  // The board shows the minutes used and left on row 23, white on magenta.
+  p.Counters = door::TimeCounters{23, 14, 23, 27, 15, 5};
+  door::DoorMessages& m = p.Messages;
+  m.Opening = 1;
+  m.TimeQuestion = 3;
+  m.ColourQuestion = 9;
+  m.Usage = 10;
+  m.UnknownDropFile = 11;
+  m.BadConfiguration = 13;
+  m.NoDropFile = 15;
+  m.BadDropFile = 16;
+  m.TimeProblem = 17;
+  m.HelpHeader = 18;
+  m.HelpMore = 19;
+  m.HelpEnd = 20;
+  m.CarrierDropped = 21;
+  m.ChatFrame = 22;
+  m.TimeLimit = 23;
+  p.Exits = {
+      {kAlreadyPlayed, "Already Played Today", false},
+      {kQuitBeforePlaying, "Quit Before Playing", false},
+      {kNormalExit, "Normal Exit", true},
+      {kMaintenanceWait, "Maintenance Wait Abandoned", true},
+  };
+  return p;
+}
+
 void RunGame(door::Session& s, Game& game) {
   door::StartUp(s);
-  s.SessionPhase = 2;
-  s.ShowTimeLeft = false;
+  s.clock.SessionPhase = 2;
+  s.clock.ShowTimeLeft = false;
 
-  const auto settings = platform::WithShareRetries(s.RetryPolicy(), [&] {
-    return formats::ReadGameSettings(s.env, s.FileName(".CFG"), s.settings.MultiNode);
-  });
-  game.settings = settings;
-  game.PlayAheadDayCopy = settings.PlayAheadDay;
+  {
+    door::Proc proc(s, "ReadGameSettings");
+    game.settings = platform::WithShareRetries(s.RetryPolicy(), [&] {
+      return formats::ReadGameSettings(s.env, s.FileName(".CFG"), s.settings.MultiNode);
+    });
+  }
+  game.PlayAheadDayCopy = game.settings.PlayAheadDay;
 
   door::DisplayAnsAsc(s);
 
   // The board and the menus come next; until they exist the call ends here.
-  s.ExitReason = door::kQuitBeforePlaying;
-  door::CloseDoor(s);
+  door::EndSession(kQuitBeforePlaying);
 }
 
 }  // namespace game

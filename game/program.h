@@ -1,10 +1,22 @@
-// The game program from its start to the end of the call.
+// The game program from its start to the end of the call: what it tells the
+// door library about itself, and the start sequence.
 #pragma once
 
+#include "door/program.h"
 #include "door/session.h"
 #include "formats/config_file.h"
 
 namespace game {
+
+// The game's own ways out of a session, beside the door's.
+inline constexpr door::ExitReason kAlreadyPlayed{2};
+inline constexpr door::ExitReason kQuitBeforePlaying{3};
+inline constexpr door::ExitReason kNormalExit{4};
+inline constexpr door::ExitReason kMaintenanceWait{99};
+
+// Ridgecard as the door library knows it: names, version, the board's time
+// counters, the message numbers of the door's screens and the game's exits.
+door::DoorProgram RidgecardProgram();
 
 struct Game {
   formats::GameSettings settings;
@@ -12,7 +24,8 @@ struct Game {
   int ExtraDayMode = 0;       // 0 normal play, 1 missed days, 2 days ahead
 };
 
-// Runs the start sequence and the session; ends by throwing ProgramEnd.
+// Runs the start sequence and the session; ends the session by throwing
+// (door::RunSession turns that into the closing sequence).
 [[noreturn]] void RunGame(door::Session& s, Game& game);
 
 }  // namespace game

@@ -96,6 +96,11 @@ class Console {
   virtual std::string ReadKey() = 0;
   // Sounds the bell on the sysop's terminal.
   virtual void Beep() = 0;
+  // True when there is a sysop's terminal to paint and read (not only a
+  // picture kept in memory).
+  virtual bool HasTerminal() { return true; }
+  // True once the sysop's terminal that the console held has gone away.
+  virtual bool TerminalLost() { return false; }
   // A descriptor to poll for keys, or -1.
   virtual int PollFd() const { return -1; }
   // Restores the sysop's terminal; safe to call more than once.
@@ -147,6 +152,10 @@ class Env {
 
   // The process environment.
   virtual std::optional<std::string> GetVar(const std::string& name) = 0;
+
+  // Writes one line to standard error, where a board keeps what its doors
+  // say when they cannot start.
+  virtual void WriteError(const std::string& line) = 0;
 
   // The directory of the running program ("" when it cannot be told), where
   // its companion programs are looked for first.

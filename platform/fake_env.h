@@ -41,6 +41,8 @@ class FakeConsole : public Console {
   void Paint(const TextScreen& screen) override;
   std::string ReadKey() override;
   void Beep() override { ++beeps; }
+  bool HasTerminal() override { return has_terminal; }
+  bool TerminalLost() override { return terminal_lost; }
 
   // Queues a key: a character, or "\0" + scan code for an extended key.
   void Press(std::string key) { keys.push_back(std::move(key)); }
@@ -49,6 +51,8 @@ class FakeConsole : public Console {
   std::deque<std::string> keys;
   int beeps = 0;
   int paints = 0;
+  bool has_terminal = true;   // a sysop's terminal is there
+  bool terminal_lost = false;  // it has hung up
 };
 
 class FakeEnv : public Env {
@@ -69,6 +73,7 @@ class FakeEnv : public Env {
   std::string ResolveName(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
+  void WriteError(const std::string& line) override { errors.push_back(line); }
   std::string ProgramDirectory() override { return program_directory; }
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
@@ -103,6 +108,7 @@ class FakeEnv : public Env {
   int fossil_answer = kFossilSignature;
   std::vector<LineRequest> line_requests;
   double slept = 0.0;  // total seconds spent in Sleep and WaitForInput
+  std::vector<std::string> errors;  // the lines written to standard error
 
  private:
   void RunDue();

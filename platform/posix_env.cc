@@ -357,6 +357,19 @@ std::optional<std::string> PosixEnv::GetVar(const std::string& name) {
   return std::string(value);
 }
 
+void PosixEnv::WriteError(const std::string& line) {
+  // The sysop's terminal may be showing the local screen: the line goes
+  // after it, on a line of its own.
+  std::string text = line + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 int PosixEnv::RunProgram(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

@@ -25,6 +25,7 @@ class PosixEnv : public Env {
   std::string ResolveName(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
+  void WriteError(const std::string& line) override;
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
   PosixConsole& console() override { return console_; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fake_env.h"
+#include "tests/door/door_fixture.h"
 
 namespace door {
 namespace {
@@ -14,7 +15,7 @@ class CalendarTest : public ::testing::Test {
   void Today(int year, int month, int day) { env.SetTime(year, month, day, 12, 0, 0); }
 
   platform::FakeEnv env;
-  Session s{env};
+  Session s{env, door::testing::TestProgram()};
 };
 
 TEST(LeapYears, AreTheGregorianOnes) {
@@ -41,9 +42,7 @@ TEST_F(CalendarTest, DaysInMonthReadsTodaysDate) {
                {2100, 2, 28}, {1994, 12, 31}, {1994, 4, 30}, {2025, 1, 31}, {2025, 9, 30}};
   for (const auto& c : cases) {
     Today(c.year, c.month, 15);
-    s.CurrentProc = "";
     EXPECT_EQ(DaysInMonth(s), c.days) << c.month << "/" << c.year;
-    EXPECT_EQ(s.CurrentProc, "DaysInMonth%");
   }
 }
 
@@ -57,7 +56,6 @@ TEST_F(CalendarTest, DayYest) {
     Today(c.year, c.month, c.day);
     EXPECT_EQ(DayYest(s), c.yesterday) << c.month << "-" << c.day << "-" << c.year;
   }
-  EXPECT_EQ(s.CurrentProc, "DayYest%");
 }
 
 TEST_F(CalendarTest, DaySymbol) {
@@ -73,7 +71,6 @@ TEST_F(CalendarTest, DaySymbol) {
     EXPECT_EQ(DaySymbol(s, day), c.text) << c.day;
     EXPECT_EQ(day, c.day);
   }
-  EXPECT_EQ(s.CurrentProc, "DaySymbol%");
 
   Today(1994, 12, 22);
   int day = 0;
@@ -87,10 +84,8 @@ TEST_F(CalendarTest, MonthNameAndLastMonth) {
   for (int m = 1; m <= 12; ++m) {
     int month = m;
     EXPECT_EQ(MonthName(s, month), names[m - 1]);
-    EXPECT_EQ(s.CurrentProc, "MonthName$");
     Today(1995, m, 10);
     EXPECT_EQ(LastMonth(s), names[(m + 10) % 12]) << m;
-    EXPECT_EQ(s.CurrentProc, "LastMonth$");
   }
   for (int bad : {13, -1}) {
     int month = bad;
@@ -111,7 +106,6 @@ TEST_F(CalendarTest, Dollar) {
                {"", ""},                 {"   ", ""},            {"15500", "15,500"},
                {"1234567890", "1,234,567,890"}};
   for (const auto& c : cases) EXPECT_EQ(Dollar(s, c.text), c.result) << '"' << c.text << '"';
-  EXPECT_EQ(s.CurrentProc, "Dollar$");
 }
 
 TEST_F(CalendarTest, FormatRank) {
@@ -126,7 +120,6 @@ TEST_F(CalendarTest, FormatRank) {
   for (const auto& c : cases)
     EXPECT_EQ(FormatRank(s, c.rank, c.lead, c.trail), c.result)
         << c.rank << " " << c.lead << " " << c.trail;
-  EXPECT_EQ(s.CurrentProc, "FormatRank");
 }
 
 TEST_F(CalendarTest, FormatRankLinesUpTheStops) {
@@ -137,7 +130,6 @@ TEST_F(CalendarTest, FormatRankLinesUpTheStops) {
 TEST_F(CalendarTest, BRQParseSplitsWordsAcrossCalls) {
   WordSplitter words;
   EXPECT_EQ(BRQParse(s, words, "ONE  TWO THREE", 32, 1), "ONE");
-  EXPECT_EQ(s.CurrentProc, "BRQParse$");
   EXPECT_EQ(BRQParse(s, words, "", 0, 0), "TWO");
   EXPECT_EQ(BRQParse(s, words, "", 0, 0), "THREE");
   EXPECT_EQ(BRQParse(s, words, "", 0, 0), "");

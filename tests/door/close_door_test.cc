@@ -15,29 +15,29 @@ class CloseDoorTest : public DoorTest {
     s.settings.BBSType = "Synchronet";
     s.settings.BBSName = "The Ridge";
     s.settings.LogFlag = "LOG";
-    s.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
+    s.end.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
     s.UpdateRecords = [this] { ++updates; };
   }
   int updates = 0;
 };
 
 TEST_F(CloseDoorTest, ReasonsWithoutPlaySkipTheUpdate) {
-  for (int reason : {kAlreadyPlayed, kQuitBeforePlaying, kNoneAnsi, kSelectedNoTime}) {
+  for (ExitReason reason : {kAlreadyPlayed, kQuitBeforePlaying, kNoneAnsi, kSelectedNoTime}) {
     s.screen.Locate(10, 1);
     s.screen.Print("left over");
-    s.ExitReason = reason;
-    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s); }), reason);
-    EXPECT_EQ(Row(10).substr(0, 9), "         ") << reason;  // cleared
+    s.end.Reason = reason;
+    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s, s.end.Reason); }), reason);
+    EXPECT_EQ(Row(10).substr(0, 9), "         ") << static_cast<int>(reason);  // cleared
     EXPECT_EQ(Row(1).find("Updating"), std::string::npos);
   }
   EXPECT_EQ(updates, 0);
 }
 
 TEST_F(CloseDoorTest, ReasonsWithPlayUpdateTheRecords) {
-  for (int reason : {kNormalExit, kNoInputTimeOut, kTimeLimit, kMaintenanceWait}) {
-    s.ExitReason = reason;
-    ExpectEnd([&] { CloseDoor(s); });
-    EXPECT_EQ(Row(1).substr(0, 33), "Updating Records & Bulletins.....") << reason;
+  for (ExitReason reason : {kNormalExit, kNoInputTimeOut, kTimeLimit, kMaintenanceWait}) {
+    s.end.Reason = reason;
+    ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
+    EXPECT_EQ(Row(1).substr(0, 33), "Updating Records & Bulletins.....") << static_cast<int>(reason);
   }
   EXPECT_EQ(updates, 4);
 }
@@ -46,19 +46,19 @@ TEST_F(CloseDoorTest, CarrierDroppedKeepsTheScreen) {
   s.screen.Locate(10, 1);
   s.screen.Print("the board");
   Local();  // the line has gone
-  s.ExitReason = kCarrierDropped;
-  ExpectEnd([&] { CloseDoor(s); });
+  s.end.Reason = kCarrierDropped;
+  ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
   EXPECT_EQ(Row(10).substr(0, 9), "the board");
   EXPECT_EQ(updates, 1);
 }
 
 TEST_F(CloseDoorTest, HangingUpDuringTheGoodbyeKeepsTheReason) {
-  for (int reason : {kQuitBeforePlaying, kNormalExit}) {
+  for (ExitReason reason : {kQuitBeforePlaying, kNormalExit}) {
     Remote();
     env.line().carrier_lost = true;  // the caller hangs up at once
-    s.ExitReason = reason;
-    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s); }), reason);
-    EXPECT_TRUE(s.LocalMode);
+    s.end.Reason = reason;
+    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s, s.end.Reason); }), reason);
+    EXPECT_TRUE(s.caller.LocalMode);
     EXPECT_EQ(Row(3).substr(0, 12), "Closing the ");
   }
   EXPECT_EQ(updates, 1);  // only the end after play updated the records
@@ -69,9 +69,9 @@ TEST_F(CloseDoorTest, HangingUpDuringTheGoodbyeKeepsTheReason) {
 }
 
 TEST_F(CloseDoorTest, GoodbyeLineAndLog) {
-  s.ExitReason = kNormalExit;
+  s.end.Reason = kNormalExit;
   env.Advance(33 * 60);
-  ExpectEnd([&] { CloseDoor(s); });
+  ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
   EXPECT_EQ(Row(3).substr(0, 60),
             "Closing the Synchronet Door and Returning to The Ridge...   ");
   EXPECT_EQ(s.screen.At(3, 13).attr, 0x0E);  // the board type in yellow
@@ -85,32 +85,32 @@ TEST_F(CloseDoorTest, GoodbyeLineAndLog) {
 TEST_F(CloseDoorTest, SharingConflictsOnTheLogAreRetriedOnAMultiNodeBoard) {
   s.settings.MultiNode = true;
   env.InjectConflicts("RIDGE-C.LOG", 3);
-  s.ExitReason = kQuitBeforePlaying;
+  s.end.Reason = kQuitBeforePlaying;
   const double before = env.Timer();
-  ExpectEnd([&] { CloseDoor(s); });
+  ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
   EXPECT_NEAR(env.Timer() - before, 3.0, 0.01);  // one second per conflict
-  EXPECT_EQ(s.ShareRetries, 0);
+  EXPECT_EQ(s.end.ShareRetries, 0);
   EXPECT_NE(env.FileText("RIDGE-C.LOG").find("Quit Before Playing"), std::string::npos);
 }
 
 TEST_F(CloseDoorTest, TheTwentySixthConflictIsAFailure) {
   s.settings.MultiNode = true;
   env.InjectConflicts("RIDGE-C.LOG", 26);
-  s.ExitReason = kQuitBeforePlaying;
+  s.end.Reason = kQuitBeforePlaying;
   try {
-    CloseDoor(s);
+    CloseDoor(s, s.end.Reason);
     FAIL() << "no failure";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.code(), platform::kPermissionDenied);
   }
-  EXPECT_EQ(s.ShareRetries, 26);
+  EXPECT_EQ(s.end.ShareRetries, 26);
 }
 
 TEST_F(CloseDoorTest, SingleNodeConflictIsNotRetried) {
   env.InjectConflicts("RIDGE-C.LOG", 1);
-  s.ExitReason = kQuitBeforePlaying;
-  EXPECT_THROW(CloseDoor(s), platform::RunError);
-  EXPECT_EQ(s.ShareRetries, 0);
+  s.end.Reason = kQuitBeforePlaying;
+  EXPECT_THROW(CloseDoor(s, s.end.Reason), platform::RunError);
+  EXPECT_EQ(s.end.ShareRetries, 0);
 }
 
 }  // namespace

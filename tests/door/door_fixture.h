@@ -3,16 +3,47 @@
 
 #include <gtest/gtest.h>
 
+#include "door/output.h"
 #include "door/session.h"
-#include "platform/fake_env.h"
+#include "door/session_end.h"
 #include "formats/message_file.h"
+#include "platform/fake_env.h"
 #include "platform/run_error.h"
+
+namespace door {
+
+// The exit reasons by their short names, the program's own as a game has them.
+inline constexpr ExitReason kAlreadyPlayed{2};
+inline constexpr ExitReason kQuitBeforePlaying{3};
+inline constexpr ExitReason kNormalExit{4};
+inline constexpr ExitReason kMaintenanceWait{99};
+using enum ExitReason;
+
+}  // namespace door
 
 namespace door::testing {
 
+// A program as a game would describe itself, with the message numbers the
+// tests' libraries use.
+inline DoorProgram TestProgram() {
+  DoorProgram p;
+  p.Title = "Ridgecard";
+  p.ShortName = "RIDGE-C";
+  p.Version = "4.2\xAB A";
+  p.Copyright = "Copyright (c) 2026 Ridgecard developers";
+  p.Prefix = "RC";
+  p.Counters = TimeCounters{23, 14, 23, 27, 15, 5};
+  p.Messages = DoorMessages{1, 3, 9, 10, 11, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+  p.Exits = {{ExitReason{2}, "Already Played Today", false},
+             {ExitReason{3}, "Quit Before Playing", false},
+             {ExitReason{4}, "Normal Exit", true},
+             {ExitReason{99}, "Maintenance Wait Abandoned", true}};
+  return p;
+}
+
 class DoorTest : public ::testing::Test {
  protected:
-  DoorTest() : s(env) {
+  DoorTest() : s(env, TestProgram()) {
     // A message library without texts: every entry shows nothing.
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({});
     Remote();
@@ -20,33 +51,39 @@ class DoorTest : public ::testing::Test {
 
   // A caller on an open line.
   void Remote() {
-    s.line = env.OpenLine(platform::LineRequest{}, nullptr);
-    s.PortOpen = true;
-    s.LocalMode = false;
+    s.caller.line = env.OpenLine(platform::LineRequest{}, nullptr);
+    s.caller.PortOpen = true;
+    s.caller.LocalMode = false;
   }
   // The sysop at the local keyboard; no line.
   void Local() {
-    s.line.reset();
-    s.PortOpen = false;
-    s.LocalMode = true;
+    s.caller.line.reset();
+    s.caller.PortOpen = false;
+    s.caller.LocalMode = true;
   }
-  std::string Sent() { return env.line().TakeSent(); }
+  // What has been sent to the caller so far (the output gathered for the
+  // line is handed over first).
+  std::string Sent() {
+    FlushOutput(s);
+    return env.line().TakeSent();
+  }
   std::string Row(int row) { return s.screen.RowText(row); }
 
-  // Runs `body`, which must end the session; returns the exit reason.
+  // Runs `body` as a session, which it must end; returns the exit reason.
   template <typename Body>
-  int ExpectEnd(Body body) {
-    try {
+  ExitReason ExpectEnd(Body body) {
+    bool returned = false;
+    status = RunSession(s, [&] {
       body();
-    } catch (const platform::ProgramEnd&) {
-      return s.ExitReason;
-    }
-    ADD_FAILURE() << "the session did not end";
-    return -1;
+      returned = true;
+    });
+    if (returned) ADD_FAILURE() << "the session did not end";
+    return s.end.Reason;
   }
 
   platform::FakeEnv env;
   Session s;
+  int status = -1;  // the exit status of the last ExpectEnd
 };
 
 }  // namespace door::testing

@@ -33,13 +33,13 @@ TEST(ReasonText, EveryCode) {
       {-1, ""},
       {32767, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReasonText(c.code), c.text) << c.code;
+  for (const auto& c : cases) EXPECT_EQ(ReasonText(door::testing::TestProgram(), ExitReason{c.code}), c.text) << c.code;
 }
 
 class ErrorReportTest : public DoorTest {
  protected:
   ErrorReportTest() {
-    s.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
+    s.end.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
     env.SetTime(1994, 12, 25, 14, 3, 22);
     NarrowWindow(s);  // a session's text window: rows 1-23
   }
@@ -63,12 +63,11 @@ TEST_F(ErrorReportTest, LoggingOnlyWithLog) {
   }
   s.settings.LogFlag = "log";
   UserLogOff(s, kMaintenanceWait);
-  UserLogOff(s, 0);
+  UserLogOff(s, ExitReason::kNone);
   EXPECT_EQ(env.FileText("RIDGE-C.LOG"),
-            std::string(58, '=') + "\r\n" + s.LogInLine + "\r\nOUT: 14:03 Maintenance Wait Abandoned\r\n" +
-                std::string(58, '=') + "\r\n" + s.LogInLine + "\r\nOUT: 14:03 \r\n")
+            std::string(58, '=') + "\r\n" + s.end.LogInLine + "\r\nOUT: 14:03 Maintenance Wait Abandoned\r\n" +
+                std::string(58, '=') + "\r\n" + s.end.LogInLine + "\r\nOUT: 14:03 \r\n")
       << "appended; a code without a text ends the line with the blank";
-  EXPECT_EQ(s.CurrentProc, "UserLogOff");
 }
 
 TEST_F(ErrorReportTest, LogIsWrittenUnderALockOnAMultiNodeBoard) {
@@ -79,9 +78,10 @@ TEST_F(ErrorReportTest, LogIsWrittenUnderALockOnAMultiNodeBoard) {
 }
 
 TEST_F(ErrorReportTest, ReportOnBothScreensAndInTheErrorFile) {
-  s.CurrentProc = "Dollar$";
+  s.end.CurrentProc = "Dollar$";
   s.screen.Locate(23, 1);
-  EXPECT_EQ(EndStatus([&] { ErrorReport(s, platform::kFileNotFound); }), 0);
+  // An error report tells the board that something went wrong.
+  EXPECT_EQ(EndStatus([&] { ErrorReport(s, platform::kFileNotFound); }), 1);
   // 23 empty lines scrolled the window; the two lines end at its foot.
   EXPECT_EQ(Row(21).substr(0, 14), "File not found");
   EXPECT_EQ(Row(22).substr(0, 52), "Please notify SYSOP of program failure in Ridgecard ");
@@ -92,7 +92,7 @@ TEST_F(ErrorReportTest, ReportOnBothScreensAndInTheErrorFile) {
             std::string::npos);
   EXPECT_EQ(ErrFile(),
             "Ridgecard ERROR 53 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: Dollar$\r\n");
-  EXPECT_EQ(s.LastProc, "Dollar$");
+  EXPECT_EQ(s.end.LastProc, "Dollar$");
   EXPECT_TRUE(env.line().closed);
   EXPECT_FALSE(env.Exists("RIDGE-C.LOG")) << "no log line";
 }
@@ -107,8 +107,8 @@ TEST_F(ErrorReportTest, ErrorTexts) {
                {6, "Unexplainable Error"},  {75, "Unexplainable Error"}};
   for (const auto& c : cases) {
     platform::FakeEnv fresh;
-    Session session(fresh);
-    session.LocalMode = true;
+    Session session(fresh, door::testing::TestProgram());
+    session.caller.LocalMode = true;
     EndStatus([&] { ErrorReport(session, c.code); });
     EXPECT_EQ(session.screen.RowText(23).substr(0, std::string(c.text).size()), c.text) << c.code;
     EXPECT_NE(fresh.FileText("RIDGE-C.ERR").find(" ERROR " + std::to_string(c.code) + " on "),
@@ -119,8 +119,8 @@ TEST_F(ErrorReportTest, ErrorTexts) {
 TEST_F(ErrorReportTest, ReportsAreAppended) {
   EndStatus([&] { ErrorReport(s, 57); });
   platform::FakeEnv& e = env;
-  Session second(e);
-  second.CurrentProc = "SerialPort$";
+  Session second(e, door::testing::TestProgram());
+  second.end.CurrentProc = "SerialPort$";
   EndStatus([&] { ErrorReport(second, 70); });
   EXPECT_EQ(ErrFile(),
             "Ridgecard ERROR 57 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: \r\n"
@@ -130,12 +130,12 @@ TEST_F(ErrorReportTest, ReportsAreAppended) {
 TEST_F(ErrorReportTest, AFailureDuringTheReportEndsWithoutASecondReport) {
   s.settings.MultiNode = true;
   env.InjectConflicts("RIDGE-C.ERR", 30);
-  EXPECT_EQ(EndStatus([&] { ErrorReport(s, 53); }), 0);
+  EXPECT_EQ(EndStatus([&] { ErrorReport(s, 53); }), 1);
   EXPECT_FALSE(env.Exists("RIDGE-C.ERR"));
-  EXPECT_TRUE(s.ErrorReported);
+  EXPECT_TRUE(s.end.ErrorReported);
   // Entered again (from the handler): straight to the end.
   Sent();
-  EXPECT_EQ(EndStatus([&] { ErrorReport(s, 53); }), 0);
+  EXPECT_EQ(EndStatus([&] { ErrorReport(s, 53); }), 1);
   EXPECT_EQ(Sent(), "");
 }
 
@@ -158,11 +158,11 @@ TEST_F(ErrorReportTest, ACallerWhoHasGoneStillGetsTheErrorRecorded) {
 TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
   for (int step : {1, 2, 3, 4, 8, 10}) {
     platform::FakeEnv fresh;
-    Session session(fresh);
-    session.line = fresh.OpenLine(platform::LineRequest{}, nullptr);
-    session.PortOpen = true;
+    Session session(fresh, door::testing::TestProgram());
+    session.caller.line = fresh.OpenLine(platform::LineRequest{}, nullptr);
+    session.caller.PortOpen = true;
     session.settings.LogFlag = "LOG";
-    session.StartupStep = step;
+    session.end.Step = StartupStep{step};
     session.screen.Print("left over");
     try {
       ErrorHandler(session, platform::RunError(platform::kFileNotFound));
@@ -179,24 +179,26 @@ TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
 
 TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStartUp) {
   s.settings.MultiNode = true;
-  s.StartupStep = 4;
+  s.end.Step = StartupStep{4};
   env.FileText("DOOR.SYS") = "COM1:\r\n";
   env.InjectConflicts("DOOR.SYS", 30);
   try {
+    Proc proc(s, "ParaInitialize");
     platform::WithShareRetries(s.RetryPolicy(), [&] {
       env.Open("DOOR.SYS", platform::OpenMode::kRead, platform::Sharing::kDenyNone);
     });
     ADD_FAILURE() << "the conflict outlasted 25 retries";
   } catch (const platform::RunError& error) {
-    EXPECT_EQ(EndStatus([&] { ErrorHandler(s, error); }), 0);
+    EXPECT_EQ(EndStatus([&] { ErrorHandler(s, error); }), 1);
   }
   EXPECT_EQ(ErrFile().substr(0, 19), "Ridgecard ERROR 70 ");
-  EXPECT_NE(ErrFile().find("\r\nLast Precedure Was: TimeDelay\r\n"), std::string::npos);
+  // The routine whose file operation failed, not the pause between retries.
+  EXPECT_NE(ErrFile().find("\r\nLast Precedure Was: ParaInitialize\r\n"), std::string::npos);
 }
 
 TEST_F(ErrorReportTest, FailureAfterStartUpIsTheReport) {
-  s.StartupStep = 0;
-  s.CurrentProc = "ChangeColor";
+  s.end.Step = StartupStep{0};
+  s.end.CurrentProc = "ChangeColor";
   EndStatus([&] { ErrorHandler(s, platform::RunError(platform::kPathNotFound)); });
   EXPECT_EQ(ErrFile(),
             "Ridgecard ERROR 76 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: ChangeColor\r\n");

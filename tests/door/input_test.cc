@@ -18,27 +18,29 @@ class InputTest : public DoorTest {
  protected:
   InputTest() {
     s.settings.LogFlag = "LOG";
-    s.SessionPhase = 2;
-    int minutes = 60;
-    SetTimes(s, minutes);
+    s.clock.SessionPhase = 2;
+    SetTimes(s, 60);
   }
-  // Runs a field and returns what it gave back.
-  std::string Field(int max_len, int char_set, const std::string& default_text = "") {
-    s.OutText = default_text;
-    int col = 10;
-    GetInput(s, 5, col, 15, 1, max_len, char_set, 0);
-    return s.KeyPressed;
+  // Runs a field at row 5, column 10 and returns what it gave back.
+  std::string Ask(int width, CharSet chars, const std::string& default_text = "") {
+    Field field;
+    field.row = 5;
+    field.col = 10;
+    field.fg = 15;
+    field.bg = 1;
+    field.width = width;
+    field.chars = chars;
+    field.text = default_text;
+    return GetInput(s, field);
   }
   std::string Log() { return env.FileText("RIDGE-C.LOG"); }
 };
 
 TEST_F(InputTest, GetKeyFiltersByCharacterSet) {
   env.line().Type("7q");
-  GetKey(s, 2);
-  EXPECT_EQ(s.KeyPressed, "q");  // the digit was ignored, the letter kept as typed
+  EXPECT_EQ(GetKey(s, CharSet::kLetters), "q");  // the digit was ignored, the letter kept as typed
   env.line().Type("\r");
-  GetKey(s, 2);
-  EXPECT_EQ(s.KeyPressed, "\r");
+  EXPECT_EQ(GetKey(s, CharSet::kLetters), "\r");
 }
 
 TEST_F(InputTest, CharacterSets) {
@@ -48,19 +50,19 @@ TEST_F(InputTest, CharacterSets) {
     bool accepted;
   } cases[] = {{1, '5', true},  {1, 'x', true},  {1, ' ', true},  {1, '-', false},
                {2, 'x', true},  {2, '5', false}, {3, '5', true},  {3, 'x', false},
-               {0, '-', true},  {0, 27, true},   {7, '!', true}};
+               {0, '-', true},  {0, 27, true}};
   for (const Case& c : cases) {
     env.line().Type(std::string(1, c.c) + "\r");
-    GetKey(s, c.set);
+    const std::string key = GetKey(s, CharSet{c.set});
     env.line().Purge();
-    EXPECT_EQ(s.KeyPressed, c.accepted ? std::string(1, c.c) : "\r")
+    EXPECT_EQ(key, c.accepted ? std::string(1, c.c) : "\r")
         << "set " << c.set << " char " << int(c.c);
   }
 }
 
 TEST_F(InputTest, FieldStopsAtMaxLenAndBackspaceEdits) {
   env.line().Type("123\b\r");
-  EXPECT_EQ(Field(2, 3), "1");
+  EXPECT_EQ(Ask(2, CharSet::kDigits), "1");
   // The caller saw the empty field, the echoes and the erase.
   std::string sent = Sent();
   EXPECT_NE(sent.find("\x1b[5;10H  "), std::string::npos);
@@ -70,28 +72,30 @@ TEST_F(InputTest, FieldStopsAtMaxLenAndBackspaceEdits) {
 
 TEST_F(InputTest, DefaultText) {
   env.line().Type("\r");
-  EXPECT_EQ(Field(6, 0, "JOHN"), "JOHN");
+  EXPECT_EQ(Ask(6, CharSet::kAny, "JOHN"), "JOHN");
   Sent();
   env.line().Type("M\r");
-  EXPECT_EQ(Field(6, 0, "JOHN"), "M");
+  EXPECT_EQ(Ask(6, CharSet::kAny, "JOHN"), "M");
   EXPECT_EQ(Row(5).substr(9, 6), "M     ");
   // The caller's screen shows the same: the M where the default began.
   platform::TextScreen caller;
   platform::AnsiScreen(caller).Write(Sent());
   EXPECT_EQ(caller.RowText(5).substr(9, 6), "M     ");
   env.line().Type("\bX\r");
-  EXPECT_EQ(Field(6, 0, "JOHN"), "JOHX");
+  EXPECT_EQ(Ask(6, CharSet::kAny, "JOHN"), "JOHX");
 }
 
 TEST_F(InputTest, EchoModeOnePositionsEveryCharacter) {
   Sent();
   env.line().Type("ab\r");
-  s.OutText.clear();
-  int col = 10;
-  GetInput(s, 5, col, -1, -1, 4, 0, 1);
+  Field field;
+  field.row = 5;
+  field.col = 10;
+  field.width = 4;
+  field.position_echo = true;
+  EXPECT_EQ(GetInput(s, field), "ab");
   std::string sent = Sent();
   EXPECT_NE(sent.find("\x1b[5;10Ha\x1b[5;11Hb"), std::string::npos);
-  EXPECT_EQ(col, 12);
 }
 
 TEST_F(InputTest, LocalCursorKeysAreNamedOnlyInALocalSession) {
@@ -99,36 +103,33 @@ TEST_F(InputTest, LocalCursorKeysAreNamedOnlyInALocalSession) {
   env.fake_console().Press("A");  // typed before the question: discarded
   env.Schedule(0.5, [&] { env.fake_console().Press("b"); });
   env.Schedule(1.0, [&] { env.fake_console().PressExtended('H'); });
-  s.OutText.clear();
-  int col = 10;
-  GetInput(s, 5, col, -1, -1, 4, 0, 0);  // in the middle of a field
-  EXPECT_EQ(s.KeyPressed, "ARROW_UP");
+  Field field;
+  field.row = 5;
+  field.col = 10;
+  field.width = 4;
+  EXPECT_EQ(GetInput(s, field), "ARROW_UP");  // in the middle of a field
   EXPECT_EQ(Row(5).substr(9, 2), "b ");
 
   Remote();
   env.Schedule(0.5, [&] { env.fake_console().PressExtended('H'); });
   env.Schedule(1.0, [&] { env.line().Type("\x1b[A"); });
-  GetKey(s, 0);
-  EXPECT_EQ(s.KeyPressed, "\x1b");
-  GetKey(s, 0);
-  EXPECT_EQ(s.KeyPressed, "[");
-  GetKey(s, 0);
-  EXPECT_EQ(s.KeyPressed, "A");
+  EXPECT_EQ(GetKey(s), "\x1b");
+  EXPECT_EQ(GetKey(s), "[");
+  EXPECT_EQ(GetKey(s), "A");
 }
 
 TEST_F(InputTest, SysopKeysEndTheSession) {
   for (char scan : {'D', 'd'}) {  // F10 and Ctrl-F7
     env.Schedule(1.0, [&, scan] { env.fake_console().PressExtended(scan); });
-    EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kForcedOff);
+    EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kForcedOff);
   }
   EXPECT_NE(Log().find("OUT: 14:02 Forced Off By Sysop"), std::string::npos);
 }
 
 TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
-  int minutes = 99;
-  SetTimes(s, minutes);
+  SetTimes(s, 99);
   const double before = env.Timer();
-  EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kNoInputTimeOut);
+  EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kNoInputTimeOut);
   EXPECT_NEAR(env.Timer() - before, 300, 2);
   const std::string sent = Sent();
   EXPECT_NE(sent.find("\x1b[1;1HNo input in "), std::string::npos);
@@ -138,36 +139,30 @@ TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
 
 TEST_F(InputTest, InactivityCountsAcrossMidnight) {
   env.SetTime(1994, 12, 25, 23, 58, 0);
-  int minutes = 30;
-  SetTimes(s, minutes);
+  SetTimes(s, 30);
   const double before = env.Timer();
-  EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kNoInputTimeOut);
+  EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kNoInputTimeOut);
   EXPECT_NEAR(env.Timer() + 86400 - before, 300, 2);
 }
 
 TEST_F(InputTest, LocalSessionWaitsForEver) {
   Local();
-  int minutes = 99;
-  SetTimes(s, minutes);
+  SetTimes(s, 99);
   env.Schedule(3600, [&] { env.fake_console().Press("x"); });
-  GetKey(s, 0);
-  EXPECT_EQ(s.KeyPressed, "x");
+  EXPECT_EQ(GetKey(s), "x");
 }
 
 TEST_F(InputTest, LocalSessionEndsWhenTheSysopsTerminalHangsUp) {
   Local();
-  platform::InstallSignalHandlers(nullptr);
-  env.Schedule(5, [] { raise(SIGHUP); });
-  EXPECT_EQ(ExpectEnd([&] { GetKey(s, 0); }), kCarrierDropped);
-  platform::ClearHangupForTest();
+  env.Schedule(5, [&] { env.fake_console().terminal_lost = true; });
+  EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kCarrierDropped);
   EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos);
 }
 
 TEST_F(InputTest, IdleWaitSleepsInsteadOfSpinning) {
   env.Schedule(10, [&] { env.line().Type("k"); });
   const int paints = env.fake_console().paints;
-  GetKey(s, 0);
-  EXPECT_EQ(s.KeyPressed, "k");
+  EXPECT_EQ(GetKey(s), "k");
   // About one pass per second of waiting, not thousands.
   EXPECT_LE(env.fake_console().paints - paints, 12);
   EXPECT_GE(env.slept, 9.9);
@@ -188,27 +183,24 @@ TEST_F(InputTest, SetTimes) {
   for (const Case& c : cases) {
     env.SetTime(1994, 12, 25, c.hour, c.minute, 0);
     s.settings.MultiNode = c.multi_node;
-    int minutes = c.minutes;
-    SetTimes(s, minutes);
-    EXPECT_EQ(minutes, std::min(c.minutes, 99));
-    EXPECT_EQ(s.SecondsLeft, c.seconds_left);
-    EXPECT_EQ(s.AdjustedMinutes, c.adjusted);
-    EXPECT_EQ(s.EndTime, c.end_time);
-    EXPECT_EQ(s.StartTime, c.hour * 3600 + c.minute * 60);
-    EXPECT_EQ(s.StartupStep, 8);
+    EXPECT_EQ(SetTimes(s, c.minutes), std::min(c.minutes, 99));
+    EXPECT_EQ(s.clock.SecondsLeft, c.seconds_left);
+    EXPECT_EQ(s.clock.AdjustedMinutes, c.adjusted);
+    EXPECT_EQ(s.clock.EndTime, c.end_time);
+    EXPECT_EQ(s.clock.StartTime, c.hour * 3600 + c.minute * 60);
+    EXPECT_EQ(s.end.Step, StartupStep{8});
   }
 }
 
 TEST_F(InputTest, SingleNodeSessionRunsPastMidnight) {
   env.SetTime(1994, 12, 25, 23, 50, 0);
-  int minutes = 30;
-  SetTimes(s, minutes);
+  SetTimes(s, 30);
   EXPECT_EQ(ExpectEnd([&] {
               for (;;) {
                 env.Advance(30);
                 CheckTime(s, false, false);
                 env.line().Type("x");
-                GetKey(s, 0);
+                GetKey(s);
               }
             }),
             kTimeLimit);
@@ -226,7 +218,7 @@ TEST_F(InputTest, CheckTimeDrawsTheStatusMinutes) {
 }
 
 TEST_F(InputTest, CheckTimeShowsTheCountersOnTheBoard) {
-  s.ShowTimeLeft = true;
+  s.clock.ShowTimeLeft = true;
   env.Advance(600);
   Sent();
   CheckTime(s, true, false);
@@ -238,42 +230,40 @@ TEST_F(InputTest, CheckTimeShowsTheCountersOnTheBoard) {
 }
 
 TEST_F(InputTest, TimeWarningOncePerMinuteAndOnlyWithCounters) {
-  int minutes = 4;
-  SetTimes(s, minutes);  // 235 seconds: 3 minutes 55
+  SetTimes(s, 4);  // 235 seconds: 3 minutes 55
   CheckTime(s, false, false);
-  EXPECT_FALSE(s.TimeWarning);  // counters off
-  s.ShowTimeLeft = true;
+  EXPECT_FALSE(s.clock.TimeWarning);  // counters off
+  s.clock.ShowTimeLeft = true;
   CheckTime(s, true, false);
-  EXPECT_EQ(s.MinutesLeft, 3);
-  EXPECT_TRUE(s.TimeWarning);
-  s.TimeWarning = false;
+  EXPECT_EQ(s.clock.MinutesLeft, 3);
+  EXPECT_TRUE(s.clock.TimeWarning);
+  s.clock.TimeWarning = false;
   CheckTime(s, false, false);
-  EXPECT_FALSE(s.TimeWarning);  // same minute: nothing new
+  EXPECT_FALSE(s.clock.TimeWarning);  // same minute: nothing new
   env.Advance(60);
   CheckTime(s, false, false);
-  EXPECT_EQ(s.MinutesLeft, 2);
-  EXPECT_TRUE(s.TimeWarning);
+  EXPECT_EQ(s.clock.MinutesLeft, 2);
+  EXPECT_TRUE(s.clock.TimeWarning);
 }
 
 TEST_F(InputTest, ShowTimeWarning) {
-  s.ShowTimeLeft = true;
-  s.MinutesLeft = 3;
-  s.TimeWarning = true;
+  s.clock.ShowTimeLeft = true;
+  s.clock.MinutesLeft = 3;
+  s.clock.TimeWarning = true;
   Local();
   ShowTimeWarning(s);
-  EXPECT_FALSE(s.TimeWarning);
+  EXPECT_FALSE(s.clock.TimeWarning);
   EXPECT_EQ(Row(18).substr(43, 30), std::string(30, ' '));  // blanked after the wait
   EXPECT_EQ(s.screen.TakeBells() + env.fake_console().beeps, 3);
   EXPECT_GE(env.slept, 3.0);
 }
 
 TEST_F(InputTest, TimeUpEndsTheSessionOnlyOnceStartUpIsOver) {
-  int minutes = 0;
-  SetTimes(s, minutes);
-  s.SessionPhase = 1;
+  SetTimes(s, 0);
+  s.clock.SessionPhase = 1;
   CheckTime(s, true, false);
-  EXPECT_EQ(s.ExitReason, kTimeLimit);
-  s.SessionPhase = 2;
+  EXPECT_EQ(s.end.Reason, kTimeLimit);
+  s.clock.SessionPhase = 2;
   EXPECT_EQ(ExpectEnd([&] { CheckTime(s, true, false); }), kTimeLimit);
   EXPECT_NE(Log().find("Time Limit Exceeded"), std::string::npos);
 }
@@ -282,13 +272,12 @@ TEST_F(InputTest, TimeDelayKeyEnds) {
   env.line().Type("old");
   env.Schedule(2, [&] { env.line().Type("n"); });
   const double before = env.Timer();
-  TimeDelay(s, 5, true);
-  EXPECT_EQ(s.KeyPressed, "n");  // waiting keys were discarded first
+  EXPECT_EQ(TimeDelay(s, 5, true), "n");  // waiting keys were discarded first
+  EXPECT_EQ(s.term.LastKey, "n");
   EXPECT_NEAR(env.Timer() - before, 2, 0.01);
 
   env.fake_console().Press("L");  // local keys don't end a remote wait
-  TimeDelay(s, 5, true);
-  EXPECT_EQ(s.KeyPressed, "");
+  EXPECT_EQ(TimeDelay(s, 5, true), "");
   EXPECT_NEAR(env.Timer() - before, 7, 0.01);
 }
 
@@ -303,7 +292,6 @@ TEST_F(InputTest, FlushKeysEmptiesTheLine) {
   env.line().Type("abc");
   FlushKeys(s);
   EXPECT_FALSE(env.line().DataWaiting());
-  EXPECT_TRUE(s.KeyPressed.empty());
 }
 
 TEST_F(InputTest, ToggleKeyBoard) {

@@ -19,7 +19,7 @@ class MessageLibraryTest : public DoorTest {
     s.settings.SysopName = "Ada Byron";  // 9 characters
     s.settings.BBSType = "Synchronet";
     s.settings.Comment = std::string(60, 'c');
-    s.AdjustedMinutes = 45;
+    s.clock.AdjustedMinutes = 45;
   }
   // Puts `text` into the library as entry `number` (entry 1 is always there).
   void Library(std::vector<formats::LibraryEntry> entries) {
@@ -54,15 +54,15 @@ TEST_F(MessageLibraryTest, CodesGoToBothScreens) {
   EXPECT_EQ(Row(23).substr(0, 3), " EF");
   EXPECT_EQ(s.screen.At(23, 3).attr, 0x10);  // black on the blue left standing
   // The colours stay in force after the call.
-  EXPECT_EQ(s.CurrentFg, 0);
-  EXPECT_EQ(s.CurrentBg, 1);
+  EXPECT_EQ(s.term.CurrentFg, 0);
+  EXPECT_EQ(s.term.CurrentBg, 1);
 }
 
 TEST_F(MessageLibraryTest, ClearCodeAndColoursAboveSixteen) {
   Library({{4, "", "old\x1b" "F\x10new\x1b" "F\x20same"}});
   ShowMessage(s, 4, false);
   EXPECT_EQ(Row(1).substr(0, 7), "newsame");
-  EXPECT_EQ(s.CurrentFg, 7);
+  EXPECT_EQ(s.term.CurrentFg, 7);
 }
 
 TEST_F(MessageLibraryTest, TokenFields) {
@@ -154,15 +154,15 @@ TEST_F(MessageLibraryTest, SharedOpenOnAMultiNodeBoard) {
 TEST_F(MessageLibraryTest, AValidKeyCutsTheDrawingShort) {
   Library({{25, "", "first\x1b" "F\x0esecond\x1bP\x02\x01third"},
            {26, "", "ab@GAMENAME@cd"}});
-  s.AbortCheck = true;
-  s.ValidKeys = "1234567A";
+  s.term.AbortCheck = true;
+  s.term.ValidKeys = "1234567A";
 
   s.screen.Locate(1, 1);
   env.line().Type("3");
   ShowMessage(s, 25, false);
   EXPECT_EQ(Row(1).substr(0, 11), "first      ");  // stopped after the current run
   EXPECT_EQ(Row(2).substr(0, 5), "     ");
-  EXPECT_EQ(s.KeyPressed, "3");
+  EXPECT_EQ(s.term.LastKey, "3");
 
   s.screen.Locate(1, 1);
   env.line().Type("a");  // not a valid key: keys are compared as they are
@@ -175,10 +175,10 @@ TEST_F(MessageLibraryTest, AValidKeyCutsTheDrawingShort) {
   env.line().Type("1");
   ShowMessage(s, 26, false);
   EXPECT_EQ(Row(3).substr(0, 6), "ab    ");
-  EXPECT_EQ(s.KeyPressed, "1");
+  EXPECT_EQ(s.term.LastKey, "1");
 
   // Without AbortCheck keys do not matter.
-  s.AbortCheck = false;
+  s.term.AbortCheck = false;
   s.screen.Locate(4, 1);
   env.line().Type("3");
   ShowMessage(s, 26, false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/input.h"
 #include "tests/door/door_fixture.h"
 
 namespace door {
@@ -23,13 +24,12 @@ class ChangeColorTest : public DoorTest, public ::testing::WithParamInterface<Co
 
 TEST_P(ChangeColorTest, SendsTheCodes) {
   const ColorCase& c = GetParam();
-  s.GraphicsMode = c.graphics_mode;
-  s.CurrentBg = c.current_bg;
-  s.CurrentFg = 7;
+  s.term.Graphics = GraphicsMode{c.graphics_mode};
+  s.term.CurrentBg = c.current_bg;
+  s.term.CurrentFg = 7;
   ChangeColor(s, c.fg, c.bg);
   EXPECT_EQ(Sent(), c.sent);
-  EXPECT_EQ(s.CurrentFg, c.current_fg_after < 0 ? 7 : c.current_fg_after);
-  EXPECT_EQ(s.CurrentProc, "ChangeColor");
+  EXPECT_EQ(s.term.CurrentFg, c.current_fg_after < 0 ? 7 : c.current_fg_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,11 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DoorTest, ChangeColorSetsTheLocalColour) {
   ChangeColor(s, 14, 1);
   EXPECT_EQ(s.screen.attr(), 0x1E);
-  EXPECT_EQ(s.CurrentBg, 1);
+  EXPECT_EQ(s.term.CurrentBg, 1);
 }
 
 TEST_F(DoorTest, MonochromeAdapterShowsBlackOnGreyButSendsColour) {
-  s.LocalDisplay = 2;
+  s.term.LocalDisplay = GraphicsMode::kMono;
   ChangeColor(s, 14, 1);
   EXPECT_EQ(Sent(), "\x1b[1;33m\x1b[44m");
   EXPECT_EQ(s.screen.attr(), 0x70);
@@ -68,13 +68,13 @@ TEST_F(DoorTest, MonochromeAdapterShowsBlackOnGreyButSendsColour) {
 
 TEST_F(DoorTest, ShowTextEmptyAtPositionSendsOnlyTheCursor) {
   s.screen.Locate(1, 1);
-  ShowText(s, 5, 10, -1, -1, 0);
+  ShowText(s, "", 5, 10, -1, -1);
   EXPECT_EQ(Sent(), "\x1b[5;10H");
   EXPECT_EQ(s.screen.row(), 5);
   EXPECT_EQ(s.screen.col(), 10);
   EXPECT_EQ(Row(5), std::string(80, ' '));
-  // the colour write and the text write are separate sends
-  EXPECT_EQ(env.line().send_calls, 2);
+  // gathered, and handed to the line in one piece
+  EXPECT_EQ(env.line().send_calls, 1);
 }
 
 TEST_F(DoorTest, ShowTextClearScreenClearsTheWindowInBlack) {
@@ -84,7 +84,7 @@ TEST_F(DoorTest, ShowTextClearScreenClearsTheWindowInBlack) {
   s.screen.Print("x");
   s.screen.Locate(24, 1);
   s.screen.Print("status");
-  ShowText(s, 1, 1, 16, 0, 0);
+  ShowText(s, "", 1, 1, 16, 0);
   EXPECT_EQ(Sent(), "\x1b[40m\x1b[2J\x1b[1;1H");
   EXPECT_EQ(s.screen.At(3, 3).ch, ' ');
   EXPECT_EQ(s.screen.At(3, 3).attr / 16, 0);
@@ -92,22 +92,21 @@ TEST_F(DoorTest, ShowTextClearScreenClearsTheWindowInBlack) {
 }
 
 TEST_F(DoorTest, ShowTextWritesBothScreens) {
-  Show(s, "Hello", 2, 3, 15, 1, 1);
+  ShowText(s, "Hello", 2, 3, 15, 1, LineMode::kNewLine);
   EXPECT_EQ(Sent(), "\x1b[1;37m\x1b[44m\x1b[2;3HHello\r\n");
   EXPECT_EQ(Row(2).substr(2, 5), "Hello");
   EXPECT_EQ(s.screen.At(2, 3).attr, 0x1F);
   EXPECT_EQ(s.screen.row(), 3);  // line mode 1 ends the local line
   EXPECT_EQ(s.screen.col(), 1);
-  EXPECT_TRUE(s.OutText.empty());
 }
 
 TEST_F(DoorTest, ShowTextLineModesLocally) {
   s.screen.Locate(4, 1);
-  Show(s, "ab", -1, -1, -1, -1, 2);  // text and CR LF to the caller, no local line end
+  ShowText(s, "ab", -1, -1, -1, -1, LineMode::kRemoteNewLine);  // text and CR LF to the caller, no local line end
   EXPECT_EQ(Sent(), "ab\r\n");
   EXPECT_EQ(s.screen.row(), 4);
   EXPECT_EQ(s.screen.col(), 3);
-  Show(s, "cd", -1, -1, -1, -1, 3);  // caller only
+  ShowText(s, "cd", -1, -1, -1, -1, LineMode::kRemoteOnly);  // caller only
   EXPECT_EQ(Sent(), "cd\r\n");
   EXPECT_EQ(Row(4).substr(0, 4), "ab  ");
 }
@@ -115,7 +114,7 @@ TEST_F(DoorTest, ShowTextLineModesLocally) {
 TEST_F(DoorTest, LineModeThreeInALocalSessionShowsNothing) {
   Local();
   s.screen.Locate(4, 1);
-  Show(s, "hidden", 4, 1, -1, -1, 3);
+  ShowText(s, "hidden", 4, 1, -1, -1, LineMode::kRemoteOnly);
   EXPECT_EQ(Row(4), std::string(80, ' '));
   EXPECT_EQ(env.line().send_calls, 0);
 }
@@ -124,35 +123,35 @@ TEST_F(DoorTest, SkipCodeMovesRightOnBothScreens) {
   s.screen.Locate(6, 5);
   s.screen.Print(std::string(20, 'x'));
   s.screen.Locate(6, 5);
-  Show(s, "\x1bJ12", 3, 3, -1, -1, 0);  // a position is dropped for the skip
+  ShowText(s, "\x1bJ12", 3, 3, -1, -1);  // a position is dropped for the skip
   EXPECT_EQ(Sent(), "\x1b[12C");
   EXPECT_EQ(s.screen.row(), 3);
-  Show(s, "\x1bJ12", -1, -1, -1, -1, 0);
+  ShowText(s, "\x1bJ12", -1, -1, -1, -1);
   EXPECT_EQ(Sent(), "\x1b[12C");
   EXPECT_EQ(s.screen.col(), 3 + 24);
 }
 
 TEST_F(DoorTest, LoneBellIsDroppedRemotelyAndSoundsLocally) {
-  ShowHere(s, "\a", -1, -1);
+  ShowTextHere(s, "\a", -1, -1);
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(s.screen.TakeBells(), 0);
   Local();
-  ShowHere(s, "\a", -1, -1);
+  ShowTextHere(s, "\a", -1, -1);
   RefreshLocal(s);
   EXPECT_EQ(env.fake_console().beeps, 1);
 }
 
 TEST_F(DoorTest, AbortCheckPollsTheCallerInARemoteSession) {
-  s.AbortCheck = true;
+  s.term.AbortCheck = true;
   env.line().Type("3");
   env.fake_console().Press("9");
-  ShowHere(s, "menu", -1, -1);
-  EXPECT_EQ(s.KeyPressed, "3");
-  ShowHere(s, "more", -1, -1);
-  EXPECT_EQ(s.KeyPressed, "");  // local keys are not polled remotely
+  ShowTextHere(s, "menu", -1, -1);
+  EXPECT_EQ(s.term.LastKey, "3");
+  ShowTextHere(s, "more", -1, -1);
+  EXPECT_EQ(s.term.LastKey, "");  // local keys are not polled remotely
   Local();
-  ShowHere(s, "x", -1, -1);
-  EXPECT_EQ(s.KeyPressed, "9");
+  ShowTextHere(s, "x", -1, -1);
+  EXPECT_EQ(s.term.LastKey, "9");
 }
 
 TEST_F(DoorTest, ClearLineBlanksToTheEndOnBothScreens) {
@@ -165,33 +164,68 @@ TEST_F(DoorTest, ClearLineBlanksToTheEndOnBothScreens) {
   EXPECT_EQ(Row(5), std::string(40, '#') + std::string(40, ' '));
   EXPECT_EQ(Row(6), std::string(40, '#') + std::string(40, ' '));
   EXPECT_EQ(Row(7), std::string(80, '#'));
-  EXPECT_EQ(s.CurrentProc, "ClearLine");
 }
 
 TEST_F(DoorTest, AttributeReadsACell) {
   s.screen.Set(3, 4, platform::Cell{'A', 207});
-  int fg, bg, attr, ch;
-  Attribute(s, 3, 4, fg, bg, attr, ch);
-  EXPECT_EQ(ch, 65);
-  EXPECT_EQ(attr, 207);
-  EXPECT_EQ(fg, 15);
-  EXPECT_EQ(bg, 12);
+  const CellColour cell = Attribute(s, 3, 4);
+  EXPECT_EQ(cell.ch, 65);
+  EXPECT_EQ(cell.attr, 207);
+  EXPECT_EQ(cell.fg, 15);
+  EXPECT_EQ(cell.bg, 12);
 }
 
-TEST_F(DoorTest, CarrierLossEndsTheSessionAtTheNextOutput) {
+TEST_F(DoorTest, CarrierLossEndsTheSessionAtTheNextWait) {
   s.settings.LogFlag = "LOG";
-  s.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
-  Show(s, "drawing", 1, 1, 7, 0, 0);
+  s.end.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
+  ShowText(s, "drawing", 1, 1, 7, 0);
   Sent();
   env.line().carrier_lost = true;
-  EXPECT_EQ(ExpectEnd([&] { Show(s, "more", 2, 1, 7, 0, 0); }), kCarrierDropped);
-  EXPECT_TRUE(s.LocalMode);
+  EXPECT_EQ(ExpectEnd([&] {
+              ShowText(s, "more", 2, 1, 7, 0);  // goes on locally
+              EXPECT_EQ(Row(2).substr(0, 4), "more");
+              GetKey(s);
+            }),
+            kCarrierDropped);
+  EXPECT_TRUE(s.caller.LocalMode);
   EXPECT_NE(env.FileText("RIDGE-C.LOG").find("Carrier Dropped"), std::string::npos);
+}
+
+TEST_F(DoorTest, OutputIsGatheredUntilTheNextWait) {
+  ShowText(s, "one", 1, 1, 7, 0);
+  ShowText(s, "two", 2, 1, 7, 0);
+  EXPECT_EQ(env.line().send_calls, 0);
+  env.line().Type("k");
+  GetKey(s);
+  EXPECT_EQ(env.line().send_calls, 0) << "a key already waiting: nothing to wait for";
+  env.Schedule(1.0, [&] { env.line().Type("k"); });
+  GetKey(s);
+  EXPECT_EQ(env.line().send_calls, 1);
+  const std::string both = "\x1b[0;37m\x1b[40m\x1b[1;1Hone\x1b[0;37m\x1b[40m\x1b[2;1Htwo";
+  EXPECT_EQ(env.line().TakeSent().substr(0, both.size()), both);
+  // A long screen goes out in pieces of a few kilobytes, not all at the end.
+  for (int i = 0; i < 200; ++i) ShowTextHere(s, std::string(50, 'x'));
+  EXPECT_GE(env.line().send_calls, 3);
+  EXPECT_LE(env.line().send_calls, 4);
+}
+
+TEST_F(DoorTest, AFailureLeavesTheNameOfTheRoutineThatFailed) {
+  {
+    Proc outer(s, "Outer");
+    { Proc inner(s, "Inner"); }
+    EXPECT_EQ(s.end.CurrentProc, "Outer") << "back to the caller's name on return";
+    try {
+      Proc inner(s, "Failing");
+      throw platform::RunError(platform::kFileNotFound);
+    } catch (const platform::RunError&) {
+    }
+    EXPECT_EQ(s.end.CurrentProc, "Failing");
+  }
 }
 
 TEST_F(DoorTest, LocalSessionSendsNothing) {
   Local();
-  Show(s, "local", 1, 1, 14, 0, 1);
+  ShowText(s, "local", 1, 1, 14, 0, LineMode::kNewLine);
   ClearLine(s, 1, 1, 1);
   EXPECT_EQ(Row(1), std::string(80, ' '));
   EXPECT_EQ(env.line().send_calls, 0);
@@ -208,7 +242,6 @@ TEST_F(DoorTest, ScrollUsesTheBiosRules) {
   EXPECT_EQ(s.screen.At(1, 1).ch, ' ');
   Scroll(s, 1, 1, 4, 80, 0, 7);  // 0 blanks the whole window
   EXPECT_EQ(s.screen.At(2, 1).ch, ' ');
-  EXPECT_EQ(s.CurrentProc, "Scroll");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class ScreenFilesTest : public DoorTest {
   ScriptedLine& UseScriptedLine() {
     auto line = std::make_unique<ScriptedLine>();
     ScriptedLine& ref = *line;
-    s.line = std::move(line);
+    s.caller.line = std::move(line);
     return ref;
   }
 };
@@ -76,13 +76,15 @@ TEST_F(ScreenFilesTest, A2300ByteFileGoesOutIn23PiecesAndTheRest) {
   env.FileText("RIDGE-C.ANS") = file;
   ScriptedLine& line = UseScriptedLine();
   DisplayAnsAsc(s);
-  // The clear, then 23 pieces of 99 bytes and 22 left-over bytes.
-  ASSERT_EQ(line.writes.size(), 1u + 1u + 23u + 1u);
-  EXPECT_EQ(line.writes[0], "\x1b[40m\x1b[2J");
-  EXPECT_EQ(line.writes[1], "\x1b[1;1H");
+  // The clear with the first of 23 pieces of 99 bytes, then the other 22
+  // pieces and 22 left-over bytes.
+  const std::string clear = "\x1b[40m\x1b[2J\x1b[1;1H";
+  ASSERT_EQ(line.writes.size(), 23u + 1u);
+  EXPECT_EQ(line.writes[0].substr(0, clear.size()), clear);
+  line.writes[0].erase(0, clear.size());
   std::string sent;
-  for (size_t k = 2; k < line.writes.size(); ++k) {
-    if (k < 25) {
+  for (size_t k = 0; k < line.writes.size(); ++k) {
+    if (k < 23) {
       EXPECT_EQ(line.writes[k].size(), 99u);
     }
     sent += line.writes[k];
@@ -90,7 +92,6 @@ TEST_F(ScreenFilesTest, A2300ByteFileGoesOutIn23PiecesAndTheRest) {
   EXPECT_EQ(line.writes.back().size(), 22u);
   EXPECT_EQ(sent, file.substr(0, 2299));
   EXPECT_GE(env.slept, 5.0);  // the wait, then the wipe
-  EXPECT_EQ(s.CurrentProc, "TimeDelay");
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(Row(r), std::string(80, ' ')) << r;
 }
 
@@ -98,24 +99,25 @@ TEST_F(ScreenFilesTest, SmallFilesGoOutAsTheLeftOverPiece) {
   env.FileText("RIDGE-C.ANS") = File(100);
   ScriptedLine& line = UseScriptedLine();
   DisplayAnsAsc(s);
-  ASSERT_EQ(line.writes.size(), 2u + 23u + 1u);
-  EXPECT_EQ(line.writes[2].size(), 4u);
+  ASSERT_EQ(line.writes.size(), 23u + 1u);
+  EXPECT_EQ(line.writes[1].size(), 4u);
   EXPECT_EQ(line.writes.back(), File(100).substr(92, 7));
 
   env.FileText("RIDGE-C.ANS") = File(20);
   line.writes.clear();
   DisplayAnsAsc(s);
-  ASSERT_EQ(line.writes.size(), 3u);  // the clear and the 19 shown bytes
-  EXPECT_EQ(line.writes[2], File(20).substr(0, 19));
+  std::string sent;
+  for (const std::string& w : line.writes) sent += w;
+  EXPECT_EQ(sent, "\x1b[40m\x1b[2J\x1b[1;1H" + File(20).substr(0, 19));
 }
 
 TEST_F(ScreenFilesTest, TheCallerSkipsWithS) {
   env.FileText("RIDGE-C.ANS") = File(2300);
   ScriptedLine& line = UseScriptedLine();
-  line.key_after = 3;  // "s" arrives after the first piece: seen with the second
+  line.key_after = 1;  // "s" arrives after the first piece: seen with the second
   line.key = 's';
   DisplayAnsAsc(s);
-  EXPECT_EQ(line.writes.size(), 4u);  // the clear and two pieces
+  EXPECT_EQ(line.writes.size(), 2u);  // the clear with the first piece, and the second
   EXPECT_EQ(env.slept, 0.0);          // no wait, no wipe
   EXPECT_NE(Row(1), std::string(80, ' '));
 }
@@ -125,7 +127,7 @@ TEST_F(ScreenFilesTest, LocalKeysCountOnlyInALocalCall) {
   ScriptedLine& line = UseScriptedLine();
   env.fake_console().Press("S");
   DisplayAnsAsc(s);
-  EXPECT_EQ(line.writes.size(), 26u);  // the sysop's key does not skip a caller's screen
+  EXPECT_EQ(line.writes.size(), 24u);  // the sysop's key does not skip a caller's screen
 
   Local();
   env.fake_console().Press("");
@@ -140,19 +142,19 @@ TEST_F(ScreenFilesTest, WhichFileByDisplayMode) {
   ScriptedLine& line = UseScriptedLine();
   DisplayAnsAsc(s);  // colour: no .ANS, nothing happens
   EXPECT_TRUE(line.writes.empty());
-  s.GraphicsMode = 0;
+  s.term.Graphics = GraphicsMode{0};
   DisplayAnsAsc(s);
   EXPECT_TRUE(line.writes.empty());
-  s.GraphicsMode = 2;
+  s.term.Graphics = GraphicsMode{2};
   DisplayAnsAsc(s);
-  ASSERT_EQ(line.writes.size(), 3u);
-  EXPECT_EQ(line.writes[2], "mono");
+  std::string sent;
+  for (const std::string& w : line.writes) sent += w;
+  EXPECT_EQ(sent, "\x1b[40m\x1b[2J\x1b[1;1Hmono");
   // An empty file is nothing to show, like a missing one.
   env.FileText("RIDGE-C.ASC") = "";
   line.writes.clear();
   DisplayAnsAsc(s);
   EXPECT_TRUE(line.writes.empty());
-  EXPECT_EQ(s.CurrentProc, "DisplayAnsAsc");
 }
 
 TEST_F(ScreenFilesTest, TheLocalCopyIsDrawnFromItsAnsiCodes) {
@@ -202,7 +204,7 @@ class ViewHelpTest : public DoorTest {
     for (int n : {18, 19, 20, 77, 78, 79, 80})
       entries.push_back({n, "", "\x1bP\x0a\x01<" + std::to_string(n) + ">"});
     env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
-    s.ShowTimeLeft = true;
+    s.clock.ShowTimeLeft = true;
   }
   // The entries shown, in order, from what the caller received.
   std::vector<int> Shown() {
@@ -218,7 +220,7 @@ TEST_F(ViewHelpTest, PagesWithPromptsBetween) {
   env.line().Type("xyzq");
   ViewHelp(s, 4, 77);
   EXPECT_EQ(Shown(), (std::vector<int>{18, 77, 19, 78, 19, 79, 19, 80, 20}));
-  EXPECT_FALSE(s.ShowTimeLeft);
+  EXPECT_FALSE(s.clock.ShowTimeLeft);
   EXPECT_TRUE(env.line().input.empty());  // one key per prompt
   EXPECT_EQ(Row(10).substr(0, 4), "<20>");
   EXPECT_EQ(Row(23), std::string(80, ' '));

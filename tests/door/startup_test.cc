@@ -11,6 +11,7 @@
 #include "door/input.h"
 #include "door/session_end.h"
 #include "platform/fake_env.h"
+#include "tests/door/door_fixture.h"
 #include "formats/message_file.h"
 #include "platform/run_error.h"
 
@@ -53,7 +54,7 @@ std::string DoorSys(const std::string& com = "COM1:", const std::string& graphic
 
 class StartupTest : public ::testing::Test {
  protected:
-  StartupTest() : session_(std::make_unique<Session>(env)) {
+  StartupTest() : session_(std::make_unique<Session>(env, door::testing::TestProgram())) {
     env.FileText("RIDGE-C.CFG") = Config();
     env.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "") + NodeRecord("02F8", "3 ", "") +
                                    NodeRecord("0001", "0 ", "/bbs/node3/");
@@ -68,18 +69,21 @@ class StartupTest : public ::testing::Test {
   }
 
   // Runs StartUp; returns the failure's step, or -1 when start-up ended
-  // normally, or -2 when it ended the program.
+  // normally, or -2 when it ended the program, or -3 when it ended the
+  // session.
   // Each run is a fresh program run.
   int Start(const std::string& command_line = "") {
-    session_ = std::make_unique<Session>(env);
+    session_ = std::make_unique<Session>(env, door::testing::TestProgram());
     S().CommandLine = command_line;
     try {
       StartUp(S());
     } catch (const platform::RunError& e) {
       error_code = e.code();
-      return S().StartupStep;
+      return static_cast<int>(S().end.Step);
     } catch (const platform::ProgramEnd&) {
       return -2;
+    } catch (const SessionEnd&) {
+      return -3;
     }
     return -1;
   }
@@ -105,21 +109,20 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, LocalSessionOnTheSysopsKeyboard) {
   PressLater(1.0, "x");
   ASSERT_EQ(Start("LOCAL"), -1);
-  EXPECT_TRUE(S().LocalMode);
-  EXPECT_FALSE(S().PortOpen);
+  EXPECT_TRUE(S().caller.LocalMode);
+  EXPECT_FALSE(S().caller.PortOpen);
   EXPECT_TRUE(env.line_requests.empty());
-  EXPECT_EQ(S().UserName, "SAM SYSOP");
-  EXPECT_EQ(S().BaudText, "Local");
-  EXPECT_EQ(S().EndTime - S().StartTime, 99 * 60 - 5);
-  EXPECT_EQ(S().GraphicsMode, 1);
-  EXPECT_EQ(S().StartupStep, 0);
-  EXPECT_EQ(S().LogInLine, "IN: SAM SYSOP 14:02 12-25-1994 Local Color");
+  EXPECT_EQ(S().caller.UserName, "SAM SYSOP");
+  EXPECT_EQ(S().caller.BaudText, "Local");
+  EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, 99 * 60 - 5);
+  EXPECT_EQ(S().term.Graphics, GraphicsMode{1});
+  EXPECT_EQ(S().end.Step, StartupStep{0});
+  EXPECT_EQ(S().end.LogInLine, "IN: SAM SYSOP 14:02 12-25-1994 Local Color");
   EXPECT_EQ(Row(24, 64).substr(0, 6), "KeyBrd");
   EXPECT_EQ(Row(23, 26).substr(0, 29), "* Press Any Key to continue *");
   EXPECT_EQ(S().screen.At(23, 26).attr, 0x0E);  // "* " in yellow
   EXPECT_EQ(S().screen.At(23, 28).attr, 0x0F);  // "Press " in white
   EXPECT_TRUE(env.fake_console().keys.empty()) << "the key was read";
-  EXPECT_EQ(S().CurrentProc, "ChangeColor");
 }
 
 TEST_F(StartupTest, CommandLineWords) {
@@ -144,14 +147,14 @@ TEST_F(StartupTest, CommandLineWords) {
     fresh.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});
     fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press("x"); });
     Guard(fresh);
-    Session session(fresh);
+    Session session(fresh, door::testing::TestProgram());
     session.CommandLine = c.line;
     StartUp(session);
-    EXPECT_EQ(session.LocalMode, c.local) << c.line;
-    EXPECT_EQ(session.FossilMode, c.fossil) << c.line;
-    EXPECT_EQ(session.SplitWipe, c.split) << c.line;
-    EXPECT_EQ(session.AliasMode, c.alias) << c.line;
-    EXPECT_EQ(session.UserName, c.name) << c.line;
+    EXPECT_EQ(session.caller.LocalMode, c.local) << c.line;
+    EXPECT_EQ(session.caller.Fossil != FossilState::kOff, c.fossil != 0) << c.line;
+    EXPECT_EQ(session.caller.SplitWipe, c.split) << c.line;
+    EXPECT_EQ(session.caller.AliasMode, c.alias) << c.line;
+    EXPECT_EQ(session.caller.UserName, c.name) << c.line;
     EXPECT_TRUE(fresh.line_requests.empty()) << c.line << ": no port in a local session";
   }
 }
@@ -170,7 +173,7 @@ TEST_F(StartupTest, CompanionProgramsRunAndEndTheProgram) {
     ASSERT_EQ(env.programs_run.size(), 1u) << c.line;
     EXPECT_EQ(env.programs_run[0].program, c.program) << c.line;
     EXPECT_TRUE(env.programs_run[0].args.empty());
-    EXPECT_TRUE(S().LocalMode);
+    EXPECT_TRUE(S().caller.LocalMode);
     EXPECT_TRUE(env.line_requests.empty());
   }
 }
@@ -191,7 +194,7 @@ TEST_F(StartupTest, NoConfigurationRunsTheSetupProgram) {
   EXPECT_EQ(Start(""), -2);
   ASSERT_EQ(env.programs_run.size(), 1u);
   EXPECT_EQ(env.programs_run[0].program, "rc_setup");
-  EXPECT_TRUE(S().LocalMode);
+  EXPECT_TRUE(S().caller.LocalMode);
 }
 
 TEST_F(StartupTest, FailuresByStep) {
@@ -242,23 +245,23 @@ TEST_F(StartupTest, FailuresByStep) {
 TEST_F(StartupTest, RemoteCallOnTheNodesPort) {
   TypeLater(3.0, "x");
   ASSERT_EQ(Start(""), -1);
-  EXPECT_FALSE(S().LocalMode);
-  EXPECT_TRUE(S().PortOpen);
+  EXPECT_FALSE(S().caller.LocalMode);
+  EXPECT_TRUE(S().caller.PortOpen);
   ASSERT_EQ(env.line_requests.size(), 1u);
   EXPECT_FALSE(env.line_requests[0].fossil);
   EXPECT_EQ(env.line_requests[0].port, 0x3F8);
   EXPECT_EQ(env.line_requests[0].irq, 4);
-  EXPECT_EQ(S().UserName, "JOHN SMITH");
-  EXPECT_EQ(S().BaudText, "2400");
-  EXPECT_EQ(S().NodeNumber, "1");
-  EXPECT_EQ(S().EndTime - S().StartTime, 45 * 60 - 5);
-  EXPECT_EQ(S().LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Color");
+  EXPECT_EQ(S().caller.UserName, "JOHN SMITH");
+  EXPECT_EQ(S().caller.BaudText, "2400");
+  EXPECT_EQ(S().caller.NodeNumber, "1");
+  EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, 45 * 60 - 5);
+  EXPECT_EQ(S().end.LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Color");
   EXPECT_EQ(Row(24, 2).substr(0, 19), "Baud: 2400 / Node 1");
   EXPECT_EQ(Row(24, 64).substr(0, 6), "      ") << "no KeyBrd indicator";
   const std::string sent = Sent();
   EXPECT_EQ(sent.substr(0, 3), "\x1b[!") << "the RIP probe comes first";
   EXPECT_NE(sent.find("\x1b[23;26H* "), std::string::npos) << "the caller sees the prompt";
-  EXPECT_EQ(S().StartupStep, 0);
+  EXPECT_EQ(S().end.Step, StartupStep{0});
 }
 
 TEST_F(StartupTest, DropFileFoundInTheNodesDirectoryInAnyCase) {
@@ -267,9 +270,9 @@ TEST_F(StartupTest, DropFileFoundInTheNodesDirectoryInAnyCase) {
   env.FileText("/bbs/node3/door.sys") = DoorSys("COM1:", "GR", "45", "node three");
   TypeLater(3.0, "x");
   ASSERT_EQ(Start(""), -1);
-  EXPECT_EQ(S().NodeNumber, "3");
-  EXPECT_EQ(S().DropFilePath, "/bbs/node3/door.sys");
-  EXPECT_EQ(S().UserName, "NODE THREE");
+  EXPECT_EQ(S().caller.NodeNumber, "3");
+  EXPECT_EQ(S().caller.DropFilePath, "/bbs/node3/door.sys");
+  EXPECT_EQ(S().caller.UserName, "NODE THREE");
   EXPECT_EQ(env.line_requests[0].port, 1) << "record 3 holds 0001";
   EXPECT_EQ(Row(24, 2).substr(0, 19), "Baud: 2400 / Node 3");
 }
@@ -278,7 +281,7 @@ TEST_F(StartupTest, UndefinedNodeVariableIsNodeOne) {
   env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "PCBNODE");
   TypeLater(3.0, "x");
   ASSERT_EQ(Start(""), -1);
-  EXPECT_EQ(S().NodeNumber, "1");
+  EXPECT_EQ(S().caller.NodeNumber, "1");
   EXPECT_EQ(env.line_requests[0].port, 0x3F8);
 }
 
@@ -286,20 +289,20 @@ TEST_F(StartupTest, DropFileSaysLocal) {
   env.FileText("DOOR.SYS") = DoorSys("COM0:", "GR", "150");
   PressLater(1.0, "x");
   ASSERT_EQ(Start(""), -1);
-  EXPECT_TRUE(S().LocalMode);
-  EXPECT_FALSE(S().PortOpen);
+  EXPECT_TRUE(S().caller.LocalMode);
+  EXPECT_FALSE(S().caller.PortOpen);
   EXPECT_TRUE(env.line_requests.empty());
-  EXPECT_EQ(S().BaudText, "Local");
-  EXPECT_EQ(S().UserName, "JOHN SMITH");
-  EXPECT_EQ(S().EndTime - S().StartTime, 99 * 60 - 5) << "150 minutes are cut to 99";
-  EXPECT_EQ(S().LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 Local Color");
+  EXPECT_EQ(S().caller.BaudText, "Local");
+  EXPECT_EQ(S().caller.UserName, "JOHN SMITH");
+  EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, 99 * 60 - 5) << "150 minutes are cut to 99";
+  EXPECT_EQ(S().end.LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 Local Color");
 }
 
 TEST_F(StartupTest, AliasFromDoorSys) {
   PressLater(1.0, "x");
   env.FileText("DOOR.SYS") = DoorSys("COM0:");
   ASSERT_EQ(Start("ALIAS"), -1);
-  EXPECT_EQ(S().UserName, "JAZZY");
+  EXPECT_EQ(S().caller.UserName, "JAZZY");
 }
 
 TEST_F(StartupTest, FossilDriverAnswers) {
@@ -307,8 +310,8 @@ TEST_F(StartupTest, FossilDriverAnswers) {
   ASSERT_EQ(Start("FOSSIL"), -1);
   ASSERT_EQ(env.line_requests.size(), 1u);
   EXPECT_TRUE(env.line_requests[0].fossil);
-  EXPECT_EQ(S().FossilMode, 6484);
-  EXPECT_TRUE(S().PortOpen);
+  EXPECT_EQ(S().caller.FossilStatus, 6484);
+  EXPECT_TRUE(S().caller.PortOpen);
   EXPECT_EQ(Row(24, 2).substr(0, 21), "Baud: 2400 F / Node 1");
 }
 
@@ -320,7 +323,7 @@ TEST_F(StartupTest, NoFossilDriverIsTheFullErrorReport) {
   EXPECT_EQ(Row(1).substr(0, 43), "Fossil Error #0 / Shutting Down Door...    ");
   EXPECT_EQ(Row(2).substr(0, 46), "Try Door Using Standard COM Port Addressing...");
   EXPECT_NEAR(env.Timer() - before, 5.0, 0.1);
-  EXPECT_FALSE(S().PortOpen);
+  EXPECT_FALSE(S().caller.PortOpen);
 }
 
 TEST_F(StartupTest, ColourQuestion) {
@@ -328,7 +331,7 @@ TEST_F(StartupTest, ColourQuestion) {
     const char* keys;
     int graphics;
     int exit_reason;
-  } cases[] = {{"xC", 1, 0}, {"m", 2, 0}, {"7a", 0, kNoneAnsi}};
+  } cases[] = {{"xC", 1, 0}, {"m", 2, 0}, {"7a", 0, static_cast<int>(kNoneAnsi)}};
   for (const Case& c : cases) {
     platform::FakeEnv fresh;
     fresh.FileText("RIDGE-C.CFG") = Config();
@@ -337,18 +340,15 @@ TEST_F(StartupTest, ColourQuestion) {
     fresh.FileText("DOOR.SYS") = DoorSys("COM1:", "NG");
     fresh.Schedule(3.0, [&fresh, &c] { fresh.line().Type(c.keys); });
     Guard(fresh);
-    Session session(fresh);
+    Session session(fresh, door::testing::TestProgram());
     session.settings.LogFlag = "LOG";
-    try {
-      StartUp(session);
-    } catch (const platform::ProgramEnd&) {
-    }
-    EXPECT_EQ(session.GraphicsMode, c.graphics) << c.keys;
-    EXPECT_EQ(session.ExitReason, c.exit_reason) << c.keys;
-    EXPECT_EQ(session.LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Mono") << c.keys;
+    RunSession(session, [&] { StartUp(session); });
+    EXPECT_EQ(session.term.Graphics, GraphicsMode{c.graphics}) << c.keys;
+    EXPECT_EQ(session.end.Reason, ExitReason{c.exit_reason}) << c.keys;
+    EXPECT_EQ(session.end.LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Mono") << c.keys;
     EXPECT_EQ(session.screen.RowText(23).find("Press Any Key"), std::string::npos)
         << "no key prompt after the question";
-    if (c.exit_reason) {
+    if (c.exit_reason != 0) {
       EXPECT_NE(fresh.FileText("RIDGE-C.LOG").find("OUT: 14:02 None ANSI - Aborted Game"),
                 std::string::npos);
     }
@@ -360,7 +360,7 @@ TEST_F(StartupTest, ShortenedTimeQuestion) {
   env.SetTime(1994, 12, 25, 23, 30, 0);
   TypeLater(3.0, "y");
   ASSERT_EQ(Start(""), -1);
-  EXPECT_EQ(S().AdjustedMinutes, 30);
+  EXPECT_EQ(S().clock.AdjustedMinutes, 30);
   EXPECT_EQ(S().screen.RowText(23).find("Press Any Key"), std::string::npos);
 
   platform::FakeEnv fresh;
@@ -371,9 +371,9 @@ TEST_F(StartupTest, ShortenedTimeQuestion) {
   fresh.SetTime(1994, 12, 25, 23, 30, 0);
   fresh.Schedule(3.0, [&fresh] { fresh.line().Type("qN"); });
   Guard(fresh);
-  Session session(fresh);
-  EXPECT_THROW(StartUp(session), platform::ProgramEnd);
-  EXPECT_EQ(session.ExitReason, kSelectedNoTime);
+  Session session(fresh, door::testing::TestProgram());
+  EXPECT_NE(RunSession(session, [&] { StartUp(session); }), -1);
+  EXPECT_EQ(session.end.Reason, kSelectedNoTime);
 }
 
 TEST_F(StartupTest, RipTerminalIsAnnounced) {
@@ -432,7 +432,6 @@ TEST_F(StartupTest, ScrollBoxSlidesBothHalvesOut) {
   for (int row = 3; row <= 16; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
   EXPECT_EQ(Row(2), row2);
   EXPECT_EQ(Row(17), row2);
-  EXPECT_EQ(S().CurrentProc, "ScrollBox");
   EXPECT_TRUE(env.line().sent.empty());
 }
 

@@ -18,10 +18,10 @@ class SysopTest : public DoorTest {
  protected:
   SysopTest() {
     s.settings.LogFlag = "LOG";
-    s.SessionPhase = 2;
-    s.BaudText = "2400";
-    s.UserName = "JOHN SMITH";
-    s.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
+    s.clock.SessionPhase = 2;
+    s.caller.BaudText = "2400";
+    s.caller.UserName = "JOHN SMITH";
+    s.end.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
     int minutes = 30;
     SetTimes(s, minutes);
     env.Schedule(36000, [] { throw std::runtime_error("the chat never ended"); });
@@ -33,8 +33,8 @@ class SysopTest : public DoorTest {
 };
 
 TEST_F(SysopTest, StatusLinesAsTheTablePlacesThem) {
-  s.FossilMode = 6484;
-  s.NodeNumber = "3";
+  s.caller.Fossil = FossilState::kAnswered;
+  s.caller.NodeNumber = "3";
   Sent();
   SysopLines(s);
   EXPECT_EQ(At(24, 1, 22), " Baud: 2400 F / Node 3");
@@ -49,14 +49,13 @@ TEST_F(SysopTest, StatusLinesAsTheTablePlacesThem) {
     EXPECT_EQ(s.screen.At(24, col).attr, 0x70) << col;
     EXPECT_EQ(s.screen.At(25, col).attr, 0x70) << col;
   }
-  EXPECT_EQ(s.MinutesLeft, 29);
+  EXPECT_EQ(s.clock.MinutesLeft, 29);
   EXPECT_EQ(s.screen.window_top(), 1);
   EXPECT_EQ(s.screen.window_bottom(), 23);
   EXPECT_EQ(s.screen.row(), 1);
   EXPECT_EQ(s.screen.col(), 1);
   EXPECT_TRUE(s.screen.cursor_visible());
   EXPECT_EQ(Sent(), "") << "the caller never sees the status lines";
-  EXPECT_EQ(s.CurrentProc, "SysopLines");
 }
 
 TEST_F(SysopTest, UserFieldByNameLength) {
@@ -72,27 +71,27 @@ TEST_F(SysopTest, UserFieldByNameLength) {
       {"", "User: [ ******************]"},
   };
   for (const auto& c : cases) {
-    s.UserName = c.name;
+    s.caller.UserName = c.name;
     SysopLines(s);
     EXPECT_EQ(At(25, 2, c.shown.size() + 1), c.shown + " ") << c.name;
   }
 }
 
 TEST_F(SysopTest, BaudFieldWithoutFossilAndAVeryLongSpeed) {
-  s.FossilMode = 0;
-  s.NodeNumber = "";
+  s.caller.Fossil = FossilState::kOff;
+  s.caller.NodeNumber = "";
   SysopLines(s);
   EXPECT_EQ(At(24, 1, 12), " Baud: 2400 ");
-  s.BaudText = std::string(200, '9');
+  s.caller.BaudText = std::string(200, '9');
   SysopLines(s);
   EXPECT_EQ(Row(25).substr(1, 7), "User: [") << "a long speed never wraps into row 25";
 }
 
 TEST_F(SysopTest, F1StopsBelowNinetyNineMinutes) {
-  ASSERT_EQ(s.SecondsLeft, 1795);
+  ASSERT_EQ(s.clock.SecondsLeft, 1795);
   for (int i = 0; i < 200; ++i) IncreaseTime(s);
-  EXPECT_EQ(s.SecondsLeft, 5935);
-  EXPECT_EQ(s.MinutesLeft, 98);
+  EXPECT_EQ(s.clock.SecondsLeft, 5935);
+  EXPECT_EQ(s.clock.MinutesLeft, 98);
   EXPECT_EQ(At(24, 77, 4), " 98 ");
 }
 
@@ -110,27 +109,27 @@ TEST_F(SysopTest, F1NeverReachesPastMidnight) {
   for (const auto& c : cases) {
     env.SetTime(1994, 12, 25, c.hour, c.minute, 0);
     s.settings.MultiNode = c.multi_node;
-    s.StartTime = ClockSeconds(s);
-    s.EndTime = s.StartTime + c.start_seconds;
-    s.SecondsLeft = c.start_seconds;
+    s.clock.StartTime = ClockSeconds(s);
+    s.clock.EndTime = s.clock.StartTime + c.start_seconds;
+    s.clock.SecondsLeft = c.start_seconds;
     for (int i = 0; i < 50; ++i) IncreaseTime(s);
-    EXPECT_LE(s.SecondsLeft, c.most) << c.hour << ":" << c.minute;
-    EXPECT_GT(s.SecondsLeft, c.most - 60) << c.hour << ":" << c.minute;
-    EXPECT_LE(s.EndTime, 86400) << "ends by midnight";
+    EXPECT_LE(s.clock.SecondsLeft, c.most) << c.hour << ":" << c.minute;
+    EXPECT_GT(s.clock.SecondsLeft, c.most - 60) << c.hour << ":" << c.minute;
+    EXPECT_LE(s.clock.EndTime, 86400) << "ends by midnight";
   }
 }
 
 TEST_F(SysopTest, F2StopsAtOneMinute) {
-  s.EndTime = s.StartTime + 125;
+  s.clock.EndTime = s.clock.StartTime + 125;
   CheckTime(s, true, false);
-  const long key_time = s.LastKeyTime;
+  const long key_time = s.clock.LastKeyTime;
   env.Advance(10);
   DecreaseTime(s);  // 115 left
-  EXPECT_EQ(s.SecondsLeft, 55);
-  EXPECT_EQ(s.LastKeyTime, ClockSeconds(s)) << "the inactivity time-out starts again";
-  EXPECT_NE(s.LastKeyTime, key_time);
+  EXPECT_EQ(s.clock.SecondsLeft, 55);
+  EXPECT_EQ(s.clock.LastKeyTime, ClockSeconds(s)) << "the inactivity time-out starts again";
+  EXPECT_NE(s.clock.LastKeyTime, key_time);
   DecreaseTime(s);
-  EXPECT_EQ(s.SecondsLeft, 55) << "60 seconds or less: nothing but the redraw";
+  EXPECT_EQ(s.clock.SecondsLeft, 55) << "60 seconds or less: nothing but the redraw";
   EXPECT_EQ(At(24, 77, 4), " 0  ");
 }
 
@@ -308,8 +307,8 @@ TEST_F(ChatTest, EscRestoresTheAreaOnBothScreens) {
   // Both cursors and the colour go back where the input left them.
   EXPECT_EQ(s.screen.row(), 20);
   EXPECT_EQ(s.screen.col(), 5);
-  EXPECT_EQ(s.CurrentFg, 12);
-  EXPECT_EQ(s.CurrentBg, 1);
+  EXPECT_EQ(s.term.CurrentFg, 12);
+  EXPECT_EQ(s.term.CurrentBg, 1);
   EXPECT_NE(sent.rfind("\x1b[1;31m\x1b[44m\x1b[20;5H"), std::string::npos);
 }
 
@@ -337,12 +336,12 @@ TEST_F(ChatTest, TheFrameIsDrawnAndTakenAwayAgain) {
 }
 
 TEST_F(ChatTest, TimeCountersStayOffDuringTheChat) {
-  s.ShowTimeLeft = true;
+  s.clock.ShowTimeLeft = true;
   bool during = true;
-  Chat({{'L', "x"}}, [&] { during = s.ShowTimeLeft; });
+  Chat({{'L', "x"}}, [&] { during = s.clock.ShowTimeLeft; });
   EXPECT_FALSE(during);
-  EXPECT_TRUE(s.ShowTimeLeft);
-  EXPECT_EQ(s.LastKeyTime, ClockSeconds(s));
+  EXPECT_TRUE(s.clock.ShowTimeLeft);
+  EXPECT_EQ(s.clock.LastKeyTime, ClockSeconds(s));
 }
 
 TEST_F(ChatTest, ADroppedLineEndsAnIdleChat) {
