@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   const auto wall_start = std::chrono::steady_clock::now();
   const std::clock_t cpu_start = std::clock();
   try {
-    door::GetKey(s, 0);
+    door::GetKey(s);
   } catch (const platform::ProgramEnd&) {
     // the time limit ended the wait
   }
