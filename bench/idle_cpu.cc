@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   const std::clock_t cpu_start = std::clock();
   try {
     door::GetKey(s);
-  } catch (const platform::ProgramEnd&) {
+  } catch (const door::SessionEnd&) {
     // the time limit ended the wait
   }
   const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
