@@ -1,5 +1,5 @@
-// The message library RIDGE-C.SLB: every screen, menu and prompt, shown by
-// its entry number.
+// The program's message library (its short name + ".SLB"): every screen, menu
+// and prompt, shown by its entry number.
 #pragma once
 
 #include <string>

@@ -177,6 +177,23 @@ TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
   }
 }
 
+TEST_F(ErrorReportTest, AStartUpFailureIsToldOnStandardErrorAndToAFossilCaller) {
+  env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({{15, "no drop", "\x1b" "F\x0e" "No drop file."}});
+  s.caller.line.reset();
+  s.caller.PortOpen = false;
+  s.caller.Fossil = FossilState::kAsked;
+  s.end.Step = StartupStep::kNoDropFile;
+  EXPECT_EQ(EndStatus([&] {
+              ErrorHandler(s, platform::RunError(platform::kFileNotFound, "DOOR.SYS: no drop file"));
+            }),
+            1);
+  ASSERT_EQ(env.errors.size(), 1u);
+  EXPECT_EQ(env.errors[0], "Ridgecard: cannot start: DOOR.SYS: no drop file");
+  // The caller's connection gets the message as plain text.
+  EXPECT_EQ(env.line().TakeSent(), "No drop file.\r\n");
+  EXPECT_TRUE(env.line().closed);
+}
+
 TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStartUp) {
   s.settings.MultiNode = true;
   s.end.Step = StartupStep{4};

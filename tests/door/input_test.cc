@@ -288,6 +288,29 @@ TEST_F(InputTest, TimeDelayAcrossMidnight) {
   EXPECT_NEAR(env.Timer(), 3, 0.01);
 }
 
+TEST_F(InputTest, TimeDelayEndingAtMidnight) {
+  // A wait that ends on midnight itself, or a second after it, is that long,
+  // not a day.
+  for (int second : {55, 56}) {
+    env.SetTime(1994, 12, 25, 23, 59, second);
+    const double slept = env.slept;
+    TimeDelay(s, 5, false);
+    EXPECT_NEAR(env.slept - slept, 5, 0.01) << second;
+    TimeDelay(s, 5, true);
+    EXPECT_NEAR(env.slept - slept, 10, 0.01) << second;
+  }
+}
+
+TEST_F(InputTest, EveryWaitNoticesADroppedLineWithinASecond) {
+  for (bool key_ends : {false, true}) {
+    Remote();
+    env.Schedule(2.0, [&] { env.line().carrier_lost = true; });
+    const double before = env.slept;
+    EXPECT_EQ(ExpectEnd([&] { TimeDelay(s, 60, key_ends); }), kCarrierDropped) << key_ends;
+    EXPECT_LE(env.slept - before, 3.1) << key_ends;
+  }
+}
+
 TEST_F(InputTest, FlushKeysEmptiesTheLine) {
   env.line().Type("abc");
   FlushKeys(s);

@@ -131,6 +131,16 @@ TEST_F(DoorTest, SkipCodeMovesRightOnBothScreens) {
   EXPECT_EQ(s.screen.col(), 3 + 24);
 }
 
+TEST_F(DoorTest, AnEndlessSkipIsTheLargestOne) {
+  // A board name or comment can carry ESC "J" and any number of digits.
+  for (const std::string digits : {"255", "256", "2147483648", "99999999999999999999"}) {
+    s.screen.Locate(6, 1);
+    ShowText(s, "\x1bJ" + digits, -1, -1, -1, -1);
+    EXPECT_EQ(Sent(), "\x1b[255C") << digits;
+    EXPECT_EQ(s.screen.row(), 9) << digits;  // 255 blanks from column 1
+  }
+}
+
 TEST_F(DoorTest, LoneBellIsDroppedRemotelyAndSoundsLocally) {
   ShowTextHere(s, "\a", -1, -1);
   EXPECT_EQ(Sent(), "");

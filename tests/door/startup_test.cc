@@ -200,6 +200,8 @@ TEST_F(StartupTest, NoConfigurationRunsTheSetupProgram) {
 TEST_F(StartupTest, FailuresByStep) {
   EXPECT_EQ(Start("?"), 1) << "help";
   EXPECT_EQ(Start(" ? "), 1);
+  EXPECT_EQ(Start("--help"), 1) << "the help words of Linux";
+  EXPECT_EQ(Start("-h"), 1);
 
   env.program_missing = true;
   EXPECT_EQ(Start("SETUP"), 1) << "a companion that cannot be started";
@@ -324,6 +326,20 @@ TEST_F(StartupTest, NoFossilDriverIsTheFullErrorReport) {
   EXPECT_EQ(Row(2).substr(0, 46), "Try Door Using Standard COM Port Addressing...");
   EXPECT_NEAR(env.Timer() - before, 5.0, 0.1);
   EXPECT_FALSE(S().caller.PortOpen);
+}
+
+TEST_F(StartupTest, ALocalCallWithoutTheSysopsTerminalIsRefused) {
+  env.fake_console().has_terminal = false;
+  EXPECT_EQ(Start("LOCAL"), -2);
+  ASSERT_EQ(env.errors.size(), 1u);
+  EXPECT_NE(env.errors[0].find("a local session needs the sysop's terminal"), std::string::npos);
+  EXPECT_FALSE(env.Exists("RIDGE-C.LOG"));
+
+  // The drop file says the call is local, and there is no terminal either.
+  env.errors.clear();
+  env.FileText("DOOR.SYS") = DoorSys("COM0:");
+  EXPECT_EQ(Start("FOSSIL"), -2);
+  EXPECT_EQ(env.errors.size(), 1u);
 }
 
 TEST_F(StartupTest, ColourQuestion) {

@@ -312,6 +312,27 @@ TEST_F(ChatTest, EscRestoresTheAreaOnBothScreens) {
   EXPECT_NE(sent.rfind("\x1b[1;31m\x1b[44m\x1b[20;5H"), std::string::npos);
 }
 
+TEST_F(ChatTest, RestoringAPlainAreaSendsItsColourOnce) {
+  // The area behind the chat in one colour, the way most screens are.
+  for (int row = 6; row <= 16; ++row)
+    for (int col = 17; col <= 64; ++col) s.screen.Set(row, col, platform::Cell{'.', 0x1E});
+  Chat({});
+  const std::string sent = Sent();
+  // The colour goes first, then the area's first row.
+  const size_t from = sent.rfind("\x1b[1;33m\x1b[44m\x1b[6;17H");
+  ASSERT_NE(from, std::string::npos);
+  const std::string restore = sent.substr(from);
+  // One colour, eleven rows of 48 cells each behind its cursor position,
+  // and the way back to the interrupted input.
+  EXPECT_LT(restore.size(), 11u * (48u + 8u) + 40u) << "about 7 KB when every cell had its colour";
+  EXPECT_NE(restore.find("\x1b[7;17H" + std::string(48, '.')), std::string::npos);
+  size_t colours = 0;
+  for (size_t at = restore.find("\x1b[1;33m"); at != std::string::npos;
+       at = restore.find("\x1b[1;33m", at + 1))
+    ++colours;
+  EXPECT_EQ(colours, 1u);
+}
+
 TEST_F(ChatTest, TheFrameIsDrawnAndTakenAwayAgain) {
   // Entry 22: a frame of "#" around the two windows, in light blue.
   std::string frame = "\x1b" "F\x09";
