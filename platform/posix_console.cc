@@ -1,12 +1,14 @@
 #include "platform/posix_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/monotonic_clock.h"
@@ -24,6 +26,8 @@ constexpr double kEscapeWait = 0.05;
 constexpr char kTakeSequence[] = "\x1b[?1049h\x1b[?7l";
 // Colours reset, cursor shown, line wrap on, main screen back.
 constexpr char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// xterm's window manipulation: resize the text area to 25 rows of 80.
+constexpr char kResizeRequest[] = "\x1b[8;25;80t";
 
 // Writes all of `bytes` to a blocking descriptor, giving up when it fails.
 void WriteAll(int fd, const std::string& bytes) {
@@ -58,6 +62,8 @@ bool PosixConsole::Attach() {
   if (state_ == State::kAttached) return true;
   if (state_ == State::kMemoryOnly) return false;
   if (!isatty(in_fd_) || !isatty(out_fd_) || tcgetattr(in_fd_, saved_.get()) != 0) {
+    // A terminal held before that can no longer be taken has gone.
+    if (held_before_) lost_ = true;
     state_ = State::kMemoryOnly;
     return false;
   }
@@ -78,8 +84,53 @@ bool PosixConsole::Attach() {
   held_before_ = true;
   painter_.Invalidate();
   painted_ = false;
+  notice_shown_ = false;
   Write(kTakeSequence);
+  TakeTerminalResized();  // the size is read now
+  ReadSize();
+  if (TooSmall() && !resize_asked_) {
+    resize_asked_ = true;
+    Write(kResizeRequest);
+  }
   return state_ == State::kAttached;
+}
+
+void PosixConsole::ReadSize() {
+  winsize ws{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 && ioctl(in_fd_, TIOCGWINSZ, &ws) != 0) ws = {};
+  term_rows_ = ws.ws_row;
+  term_cols_ = ws.ws_col;
+}
+
+bool PosixConsole::TooSmall() const {
+  // A terminal that tells no size (a serial line, a bare pty) is taken to be
+  // big enough.
+  if (term_rows_ <= 0 || term_cols_ <= 0) return false;
+  return term_rows_ < TextScreen::kRows || term_cols_ < TextScreen::kCols;
+}
+
+void PosixConsole::NoticeResize() {
+  if (state_ != State::kAttached || !TakeTerminalResized()) return;
+  ReadSize();
+  // The terminal may have moved or dropped what it showed.
+  painter_.Invalidate();
+  notice_shown_ = false;
+  if (painted_) Draw();
+}
+
+void PosixConsole::Draw() {
+  if (TooSmall()) {
+    painter_.Invalidate();  // the picture comes back whole
+    if (notice_shown_) return;
+    notice_shown_ = true;
+    Write("\x1b[0m\x1b[2J\x1b[1;1HThe local screen needs " + std::to_string(TextScreen::kCols) +
+          " x " + std::to_string(TextScreen::kRows) + " characters; this terminal has " +
+          std::to_string(term_cols_) + " x " + std::to_string(term_rows_) + ".");
+    return;
+  }
+  notice_shown_ = false;
+  std::string out = painter_.Paint(last_);
+  if (!out.empty()) Write(out);
 }
 
 void PosixConsole::Restore() {
@@ -144,6 +195,36 @@ bool PosixConsole::IsConsoleTerminal(const std::string& device) const {
 void PosixConsole::Lost() {
   ClearTerminalRestore();
   state_ = State::kMemoryOnly;
+  lost_ = true;
+}
+
+bool PosixConsole::HasTerminal() {
+  if (TerminalLost()) return false;
+  switch (state_) {
+    case State::kAttached: return true;
+    case State::kIdle: return isatty(in_fd_) && isatty(out_fd_);
+    case State::kMemoryOnly: return false;
+  }
+  return false;
+}
+
+bool PosixConsole::TerminalLost() {
+  if (lost_) return true;
+  // A hang-up concerns the console while it holds its terminal, has lent it
+  // to a program it runs, or may still take it; never once the terminal is
+  // the caller's line, whose hang-up the line reports.
+  const bool may_take = isatty(in_fd_) && isatty(out_fd_);
+  const bool holds =
+      state_ == State::kAttached || (state_ == State::kIdle && (held_before_ || may_take));
+  if (holds && HangupReceived()) {
+    // Should the terminal still be there (a SIGHUP sent by hand), it gets
+    // its settings back; on a dead one this fails at once.
+    Restore();
+    Lost();
+    return true;
+  }
+  if (state_ == State::kAttached) Pump();  // an input that has ended
+  return lost_;
 }
 
 void PosixConsole::Write(const std::string& bytes) {
@@ -169,21 +250,18 @@ void PosixConsole::Paint(const TextScreen& screen) {
   // an empty picture is no reason to take the terminal.
   if (state_ == State::kIdle && !held_before_ && ShowsNothing(screen)) return;
   if (!Attach()) return;
-  const bool resized = TakeTerminalResized();
-  if (resized) painter_.Invalidate();
-  if (!resized && painted_ && &screen == last_screen_ &&
-      screen.generation() == last_generation_)
-    return;
-  std::string out = painter_.Paint(screen);
+  NoticeResize();  // draws the last picture anew after a resize
+  if (painted_ && &screen == last_screen_ && screen.generation() == last_generation_) return;
   last_ = screen;
   last_screen_ = &screen;
   last_generation_ = screen.generation();
   painted_ = true;
-  if (!out.empty()) Write(out);
+  Draw();
 }
 
 void PosixConsole::Pump() {
   if (state_ != State::kAttached) return;
+  NoticeResize();
   for (;;) {
     pollfd p{in_fd_, POLLIN, 0};
     int r = poll(&p, 1, 0);

@@ -19,6 +19,11 @@ namespace platform {
 // only when both descriptors are terminals and they are not the caller's
 // line; otherwise the local screen lives in memory only: Paint does nothing
 // and ReadKey returns "".
+//
+// The picture needs 80 x 25 cells. A smaller terminal is asked once to resize
+// itself (xterm's CSI 8;25;80 t); while it stays smaller it shows one line
+// saying so instead of the picture, and the whole picture comes back once a
+// SIGWINCH finds it big enough. Keys are read all the while.
 class PosixConsole : public Console {
  public:
   explicit PosixConsole(int in_fd = 0, int out_fd = 1);
@@ -29,6 +34,15 @@ class PosixConsole : public Console {
   void Paint(const TextScreen& screen) override;
   std::string ReadKey() override;
   void Beep() override;
+  // True while the console has a terminal of its own to paint and read: it
+  // holds one, or both descriptors are terminals it may take. Asking takes
+  // nothing.
+  bool HasTerminal() override;
+  // True once the console's terminal has gone: its input ended or failed,
+  // or SIGHUP arrived while the terminal was the console's (held, lent to a
+  // program, or still to be taken; never once it is the caller's line). From
+  // then on the local screen lives in memory only.
+  bool TerminalLost() override;
   int PollFd() const override { return state_ == State::kAttached ? in_fd_ : -1; }
   // Gives the terminal back (settings, cursor, main screen). The next Paint
   // or ReadKey takes it again.
@@ -67,11 +81,23 @@ class PosixConsole : public Console {
   void Write(const std::string& bytes);
   void Lost();  // the terminal went away
   void SettlePending();
+  // Reads the terminal's size; 0 x 0 when it does not tell.
+  void ReadSize();
+  bool TooSmall() const;
+  // After a SIGWINCH: reads the size again and draws the last picture anew.
+  void NoticeResize();
+  // Brings the terminal up to date with last_, or shows the size notice.
+  void Draw();
 
   int in_fd_;
   int out_fd_;
   State state_ = State::kIdle;
   bool held_before_ = false;
+  bool lost_ = false;
+  int term_rows_ = 0;
+  int term_cols_ = 0;
+  bool resize_asked_ = false;   // the terminal has been asked for 80 x 25
+  bool notice_shown_ = false;   // the terminal shows the size notice
   std::unique_ptr<termios> saved_;  // the terminal's settings before we took it
   ScreenPainter painter_;
   KeyDecoder decoder_;

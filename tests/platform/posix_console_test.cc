@@ -1,7 +1,10 @@
 #include "platform/posix_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "platform/posix_env.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -25,6 +29,7 @@ class PtyTest : public ::testing::Test {
     char name[64];
     ASSERT_EQ(ttyname_r(slave_, name, sizeof name), 0);
     slave_name_ = name;
+    TakeTerminalResized();  // no resize left over from another test
   }
   void TearDown() override {
     if (master_ >= 0) close(master_);
@@ -49,6 +54,23 @@ class PtyTest : public ::testing::Test {
     termios t{};
     tcgetattr(slave_, &t);
     return t;
+  }
+  // Gives the terminal a window of `cols` x `rows` characters.
+  void SetWindow(int cols, int rows) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  }
+  // What a resize of the sysop's window brings: SIGWINCH.
+  static void Resized() {
+    InstallSignalHandlers(nullptr);
+    raise(SIGWINCH);
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
   }
   // Waits (up to 2 s) for a key and reads it.
   std::string NextKey(PosixEnv& env) {
@@ -232,6 +254,201 @@ TEST_F(PtyTest, HangUpOfTheTerminalLeavesTheScreenInMemory) {
   EXPECT_FALSE(env.console().attached());
   // Waiting now sleeps instead of waking for the dead terminal.
   EXPECT_FALSE(env.WaitForInput(0.05, nullptr));
+}
+
+// Whether there is a sysop's terminal is told from the descriptors alone:
+// asking neither takes the terminal nor writes to it.
+TEST_F(PtyTest, HasTerminalOnlyWithATerminalOfItsOwn) {
+  const int null_in = open("/dev/null", O_RDONLY);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  struct Case {
+    const char* what;
+    int in, out;
+    bool callers_line;
+    bool expected;
+  } cases[] = {
+      {"a terminal on both", slave_, slave_, false, true},
+      {"input from /dev/null", null_in, slave_, false, false},
+      {"output into a pipe", slave_, pipe_fds[1], false, false},
+      {"pipes", pipe_fds[0], pipe_fds[1], false, false},
+      {"the terminal is the caller's line", slave_, slave_, true, false},
+      {"no descriptors", -1, -1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PosixConsole console(c.in, c.out);
+    if (c.callers_line) console.SetStdioIsCallersLine();
+    EXPECT_EQ(console.HasTerminal(), c.expected);
+    EXPECT_FALSE(console.attached());
+    EXPECT_FALSE(console.TerminalLost());
+  }
+  EXPECT_EQ(Output(), "");
+  EXPECT_TRUE(Settings().c_lflag & ICANON);
+  close(null_in);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+
+  // Held, lent to a program, held again: the terminal is still there.
+  PosixConsole console(slave_, slave_);
+  TextScreen screen;
+  screen.Print("local");
+  console.Paint(screen);
+  EXPECT_TRUE(console.HasTerminal());
+  console.Restore();
+  EXPECT_TRUE(console.HasTerminal());
+  console.Resume();
+  EXPECT_TRUE(console.HasTerminal());
+  EXPECT_FALSE(console.TerminalLost());
+}
+
+// The sysop's terminal closing is seen by asking, without a wait for keys.
+TEST_F(PtyTest, TheEndOfTheTerminalsInputIsALostTerminal) {
+  PosixConsole console(slave_, slave_);
+  TextScreen screen;
+  screen.Print("local");
+  console.Paint(screen);
+  ASSERT_FALSE(console.TerminalLost());
+  close(master_);
+  master_ = -1;
+  EXPECT_TRUE(console.TerminalLost());
+  EXPECT_FALSE(console.HasTerminal());
+  EXPECT_FALSE(console.attached());
+  EXPECT_EQ(console.PollFd(), -1);
+  EXPECT_TRUE(console.TerminalLost()) << "it stays lost";
+}
+
+// SIGHUP is the loss of the console's terminal, unless that terminal is the
+// caller's line: then the line reports the hang-up as a dropped carrier.
+TEST_F(PtyTest, AHangUpSignalLosesTheConsolesOwnTerminal) {
+  InstallSignalHandlers(nullptr);
+  enum Before { kHeld, kLentToAProgram, kNotYetTaken, kCallersLine };
+  struct Case {
+    const char* what;
+    Before before;
+    bool lost;
+  } cases[] = {
+      {"held", kHeld, true},
+      {"lent to a program", kLentToAProgram, true},
+      {"not taken yet", kNotYetTaken, true},
+      {"the caller's line", kCallersLine, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PosixConsole console(slave_, slave_);
+    TextScreen screen;
+    screen.Print("local");
+    if (c.before == kHeld || c.before == kLentToAProgram) console.Paint(screen);
+    if (c.before == kLentToAProgram) console.Restore();
+    if (c.before == kCallersLine) console.SetStdioIsCallersLine();
+    EXPECT_FALSE(console.TerminalLost());
+    Output();
+    raise(SIGHUP);
+    EXPECT_EQ(console.TerminalLost(), c.lost);
+    ClearHangupForTest();
+    EXPECT_EQ(console.TerminalLost(), c.lost) << "it stays so";
+    EXPECT_FALSE(console.HasTerminal());
+    // A terminal still there after a SIGHUP sent by hand gets its settings
+    // back, and is painted on no more.
+    EXPECT_TRUE(Settings().c_lflag & ICANON);
+    console.Resume();
+    console.Paint(screen);
+    EXPECT_FALSE(console.attached());
+    std::string out = Output();
+    EXPECT_EQ(out.find("local"), std::string::npos);
+  }
+}
+
+// On a terminal smaller than 80 x 25 the console asks once for the size it
+// needs and shows one line saying what is missing instead of the picture;
+// terminals of 80 x 25 or more, or that tell no size, get the picture.
+TEST_F(PtyTest, ATerminalSmallerThan80x25IsAskedToGrowAndToldWhy) {
+  struct Case {
+    int cols, rows;
+    bool too_small;
+  } cases[] = {
+      {80, 24, true}, {79, 25, true}, {40, 12, true},  {80, 25, false},
+      {132, 43, false}, {0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+    SetWindow(c.cols, c.rows);
+    PosixConsole console(slave_, slave_);
+    TextScreen screen;
+    screen.Print("hello");
+    console.Paint(screen);
+    const std::string out = Output();
+    const std::string notice = "The local screen needs 80 x 25 characters; this terminal has " +
+                               std::to_string(c.cols) + " x " + std::to_string(c.rows) + ".";
+    EXPECT_EQ(Count(out, "\x1b[8;25;80t"), c.too_small ? 1 : 0);
+    EXPECT_EQ(Count(out, notice), c.too_small ? 1 : 0);
+    EXPECT_EQ(Count(out, "hello"), c.too_small ? 0 : 1);
+    EXPECT_EQ(Count(out, "this terminal has"), c.too_small ? 1 : 0);
+    console.Restore();
+    Output();
+  }
+}
+
+TEST_F(PtyTest, ThePictureComesBackWholeOnceTheTerminalIsBigEnough) {
+  SetWindow(80, 24);
+  PosixEnv env(slave_, slave_);
+  PosixConsole& console = env.console();
+  TextScreen screen;
+  screen.Locate(1, 1);
+  screen.Print("hello");
+  console.Paint(screen);
+  std::string out = Output();
+  ASSERT_EQ(Count(out, "this terminal has 80 x 24."), 1);
+
+  // Keys still work.
+  Type("k");
+  EXPECT_EQ(NextKey(env), "k");
+
+  // A new picture while the terminal is still small shows nothing of it.
+  screen.Locate(2, 1);
+  screen.Print("world");
+  console.Paint(screen);
+  out = Output();
+  EXPECT_EQ(out.find("world"), std::string::npos);
+  EXPECT_EQ(out.find("hello"), std::string::npos);
+
+  // Still too small after a resize: the notice tells the new size; the
+  // terminal is not asked again.
+  SetWindow(60, 20);
+  Resized();
+  EXPECT_EQ(console.ReadKey(), "");
+  out = Output();
+  EXPECT_EQ(Count(out, "this terminal has 60 x 20."), 1);
+  EXPECT_EQ(out.find("\x1b[8;"), std::string::npos);
+  EXPECT_EQ(out.find("world"), std::string::npos);
+
+  // Big enough: the whole picture, as it stands now, without a paint from
+  // the door; the wait for a key notices the resize.
+  SetWindow(80, 25);
+  Resized();
+  EXPECT_FALSE(env.WaitForInput(0.01, nullptr));
+  out = Output();
+  EXPECT_EQ(out.find("this terminal has"), std::string::npos);
+  EXPECT_EQ(Count(out, "\x1b[2J"), 1);
+  EXPECT_EQ(Count(out, "hello"), 1);
+  EXPECT_EQ(Count(out, "world"), 1);
+
+  // From now on only what changes.
+  screen.Locate(3, 1);
+  screen.Print("!");
+  console.Paint(screen);
+  out = Output();
+  EXPECT_EQ(out.find("hello"), std::string::npos);
+  EXPECT_NE(out.find("!"), std::string::npos);
+
+  // Given back for a program and taken again on a small terminal: no second
+  // request to resize.
+  console.Restore();
+  SetWindow(70, 25);
+  console.Resume();
+  out = Output();
+  EXPECT_EQ(out.find("\x1b[8;"), std::string::npos);
+  EXPECT_EQ(Count(out, "this terminal has 70 x 25."), 1);
 }
 
 }  // namespace
