@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/monotonic_clock.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -28,18 +29,6 @@ constexpr char kTakeSequence[] = "\x1b[?1049h\x1b[?7l";
 constexpr char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 // xterm's window manipulation: resize the text area to 25 rows of 80.
 constexpr char kResizeRequest[] = "\x1b[8;25;80t";
-
-// Writes all of `bytes` to a blocking descriptor, giving up when it fails.
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-}
-
 
 // True when every cell of `screen` is a blank on black.
 bool ShowsNothing(const TextScreen& screen) {

@@ -21,6 +21,7 @@
 #include "platform/posix_line.h"
 #include "platform/run_error.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 extern char** environ;
 
@@ -360,14 +361,7 @@ std::optional<std::string> PosixEnv::GetVar(const std::string& name) {
 void PosixEnv::WriteError(const std::string& line) {
   // The sysop's terminal may be showing the local screen: the line goes
   // after it, on a line of its own.
-  std::string text = line + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(STDERR_FILENO, line + "\n");
 }
 
 int PosixEnv::RunProgram(const std::string& program, const std::vector<std::string>& args) {
