@@ -187,9 +187,11 @@ void ClearLine(Session& s, int first_row, int col, int last_row) {
 
 bool CheckCarrier(Session& s) {
   CallerLine& c = s.caller;
+  if (c.CarrierDropped) return true;
   if (!c.PortOpen || c.LocalMode || !c.line) return false;
   if (!c.line->CarrierLost()) return false;
   c.LocalMode = true;
+  c.CarrierDropped = true;
   c.pending.clear();
   return true;
 }

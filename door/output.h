@@ -35,7 +35,7 @@ void ClearLine(Session& s, int first_row, int col, int last_row);
 
 // Looks at the line: once the carrier is gone the session goes on locally
 // (nothing more is sent) and the drop is remembered. True when the caller has
-// gone. Ending the session is left to the next wait.
+// gone, now or before. Ending the session is left to the next wait.
 bool CheckCarrier(Session& s);
 
 // A local screen cell.

@@ -43,6 +43,7 @@ struct CallerLine {
   std::string DropFilePath;
   bool LocalMode = false;  // nobody on the line: nothing is sent or read
   bool PortOpen = false;
+  bool CarrierDropped = false;  // the line dropped: the session goes on locally until it ends
   FossilState Fossil = FossilState::kOff;
   int FossilStatus = 0;  // the driver's answer once asked (6484: usable)
   bool AliasMode = false;

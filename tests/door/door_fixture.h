@@ -54,6 +54,8 @@ class DoorTest : public ::testing::Test {
     s.caller.line = env.OpenLine(platform::LineRequest{}, nullptr);
     s.caller.PortOpen = true;
     s.caller.LocalMode = false;
+    s.caller.CarrierDropped = false;
+    env.line().carrier_lost = false;
   }
   // The sysop at the local keyboard; no line.
   void Local() {

@@ -201,6 +201,16 @@ TEST_F(DoorTest, CarrierLossEndsTheSessionAtTheNextWait) {
   EXPECT_NE(env.FileText("RIDGE-C.LOG").find("Carrier Dropped"), std::string::npos);
 }
 
+TEST_F(DoorTest, ADropNoticedWhileSendingEndsTheSessionAtTheNextWait) {
+  ShowText(s, "drawing", 1, 1, 7, 0);
+  env.line().carrier_lost = true;
+  FlushOutput(s);  // the line finds the carrier gone
+  EXPECT_TRUE(s.caller.LocalMode);
+  env.Schedule(100, [&] { env.fake_console().Press("x"); });  // not waited for
+  EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kCarrierDropped);
+  EXPECT_LT(env.slept, 2.0);
+}
+
 TEST_F(DoorTest, OutputIsGatheredUntilTheNextWait) {
   ShowText(s, "one", 1, 1, 7, 0);
   ShowText(s, "two", 2, 1, 7, 0);
