@@ -41,6 +41,7 @@ enum class OpenMode {
   kUpdate,  // read and write, created when missing
   kCreate,  // created anew (truncated), read and write
   kAppend,  // writes go to the end, created when missing
+  kCreateNew,  // created, read and write; RunError 58 when the name exists already
 };
 
 // DOS sharing modes. kNoLocks is used whenever the board runs a single node.
@@ -62,6 +63,9 @@ class File {
   // Writes at the end of the file.
   virtual void Append(std::string_view bytes) = 0;
   std::string ReadAll() { return ReadAt(0, static_cast<size_t>(Length())); }
+  // Puts what was written on the disk itself before going on (a file that
+  // will be moved into place is whole even after a power cut).
+  virtual void Sync() {}
   virtual void Close() = 0;
 };
 
@@ -145,6 +149,9 @@ class Env {
   // Length in bytes, or -1 when the file does not exist.
   virtual int64_t FileLength(const std::string& name) = 0;
   virtual void Remove(const std::string& name) = 0;
+  // Moves `from` to `to` in one step, replacing `to`: a reader finds the old
+  // file or the new one, never a part of either.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
   // The name as it exists on disk: `name` itself when it exists, otherwise a
   // case-insensitive match of its last component in its directory, otherwise
   // `name` unchanged.

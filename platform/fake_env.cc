@@ -179,6 +179,8 @@ std::unique_ptr<File> FakeEnv::Open(const std::string& name, OpenMode mode, Shar
   auto it = files_.find(name);
   if (mode == OpenMode::kRead && it == files_.end())
     throw RunError(kFileNotFound, name + ": not found");
+  if (mode == OpenMode::kCreateNew && it != files_.end())
+    throw RunError(kFileAlreadyExists, name + ": exists already");
   std::string& data = files_[name];
   if (mode == OpenMode::kCreate) data.clear();
   return std::make_unique<MemoryFile>(&data, mode != OpenMode::kRead, mode == OpenMode::kAppend);
@@ -187,6 +189,14 @@ std::unique_ptr<File> FakeEnv::Open(const std::string& name, OpenMode mode, Shar
 int64_t FakeEnv::FileLength(const std::string& name) {
   auto it = files_.find(name);
   return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
+}
+
+void FakeEnv::Rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) throw RunError(kFileNotFound, from + ": not found");
+  std::string data = std::move(it->second);
+  files_.erase(it);
+  files_[to] = std::move(data);
 }
 
 void FakeEnv::Remove(const std::string& name) {

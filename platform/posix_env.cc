@@ -117,6 +117,10 @@ class PosixFile : public File {
     }
   }
 
+  void Sync() override {
+    if (fdatasync(Fd()) != 0 && errno != EINVAL) ThrowErrno(errno, name_);
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     int fd = fd_;
@@ -271,6 +275,9 @@ std::unique_ptr<File> PosixEnv::Open(const std::string& name, OpenMode mode, Sha
     case OpenMode::kAppend:
       flags |= O_RDWR | O_APPEND | O_CREAT;
       break;
+    case OpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   int fd = open(name.c_str(), flags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
@@ -325,6 +332,12 @@ int64_t PosixEnv::FileLength(const std::string& name) {
   struct stat st;
   if (name.empty() || stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+void PosixEnv::Rename(const std::string& from, const std::string& to) {
+  CheckName(from);
+  CheckName(to);
+  if (rename(from.c_str(), to.c_str()) != 0) ThrowFileError(errno, from);
 }
 
 void PosixEnv::Remove(const std::string& name) {

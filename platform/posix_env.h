@@ -22,6 +22,7 @@ class PosixEnv : public Env {
   bool Exists(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
+  void Rename(const std::string& from, const std::string& to) override;
   std::string ResolveName(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;

@@ -32,6 +32,8 @@ int RunErrorCodeFromErrno(int err) {
     case ENOSPC:
     case EDQUOT:
       return kDiskFull;
+    case EEXIST:
+      return kFileAlreadyExists;
     default:
       return kPathFileAccess;
   }

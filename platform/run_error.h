@@ -13,7 +13,9 @@ namespace platform {
 enum RunErrorCode : int {
   kOverflow = 6,
   kFileNotFound = 53,
+  kFileAlreadyExists = 58,
   kDeviceIo = 57,
+  kBadRecordLength = 59,  // a data file that is no whole number of records
   kDiskFull = 61,
   kBadFileName = 64,
   kPermissionDenied = 70,  // access denied or sharing conflict

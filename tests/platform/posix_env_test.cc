@@ -364,6 +364,22 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
     EXPECT_EQ(env->FileLength("REC.DAT"), -1);
     EXPECT_EQ(ErrorOf([&] { env->Remove("REC.DAT"); }), 53);
 
+    // Creating anew refuses a name that is there; a rename replaces its target.
+    auto n = env->Open("NEW.TMP", OpenMode::kCreateNew, Sharing::kNoLocks);
+    n->Append("first");
+    n->Sync();
+    n.reset();
+    EXPECT_EQ(ErrorOf([&] { env->Open("NEW.TMP", OpenMode::kCreateNew, Sharing::kNoLocks); }),
+              kFileAlreadyExists);
+    auto old = env->Open("OLD.TMP", OpenMode::kCreate, Sharing::kNoLocks);
+    old->Append("second");
+    old.reset();
+    env->Rename("NEW.TMP", "OLD.TMP");
+    EXPECT_FALSE(env->Exists("NEW.TMP"));
+    EXPECT_EQ(env->Open("OLD.TMP", OpenMode::kRead, Sharing::kNoLocks)->ReadAll(), "first");
+    EXPECT_EQ(ErrorOf([&] { env->Rename("NEW.TMP", "OLD.TMP"); }), 53);
+    env->Remove("OLD.TMP");
+
     EXPECT_EQ(env->ResolveName("DOORINFO.DAT"), "DoorInfo.Dat");
     EXPECT_EQ(env->ResolveName("Data/door.sys"), "Data/Door.Sys");
     EXPECT_EQ(env->ResolveName("DATA/DOOR.SYS"), "DATA/DOOR.SYS");  // only the last part
