@@ -4,6 +4,8 @@
 #include "door/session_end.h"
 #include "door/startup.h"
 #include "platform/share_retry.h"
+#include "records/maintenance.h"
+#include "records/players.h"
 
 namespace game {
 
@@ -36,12 +38,14 @@ door::DoorProgram RidgecardProgram() {
       {kAlreadyPlayed, "Already Played Today", false},
       {kQuitBeforePlaying, "Quit Before Playing", false},
       {kNormalExit, "Normal Exit", true},
-      {kMaintenanceWait, "Maintenance Wait Abandoned", true},
+      // A session turned away by maintenance never played: nothing to record.
+      {kMaintenanceWait, "Maintenance Wait Abandoned", false},
+      {kMonthClosed, "Month Closed By Another Node", false},
   };
   return p;
 }
 
-void RunGame(door::Session& s, Game& game) {
+void RunGame(door::Session& s, Game& game, records::Records& r) {
   door::StartUp(s);
   s.clock.SessionPhase = 2;
   s.clock.ShowTimeLeft = false;
@@ -55,6 +59,14 @@ void RunGame(door::Session& s, Game& game) {
   game.PlayAheadDayCopy = game.settings.PlayAheadDay;
 
   door::DisplayAnsAsc(s);
+
+  r.HandsPerDay = game.settings.HandsPerDay;
+  r.MaintenanceMessage = kMaintenanceMessage;
+  records::RunMaintenance(s, r);
+  records::FindPlayer(s, r);
+  // From here a session that ends writes the caller's record, the day's
+  // title and the bulletins (the closing sequence decides by its reason).
+  s.UpdateRecords = [&s, &r] { records::CloseSessionRecords(s, r); };
 
   // The board and the menus come next; until they exist the call ends here.
   door::EndSession(kQuitBeforePlaying);

@@ -5,6 +5,7 @@
 #include "door/program.h"
 #include "door/session.h"
 #include "formats/config_file.h"
+#include "records/records.h"
 
 namespace game {
 
@@ -12,7 +13,11 @@ namespace game {
 inline constexpr door::ExitReason kAlreadyPlayed{2};
 inline constexpr door::ExitReason kQuitBeforePlaying{3};
 inline constexpr door::ExitReason kNormalExit{4};
-inline constexpr door::ExitReason kMaintenanceWait{99};
+inline constexpr door::ExitReason kMaintenanceWait = records::kMaintenanceWait;
+inline constexpr door::ExitReason kMonthClosed = records::kMonthClosed;
+
+// The library entry shown while maintenance works.
+inline constexpr int kMaintenanceMessage = 34;
 
 // Ridgecard as the door library knows it: names, version, the board's time
 // counters, the message numbers of the door's screens and the game's exits.
@@ -26,6 +31,6 @@ struct Game {
 
 // Runs the start sequence and the session; ends the session by throwing
 // (door::RunSession turns that into the closing sequence).
-[[noreturn]] void RunGame(door::Session& s, Game& game);
+[[noreturn]] void RunGame(door::Session& s, Game& game, records::Records& r);
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "door/session.h"
 #include "door/session_end.h"
 #include "game/program.h"
+#include "records/records.h"
 #include "platform/posix_env.h"
 #include "platform/signals.h"
 
@@ -16,9 +17,10 @@ int main(int argc, char** argv) {
     session.CommandLine += argv[i];
   }
   game::Game game;
+  records::Records records;
   int status = 1;
   try {
-    status = door::RunSession(session, [&] { game::RunGame(session, game); });
+    status = door::RunSession(session, [&] { game::RunGame(session, game, records); });
   } catch (...) {
     status = 1;  // a failure while the error itself was being handled
   }

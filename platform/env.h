@@ -66,6 +66,8 @@ class File {
   // Puts what was written on the disk itself before going on (a file that
   // will be moved into place is whole even after a power cut).
   virtual void Sync() {}
+  // True once the file's name has been removed while it was open.
+  virtual bool Unlinked() { return false; }
   virtual void Close() = 0;
 };
 

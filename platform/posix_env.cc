@@ -117,6 +117,11 @@ class PosixFile : public File {
     }
   }
 
+  bool Unlinked() override {
+    struct stat st;
+    return fstat(Fd(), &st) == 0 && st.st_nlink == 0;
+  }
+
   void Sync() override {
     if (fdatasync(Fd()) != 0 && errno != EINVAL) ThrowErrno(errno, name_);
   }

@@ -1,0 +1,133 @@
+#include "records/bulletins.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "door/calendar.h"
+#include "formats/text.h"
+#include "records/champions.h"
+#include "records/players.h"
+
+namespace records {
+
+namespace {
+
+constexpr char kYellow[] = "\x1b[1;33m";
+constexpr char kWhite[] = "\x1b[1;37m";
+constexpr char kRed[] = "\x1b[1;31m";
+constexpr char kCyan[] = "\x1b[1;36m";
+constexpr char kMagenta[] = "\x1b[0;35m";
+
+// The two files written in step, piece by piece.
+struct Writer {
+  std::string ansi, plain;
+  void Put(const char* colour, const std::string& text) {
+    if (colour) ansi += colour;
+    ansi += text;
+    plain += text;
+  }
+  void End() {
+    ansi += "\r\n";
+    plain += "\r\n";
+  }
+};
+
+std::string Score(door::Session& s, Amount a) {
+  return door::Dollar(s, std::to_string(AmountPoints(a)));
+}
+
+// `text` right-aligned in `width`; longer, in full.
+std::string Right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+void ChampionLine(door::Session& s, Writer& w, const char* label, const std::string& stored_name,
+                  Amount score, int fixed) {
+  const std::string name = formats::Trim(stored_name);
+  const std::string points = Score(s, score);
+  const double half = (static_cast<double>(name.size() + points.size()) + fixed) / 2.0;
+  const long blanks = 40 - formats::RoundHalfEven(half);
+  w.Put(nullptr, std::string(static_cast<size_t>(std::max(0L, blanks)), ' '));
+  w.Put(kYellow, label);
+  w.Put(kRed, "is ");
+  w.Put(kCyan, name);
+  w.Put(kRed, " with ");
+  w.Put(kCyan, points);
+  w.End();
+}
+
+void Rule(Writer& w, const std::string& text) {
+  w.Put(kMagenta, text);
+  w.End();
+}
+
+}  // namespace
+
+BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
+                           const std::vector<PlayerRecord>& players, int today) {
+  Writer w;
+  w.ansi += "\x1b[2J";
+  w.plain += "\f";
+  w.End();
+  w.Put(kYellow, std::string(25, ' ') + "* ");
+  w.Put(kWhite, s.program.Title + " Score Card");
+  w.Put(kYellow, " *");
+  w.End();
+  Rule(w, std::string(79, '\xDF'));
+  ChampionLine(s, w, "All Time Champion ", champs.AllTimeName, champs.AllTimeScore, 27);
+  Rule(w, std::string(5, ' ') + std::string(70, '\xC4'));
+  ChampionLine(s, w, "Last Months Champion ", champs.LastMonthName, champs.LastMonthScore, 30);
+  Rule(w, std::string(79, '\xCD'));
+  w.Put(kWhite, " Rank       Players            Monthly   Monthly    Total   Hands  Days  Todays");
+  w.End();
+  w.Put(kWhite, "  ##         Name               Score  +  Bonus  =  Score    Won  Played  Score");
+  w.End();
+  Rule(w, std::string(79, '\xCD'));
+
+  // Highest total first; equal totals keep the order of their records.
+  std::vector<Amount> totals(players.size());
+  for (size_t i = 0; i < players.size(); ++i)
+    totals[i] = AddAmount(players[i].MonthScore, ChampBonus(champs, static_cast<int>(i) + 1));
+  std::vector<size_t> order(players.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return totals[a] > totals[b]; });
+  const int day = std::clamp(today, 1, 31);
+  for (size_t rank = 1; rank <= std::min<size_t>(order.size(), 10); ++rank) {
+    const size_t i = order[rank - 1];
+    const PlayerRecord& p = players[i];
+    const Amount bonus = ChampBonus(champs, static_cast<int>(i) + 1);
+    w.Put(kWhite, door::FormatRank(s, static_cast<int>(rank), 0, 2));
+    w.Put(kYellow, Padded(p.PlayerName, 20));
+    w.Put(kWhite, Right(Score(s, p.MonthScore), 11));
+    w.Put(kWhite, Right(Score(s, bonus), 9));
+    w.Put(kWhite, Right(Score(s, totals[i]), 12));
+    w.Put(kYellow, Right(std::to_string(p.HandsWon), 4));
+    w.Put(kYellow, Right(std::to_string(p.DaysPlayed), 6));
+    w.Put(kWhite, Right(Score(s, p.DayScore[day]), 10));
+    w.End();
+  }
+  Rule(w, std::string(79, '\xDF'));
+  w.ansi += "\x1b[0m\r\n";
+  return BulletinTexts{w.ansi, w.plain};
+}
+
+void WriteBulletins(door::Session& s, const Records& r) {
+  door::Proc proc(s, "WriteBulletins");
+  if (s.settings.AnsiBulletin.empty() || s.settings.TextBulletin.empty()) return;
+  const ChampRecord champs = ReadChamps(s);
+  const std::vector<PlayerRecord> players = ReadPlayers(s);
+  const BulletinTexts texts = BulletinText(s, champs, players, r.Today);
+  for (const auto& [path, text] :
+       {std::pair{s.settings.AnsiBulletin, texts.ansi}, std::pair{s.settings.TextBulletin, texts.plain}}) {
+    const std::string building = Building(path);
+    platform::WithShareRetries(s.RetryPolicy(), [&] {
+      auto file = s.env.Open(building, platform::OpenMode::kCreate, platform::Sharing::kNoLocks);
+      file->WriteAt(0, text);
+      file->Close();
+    });
+    s.env.Rename(building, path);
+  }
+}
+
+}  // namespace records

@@ -1,0 +1,96 @@
+#include "records/champions.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/run_error.h"
+
+namespace records {
+
+namespace {
+
+using platform::OpenMode;
+
+std::string FirstOfMonth(const platform::LocalTime& now) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-01-%04d", now.month, now.year);
+  return text;
+}
+
+}  // namespace
+
+ChampRecord NewChampRecord(const platform::LocalTime& now) {
+  ChampRecord c;
+  c.LastMonthName = Padded("No Champ", kNameSize);
+  c.LastMonthScore = 0;
+  c.LastMonthDate = FirstOfMonth(now);
+  c.AllTimeName = Padded("Nobody", kNameSize);
+  c.AllTimeScore = 0;
+  c.AllTimeDate = now.DateText();
+  for (int d = 1; d <= 31; ++d) {
+    c.DayChampRec[d] = 0;
+    c.DayChampName[d] = Padded("Nobody Yet", kNameSize);
+    c.DayChampScore[d] = 0;
+  }
+  c.LastMaintDay = static_cast<int16_t>(now.day);
+  return c;
+}
+
+Amount ChampBonus(const ChampRecord& champs, int record_no) {
+  Amount bonus = 0;
+  if (record_no < 1) return bonus;
+  for (int d = 1; d <= 31; ++d)
+    if (champs.DayChampRec[d] == record_no)
+      bonus = AddAmount(bonus, PointsAmount(kDayChampBonusPoints));
+  return bonus;
+}
+
+void WriteChamps(door::Session& s, const ChampRecord& champs) {
+  platform::WithShareRetries(s.RetryPolicy(), [&] {
+    auto file = s.env.Open(ChampionsFile(s), OpenMode::kUpdate, Writing(s));
+    file->WriteAt(0, champs.Encode());
+    file->Close();
+  });
+}
+
+void UpdateChamps(door::Session& s, Records& r) {
+  door::Proc proc(s, "UpdateChamps");
+  if (r.PlayerRecNo < 1) return;
+  const int day = std::clamp(r.PlayDay, 1, 31);
+  const PlayerRecord& p = r.Player;
+  const std::string today = s.env.Now().DateText();
+  platform::WithShareRetries(s.RetryPolicy(), [&] {
+    auto file = s.env.Open(ChampionsFile(s), OpenMode::kUpdate, Writing(s));
+    const std::string bytes = file->ReadAt(0, kChampRecordSize);
+    if (bytes.size() < kChampRecordSize)
+      throw platform::RunError(platform::kBadRecordLength,
+                               ChampionsFile(s) + ": shorter than its record");
+    ChampRecord c = ChampRecord::Decode(bytes);
+    // Under the lock: is this still the session's month?
+    if (c.ChangeUnderWay || c.LastMonthDate != r.DataMonth) throw MonthClosed{};
+    bool changed = false;
+    const Amount score = p.DayScore[day];
+    if (score > c.DayChampScore[day]) {
+      c.DayChampRec[day] = static_cast<int16_t>(r.PlayerRecNo);
+      c.DayChampName[day] = Padded(p.PlayerName, kNameSize);
+      c.DayChampScore[day] = score;
+      changed = true;
+    } else if (score == c.DayChampScore[day] && c.DayChampRec[day] != r.PlayerRecNo) {
+      // A tie needs another player: the champion keeps the title.
+      c.DayChampRec[day] = 0;
+      c.DayChampName[day] = Padded("Player's Tied", kNameSize);
+      changed = true;
+    }
+    if (p.MonthScore > c.AllTimeScore) {
+      c.AllTimeName = Padded(p.PlayerName, kNameSize);
+      c.AllTimeScore = p.MonthScore;
+      c.AllTimeDate = today;
+      changed = true;
+    }
+    if (changed) file->WriteAt(0, c.Encode());
+    file->Close();
+    r.Champs = c;
+  });
+}
+
+}  // namespace records

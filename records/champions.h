@@ -1,0 +1,29 @@
+// The champions file: the day champions of the month, last month's champion
+// and the all-time champion, in one 1382-byte record.
+#pragma once
+
+#include "door/session.h"
+#include "records/records.h"
+
+namespace records {
+
+inline constexpr int64_t kDayChampBonusPoints = 5000;
+
+// A new champions record: "No Champ", "Nobody", every day "Nobody Yet", the
+// data month the first of the current month.
+ChampRecord NewChampRecord(const platform::LocalTime& now);
+
+// 5000 points for every day whose champion is record `record_no`.
+Amount ChampBonus(const ChampRecord& champs, int record_no);
+
+// Writes `champs` as the champions record, in place, holding the file for
+// the moment it writes.
+void WriteChamps(door::Session& s, const ChampRecord& champs);
+
+// When the caller quits: the day's title for a higher score (an equal score
+// of someone else makes the day "Player's Tied"; the champion keeps it on an
+// equal score of his own), and the all-time title for a higher month score.
+// Throws MonthClosed (writing nothing) when the month has closed.
+void UpdateChamps(door::Session& s, Records& r);
+
+}  // namespace records

@@ -1,0 +1,321 @@
+#include "records/maintenance.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "door/calendar.h"
+#include "door/message_library.h"
+#include "formats/text.h"
+#include "platform/run_error.h"
+#include "records/champions.h"
+#include "records/players.h"
+
+// How a month change survives a node that dies in the middle of it.
+//
+// Everything is decided from the old month's files, which are left alone
+// until the new month is committed: the results are built under a building
+// name and moved into place (a repeated run builds the same file again), and
+// then the new month's champions record, with ChangeUnderWay set, replaces
+// the old one in one rename. That rename is the point of no return: from it
+// on the month is closed, its champion named and the all-time title given,
+// once. What is left (removing the old month's player records, shuffling the
+// new month's decks, clearing ChangeUnderWay) is done by whoever finds the
+// flag set: the same run, or the next session after a crash, under the
+// marker. While the flag is set no session gets past maintenance, and no
+// session of the old month writes (every write checks the month first).
+//
+// The maintenance marker RIDGE-C.TMP is created only when new, and held
+// (locked) by the node that works; a marker nobody holds was left by a node
+// that died and is taken over.
+
+namespace records {
+
+namespace {
+
+using platform::OpenMode;
+using platform::RunError;
+using platform::Sharing;
+
+constexpr int kMarkerAttempts = 15;
+constexpr char kMarkerLine[] = "Temp File For Multi-Node Maintenance.\r\n";
+
+int MonthOf(const std::string& date) { return formats::DecimalValue(date.substr(0, 2)); }
+int YearOf(const std::string& date) {
+  return date.size() >= 10 ? formats::DecimalValue(date.substr(6, 4)) : 0;
+}
+
+bool SameMonth(const ChampRecord& c, const platform::LocalTime& now) {
+  return MonthOf(c.LastMonthDate) == now.month && YearOf(c.LastMonthDate) == now.year;
+}
+
+int DaysOf(const platform::LocalTime& now) { return door::DaysInMonthOf(now.month, now.year); }
+
+void Loaded(Records& r, const ChampRecord& c) {
+  r.Champs = c;
+  r.DataMonth = c.LastMonthDate;
+}
+
+// Writes `bytes` as `name` in one step: built aside, put on the disk, moved
+// into place.
+void WriteWhole(door::Session& s, const std::string& name, const std::string& bytes) {
+  const std::string building = Building(name);
+  platform::WithShareRetries(s.RetryPolicy(), [&] {
+    auto file = s.env.Open(building, OpenMode::kCreate, Sharing::kNoLocks);
+    file->WriteAt(0, bytes);
+    file->Sync();
+    file->Close();
+  });
+  s.env.Rename(building, name);
+}
+
+void RemoveIfThere(door::Session& s, const std::string& name) {
+  if (s.env.Exists(name)) s.env.Remove(name);
+}
+
+// Changes the champions record on disk, holding it while it is read and
+// written, so that a title won on another node meanwhile is kept.
+ChampRecord ChangeChamps(door::Session& s, const std::function<void(ChampRecord&)>& change) {
+  return platform::WithShareRetries(s.RetryPolicy(), [&] {
+    auto file = s.env.Open(ChampionsFile(s), OpenMode::kUpdate, Writing(s));
+    const std::string bytes = file->ReadAt(0, kChampRecordSize);
+    if (bytes.size() < kChampRecordSize)
+      throw RunError(platform::kBadRecordLength, ChampionsFile(s) + ": shorter than its record");
+    ChampRecord c = ChampRecord::Decode(bytes);
+    change(c);
+    file->WriteAt(0, c.Encode());
+    file->Close();
+    return c;
+  });
+}
+
+void ShowWorking(door::Session& s, const Records& r) {
+  door::ShowMessage(s, r.MaintenanceMessage, true);
+}
+
+// Shuffles the current month's decks.
+void NewDecks(door::Session& s, const platform::LocalTime& now, const Draw& draw) {
+  RemoveIfThere(s, HandsFile(s));
+  ShuffleMonth(s, DaysOf(now), draw);
+}
+
+void FirstTimeSetUp(door::Session& s, Records& r, const platform::LocalTime& now,
+                    const Draw& draw) {
+  RemoveIfThere(s, PlayersFile(s));
+  const ChampRecord c = NewChampRecord(now);
+  WriteWhole(s, ChampionsFile(s), c.Encode());
+  ShowWorking(s, r);
+  NewDecks(s, now, draw);
+  Loaded(r, c);
+}
+
+// The rest of a month change once the new month is committed.
+ChampRecord FinishMonthChange(door::Session& s, const platform::LocalTime& now,
+                              const Draw& draw) {
+  RemoveIfThere(s, PlayersFile(s));
+  NewDecks(s, now, draw);
+  return ChangeChamps(s, [](ChampRecord& c) { c.ChangeUnderWay = false; });
+}
+
+ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime& now,
+                        const Draw& draw) {
+  ShowWorking(s, r);
+  std::optional<ChampRecord> unchanged;  // another run got here first
+  {
+    // Both files are held while the month is read and closed: no title or
+    // save of the old month slips in between.
+    auto champs_file = platform::WithShareRetries(s.RetryPolicy(), [&] {
+      return s.env.Open(ChampionsFile(s), OpenMode::kUpdate, Writing(s));
+    });
+    const std::string champ_bytes = champs_file->ReadAt(0, kChampRecordSize);
+    if (champ_bytes.size() < kChampRecordSize)
+      throw RunError(platform::kBadRecordLength, ChampionsFile(s) + ": shorter than its record");
+    const ChampRecord old = ChampRecord::Decode(champ_bytes);
+    if (!old.ChangeUnderWay && SameMonth(old, now)) {
+      unchanged = old;
+    } else if (!old.ChangeUnderWay) {
+      std::unique_ptr<platform::File> players_file;
+      std::string player_bytes;
+      if (s.env.Exists(PlayersFile(s))) {
+        players_file = platform::WithShareRetries(s.RetryPolicy(), [&] {
+          return s.env.Open(PlayersFile(s), OpenMode::kUpdate, Writing(s));
+        });
+        player_bytes = players_file->ReadAll();
+      }
+      MonthEnd end = CloseMonth(DecodePlayers(player_bytes, PlayersFile(s)), old, now);
+      WriteWhole(s, ResultsFile(s), end.results);
+      end.champs.ChangeUnderWay = true;
+      WriteWhole(s, ChampionsFile(s), end.champs.Encode());  // the point of no return
+    }
+  }  // both files closed: the locks go
+  if (unchanged) return *unchanged;
+  return FinishMonthChange(s, now, draw);
+}
+
+// The work, decided from the files as they are now.
+void DoWork(door::Session& s, Records& r, const platform::LocalTime& now, const Draw& draw) {
+  if (!s.env.Exists(ChampionsFile(s))) return FirstTimeSetUp(s, r, now, draw);
+  ChampRecord c = ReadChamps(s);
+  if (c.ChangeUnderWay) {
+    ShowWorking(s, r);
+    c = FinishMonthChange(s, now, draw);
+  } else if (!SameMonth(c, now)) {
+    c = MonthChange(s, r, now, draw);
+  } else {
+    if (!HandsFileSound(s, DaysOf(now))) {
+      ShowWorking(s, r);
+      NewDecks(s, now, draw);
+    }
+    if (c.LastMaintDay != now.day)
+      c = ChangeChamps(s, [&](ChampRecord& fresh) {
+        fresh.LastMaintDay = static_cast<int16_t>(now.day);
+      });
+  }
+  Loaded(r, c);
+}
+
+bool NeedsWork(door::Session& s, const ChampRecord& c, const platform::LocalTime& now) {
+  return c.ChangeUnderWay || !SameMonth(c, now) || c.LastMaintDay != now.day ||
+         !HandsFileSound(s, DaysOf(now));
+}
+
+// The maintenance marker of a multi-node board.
+class Marker {
+ public:
+  explicit Marker(door::Session& s) : s_(s), name_(MarkerFile(s)) {}
+  ~Marker() {
+    try {
+      Release();
+    } catch (const RunError&) {
+      // The marker could not be removed: the next node finds it unheld.
+    }
+  }
+
+  // Takes the marker; false when another node's maintenance ended while
+  // this one waited for it. A marker held for 15 seconds ends the session.
+  bool Take(int& attempts) {
+    for (;;) {
+      if (TryTake()) return true;
+      if (++attempts >= kMarkerAttempts) door::EndSession(kMaintenanceWait);
+      Pause(s_, 1.0, false);
+      if (!s_.env.Exists(name_)) return false;
+    }
+  }
+
+  void Release() {
+    if (!file_) return;
+    s_.env.Remove(name_);
+    file_->Close();
+    file_.reset();
+  }
+
+ private:
+  bool TryTake() {
+    try {
+      file_ = s_.env.Open(name_, OpenMode::kCreateNew, Sharing::kExclusive);
+      file_->Append(kMarkerLine);
+      return true;
+    } catch (const RunError& e) {
+      if (e.code() != platform::kFileAlreadyExists && e.code() != platform::kPermissionDenied)
+        throw;
+    }
+    // There is a marker. Held, another node is at work; unheld, it was left
+    // by a node that died, and this one takes over.
+    try {
+      file_ = s_.env.Open(name_, OpenMode::kUpdate, Sharing::kExclusive);
+    } catch (const RunError& e) {
+      if (e.code() != platform::kPermissionDenied) throw;
+      return false;
+    }
+    if (file_->Unlinked()) {  // removed by its owner in the meantime
+      file_.reset();
+      return false;
+    }
+    return true;
+  }
+
+  door::Session& s_;
+  std::string name_;
+  std::unique_ptr<platform::File> file_;
+};
+
+}  // namespace
+
+MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord& champs,
+                    const platform::LocalTime& now) {
+  MonthEnd end;
+  ChampRecord& c = end.champs;
+  c = champs;
+  const std::string today = now.DateText();
+  int winner = 0;  // record number; 0: nobody
+  Amount best = 0;
+  for (size_t i = 0; i < players.size(); ++i) {
+    const PlayerRecord& p = players[i];
+    const int record_no = static_cast<int>(i) + 1;
+    ResultRecord result;
+    result.PlayerName = p.PlayerName;
+    result.MonthScore = p.MonthScore;
+    result.DaysPlayed = p.DaysPlayed;
+    result.HandsWon = p.HandsWon;
+    result.FreeHands = p.FreeHands;
+    for (int d = 1; d <= 31; ++d) {
+      if (champs.DayChampRec[d] != record_no) continue;
+      char two[3];
+      std::snprintf(two, sizeof two, "%02d", d);
+      result.DaysWon += two;
+      result.Bonus = AddAmount(result.Bonus, PointsAmount(kDayChampBonusPoints));
+    }
+    if (p.MonthScore > 0) end.results += result.Encode();
+    // Highest total first, the earlier record among equal ones.
+    const Amount total = AddAmount(p.MonthScore, result.Bonus);
+    if (winner == 0 || total > best) {
+      winner = record_no;
+      best = total;
+    }
+  }
+  if (winner > 0) {
+    c.LastMonthName = Padded(players[static_cast<size_t>(winner - 1)].PlayerName, kNameSize);
+    c.LastMonthScore = best;
+  } else {
+    c.LastMonthName = Padded("No Champ", kNameSize);
+    c.LastMonthScore = 0;
+  }
+  c.LastMonthDate = today;
+  if (c.LastMonthScore > c.AllTimeScore) {
+    c.AllTimeName = c.LastMonthName;
+    c.AllTimeScore = c.LastMonthScore;
+    c.AllTimeDate = today;
+  }
+  for (int d = 1; d <= 31; ++d) {
+    c.DayChampRec[d] = 0;
+    c.DayChampName[d] = Padded("Nobody Yet", kNameSize);
+    c.DayChampScore[d] = 0;
+  }
+  c.LastMaintDay = static_cast<int16_t>(now.day);
+  c.ChangeUnderWay = false;
+  return end;
+}
+
+void RunMaintenance(door::Session& s, Records& r, const Draw& draw) {
+  door::Proc proc(s, "RunMaintenance");
+  const platform::LocalTime now = s.env.Now();
+  r.Today = now.day;
+  r.PlayDay = r.Today;
+  int attempts = 0;
+  for (;;) {
+    if (s.env.Exists(ChampionsFile(s))) {
+      const ChampRecord c = ReadChamps(s);
+      if (!NeedsWork(s, c, now)) return Loaded(r, c);
+    }
+    if (!s.settings.MultiNode) return DoWork(s, r, now, draw);
+    Marker marker(s);
+    // Another node's maintenance has ended: decide again from what it left.
+    if (!marker.Take(attempts)) continue;
+    DoWork(s, r, now, draw);
+    marker.Release();
+    return;
+  }
+}
+
+}  // namespace records

@@ -1,0 +1,30 @@
+// The tournament's calendar, run at the start of every session: the first
+// set-up of the data, a lost hands file, the first session of a day, and
+// the month change with its bonuses, results and champions.
+#pragma once
+
+#include "door/session.h"
+#include "records/hands_file.h"
+#include "records/records.h"
+
+namespace records {
+
+// Sets r.Today and r.PlayDay, does what the calendar asks for, and leaves
+// r.Champs and r.DataMonth loaded. On a multi-node board the work is done by
+// one node at a time, under the maintenance marker; a node that waits for
+// another's maintenance more than 15 seconds ends the session (reason 99).
+void RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw());
+
+// The results of a month and the champions record of the next, from the
+// month's players and champions, as the month change writes them: the
+// results of every player with a positive score, in record order; last
+// month's champion (the highest total with bonus, the first of equal ones)
+// and the all-time champion.
+struct MonthEnd {
+  std::string results;  // the .RES file
+  ChampRecord champs;   // the new month's record
+};
+MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord& champs,
+                    const platform::LocalTime& now);
+
+}  // namespace records

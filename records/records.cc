@@ -1,0 +1,67 @@
+#include "records/records.h"
+
+#include "door/input.h"
+#include "door/output.h"
+#include "platform/run_error.h"
+
+namespace records {
+
+std::string HandsFile(const door::Session& s) { return s.FileName(".HND"); }
+std::string PlayersFile(const door::Session& s) { return s.FileName(".DAT"); }
+std::string ChampionsFile(const door::Session& s) { return s.FileName(".CHP"); }
+std::string ResultsFile(const door::Session& s) { return s.FileName(".RES"); }
+std::string MarkerFile(const door::Session& s) { return s.FileName(".TMP"); }
+std::string Building(const std::string& name) { return name + ".new"; }
+
+platform::Sharing Reading(const door::Session& s) {
+  return s.settings.MultiNode ? platform::Sharing::kDenyNone : platform::Sharing::kNoLocks;
+}
+
+platform::Sharing Writing(const door::Session& s) {
+  return s.settings.MultiNode ? platform::Sharing::kDefault : platform::Sharing::kNoLocks;
+}
+
+ChampRecord ReadChamps(door::Session& s) {
+  return platform::WithShareRetries(s.RetryPolicy(), [&] {
+    auto file = s.env.Open(ChampionsFile(s), platform::OpenMode::kRead, Reading(s));
+    std::string bytes = file->ReadAt(0, kChampRecordSize);
+    file->Close();
+    if (bytes.size() < kChampRecordSize)
+      throw platform::RunError(platform::kBadRecordLength,
+                               ChampionsFile(s) + ": shorter than its record");
+    return ChampRecord::Decode(bytes);
+  });
+}
+
+void CheckMonth(door::Session& s, const Records& r) {
+  if (!s.env.Exists(ChampionsFile(s))) throw MonthClosed{};
+  const ChampRecord now = ReadChamps(s);
+  if (now.ChangeUnderWay || now.LastMonthDate != r.DataMonth) throw MonthClosed{};
+}
+
+void EndForClosedMonth(door::Session& s) {
+  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "This month has just been closed on another node;", 3, 1, 14, 0);
+  door::ShowText(s, "your scores up to now are in its results.", 4, 1, 14, 0);
+  Pause(s, 3.0, true);
+  door::EndSession(kMonthClosed);
+}
+
+void Pause(door::Session& s, double seconds, bool key_ends) {
+  door::FlushOutput(s);
+  door::RefreshLocal(s);
+  const double end = s.env.Monotonic() + seconds;
+  for (double now = s.env.Monotonic(); now < end; now = s.env.Monotonic()) {
+    if (key_ends) {
+      std::string key = s.env.console().ReadKey();
+      if (!s.caller.LocalMode) key = door::SerialPort(s);
+      if (!key.empty()) return;
+      s.env.WaitForInput(std::min(end - now, 1.0),
+                         s.caller.LocalMode ? nullptr : s.caller.line.get());
+    } else {
+      s.env.Sleep(end - now);
+    }
+  }
+}
+
+}  // namespace records

@@ -1,0 +1,78 @@
+// What the competition keeps for one session: the caller's player record,
+// today and the day being played, the champions, and the month the session
+// belongs to; with the names of the files and how they are shared.
+#pragma once
+
+#include <string>
+
+#include "door/program.h"
+#include "door/session.h"
+#include "records/layouts.h"
+
+namespace records {
+
+// The ends of a session the records decide.
+inline constexpr door::ExitReason kMaintenanceWait{99};  // another node's maintenance never ended
+inline constexpr door::ExitReason kMonthClosed{98};      // another node closed the session's month
+
+// Thrown by a write of the records when the month it belongs to has been
+// closed by another node since this session began: nothing was written.
+struct MonthClosed {};
+
+struct Records {
+  int HandsPerDay = 1;  // the setting new records start with
+  int MaintenanceMessage = 0;  // the library entry shown while maintenance works
+
+  PlayerRecord Player;
+  int PlayerRecNo = 0;  // 0: no record in the file yet
+  bool CanPlayToday = false;
+  int MissedDays = 0;
+  int AheadDays = 0;
+  Amount BonusTotal = 0;
+
+  int Today = 1;    // day of the month
+  int PlayDay = 1;  // the day whose hands are played
+  ChampRecord Champs;
+  // The champions record's LastMonthDate when maintenance ended: the month
+  // whose files this session reads and writes.
+  std::string DataMonth;
+
+  DayHands Hands;  // the working decks
+};
+
+// The files, by the program's short name.
+std::string HandsFile(const door::Session& s);      // .HND
+std::string PlayersFile(const door::Session& s);    // .DAT
+std::string ChampionsFile(const door::Session& s);  // .CHP
+std::string ResultsFile(const door::Session& s);    // .RES
+std::string MarkerFile(const door::Session& s);     // .TMP
+// The name a file is built under before it is moved into place.
+std::string Building(const std::string& name);
+
+// Sharing on a multi-node board (none at all on a single node): readers
+// share, writers keep the others out for the moment they write.
+platform::Sharing Reading(const door::Session& s);
+platform::Sharing Writing(const door::Session& s);
+
+// The champions record as it is on disk. A file shorter than its record is
+// RunError 59.
+ChampRecord ReadChamps(door::Session& s);
+// Throws MonthClosed unless the champions record still names the session's
+// month (and no month change is being finished).
+void CheckMonth(door::Session& s, const Records& r);
+
+// Tells the caller that the month has closed and ends the session, which
+// then writes no records.
+[[noreturn]] void EndForClosedMonth(door::Session& s);
+
+// What the closing sequence writes for a session that involved play: the
+// caller's record, the day's title, the bulletins. Nothing when the month
+// has closed meanwhile.
+void CloseSessionRecords(door::Session& s, Records& r);
+
+// A pause that does not act on the line: maintenance runs to its end, and a
+// dropped line is acted on at the next wait after it. `key_ends`: a key
+// ends it early.
+void Pause(door::Session& s, double seconds, bool key_ends);
+
+}  // namespace records
