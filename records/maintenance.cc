@@ -160,7 +160,9 @@ void DoWork(door::Session& s, Records& r, const platform::LocalTime& now, const 
   if (c.ChangeUnderWay) {
     ShowWorking(s, r);
     c = FinishMonthChange(s, now, draw);
-  } else if (!SameMonth(c, now)) {
+    // Found on a later day, or in a later month: the calendar goes on below.
+  }
+  if (!SameMonth(c, now)) {
     c = MonthChange(s, r, now, draw);
   } else {
     if (!HandsFileSound(s, DaysOf(now))) {
@@ -197,8 +199,8 @@ class Marker {
   bool Take(int& attempts) {
     for (;;) {
       if (TryTake()) return true;
-      if (++attempts >= kMarkerAttempts) door::EndSession(kMaintenanceWait);
       Pause(s_, 1.0, false);
+      if (++attempts >= kMarkerAttempts) door::EndSession(kMaintenanceWait);  // the 15th wait
       if (!s_.env.Exists(name_)) return false;
     }
   }
