@@ -59,6 +59,9 @@ void UpdateChamps(door::Session& s, Records& r) {
   const int day = std::clamp(r.PlayDay, 1, 31);
   const PlayerRecord& p = r.Player;
   const std::string today = s.env.Now().DateText();
+  // No champions file: no month of this session's any more. Opening it for
+  // update would leave an empty one that no later start-up could read.
+  if (!s.env.Exists(ChampionsFile(s))) throw MonthClosed{};
   platform::WithShareRetries(s.RetryPolicy(), [&] {
     auto file = s.env.Open(ChampionsFile(s), OpenMode::kUpdate, Writing(s));
     const std::string bytes = file->ReadAt(0, kChampRecordSize);

@@ -86,6 +86,10 @@ class RecordsTest : public door::testing::DoorTest {
   std::string File(const std::string& name) {
     return env.Exists(name) ? env.FileText(name) : std::string();
   }
+  // Removes `name` when it is there.
+  void Forget(const std::string& name) {
+    if (env.Exists(name)) env.Remove(name);
+  }
   std::string Players() { return File(PlayersFile(s)); }
   size_t PlayerCount() { return Players().size() / kPlayerRecordSize; }
   // Record `n` (from 1) of the player file.
