@@ -120,10 +120,13 @@ void WriteBulletins(door::Session& s, const Records& r) {
   const BulletinTexts texts = BulletinText(s, champs, players, r.Today);
   for (const auto& [path, text] :
        {std::pair{s.settings.AnsiBulletin, texts.ansi}, std::pair{s.settings.TextBulletin, texts.plain}}) {
-    const std::string building = Building(path);
+    // Each node builds its own copy aside: two sessions ending at once on
+    // two nodes never write into one file, and the last rename wins whole.
+    const std::string building = Building(path) + s.caller.NodeNumber;
     platform::WithShareRetries(s.RetryPolicy(), [&] {
       auto file = s.env.Open(building, platform::OpenMode::kCreate, platform::Sharing::kNoLocks);
       file->WriteAt(0, text);
+      file->Sync();
       file->Close();
     });
     s.env.Rename(building, path);

@@ -70,6 +70,9 @@ void ShuffleMonth(door::Session& s, int days, const Draw& draw) {
 
 void ReadDayHands(door::Session& s, Records& r, int day) {
   door::Proc proc(s, "ReadDayHands");
+  if (day < 1 || day > 31)
+    throw platform::RunError(platform::kBadRecordLength,
+                             HandsFile(s) + ": no decks for day " + std::to_string(day));
   const std::string bytes = platform::WithShareRetries(s.RetryPolicy(), [&] {
     auto file = s.env.Open(HandsFile(s), OpenMode::kRead, Reading(s));
     std::string b = file->ReadAt(static_cast<int64_t>(day - 1) * kHandsRecordSize,
@@ -77,7 +80,7 @@ void ReadDayHands(door::Session& s, Records& r, int day) {
     file->Close();
     return b;
   });
-  if (day < 1 || day > 31 || bytes.size() < kHandsRecordSize)
+  if (bytes.size() < kHandsRecordSize)
     throw platform::RunError(platform::kBadRecordLength,
                              HandsFile(s) + ": no decks for day " + std::to_string(day));
   DayHands hands = DayHands::Decode(bytes);
@@ -90,7 +93,8 @@ void ReadDayHands(door::Session& s, Records& r, int day) {
 
 bool HandsFileSound(door::Session& s, int days) {
   const std::string name = HandsFile(s);
-  if (s.env.FileLength(name) != static_cast<int64_t>(days) * kHandsRecordSize) return false;
+  if (s.env.FileLength(name) != static_cast<int64_t>(days) * static_cast<int64_t>(kHandsRecordSize))
+    return false;
   const std::string bytes = platform::WithShareRetries(s.RetryPolicy(), [&] {
     auto file = s.env.Open(name, OpenMode::kRead, Reading(s));
     std::string b = file->ReadAll();

@@ -132,7 +132,7 @@ void SavePlayer(door::Session& s, Records& r) {
     auto file = s.env.Open(PlayersFile(s), OpenMode::kUpdate, Writing(s));
     CheckMonth(s, r);
     // Only the record that is there is written: never one beyond the data.
-    if (file->Length() < static_cast<int64_t>(r.PlayerRecNo) * kPlayerRecordSize) {
+    if (file->Length() < static_cast<int64_t>(r.PlayerRecNo) * static_cast<int64_t>(kPlayerRecordSize)) {
       file->Close();
       throw MonthClosed{};
     }

@@ -22,7 +22,8 @@ class CloseDoorTest : public DoorTest {
 };
 
 TEST_F(CloseDoorTest, ReasonsWithoutPlaySkipTheUpdate) {
-  for (ExitReason reason : {kAlreadyPlayed, kQuitBeforePlaying, kNoneAnsi, kSelectedNoTime}) {
+  for (ExitReason reason :
+       {kAlreadyPlayed, kQuitBeforePlaying, kNoneAnsi, kSelectedNoTime, kMaintenanceWait}) {
     s.screen.Locate(10, 1);
     s.screen.Print("left over");
     s.end.Reason = reason;
@@ -34,12 +35,12 @@ TEST_F(CloseDoorTest, ReasonsWithoutPlaySkipTheUpdate) {
 }
 
 TEST_F(CloseDoorTest, ReasonsWithPlayUpdateTheRecords) {
-  for (ExitReason reason : {kNormalExit, kNoInputTimeOut, kTimeLimit, kMaintenanceWait}) {
+  for (ExitReason reason : {kNormalExit, kNoInputTimeOut, kTimeLimit}) {
     s.end.Reason = reason;
     ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
     EXPECT_EQ(Row(1).substr(0, 33), "Updating Records & Bulletins.....") << static_cast<int>(reason);
   }
-  EXPECT_EQ(updates, 4);
+  EXPECT_EQ(updates, 3);
 }
 
 TEST_F(CloseDoorTest, CarrierDroppedKeepsTheScreen) {

@@ -37,7 +37,7 @@ inline DoorProgram TestProgram() {
   p.Exits = {{ExitReason{2}, "Already Played Today", false},
              {ExitReason{3}, "Quit Before Playing", false},
              {ExitReason{4}, "Normal Exit", true},
-             {ExitReason{99}, "Maintenance Wait Abandoned", true}};
+             {ExitReason{99}, "Maintenance Wait Abandoned", false}};
   return p;
 }
 

@@ -294,8 +294,10 @@ class WriteBulletinsTest : public BulletinsTest {
   }
 
   void ExpectNoneBuilding() {
-    EXPECT_FALSE(env.Exists("bulletins/RIDGE.TXT.new"));
-    EXPECT_FALSE(env.Exists("bulletins/RIDGE.ANS.new"));
+    for (const char* node : {"", "1"}) {
+      EXPECT_FALSE(env.Exists(std::string("bulletins/RIDGE.TXT.new") + node));
+      EXPECT_FALSE(env.Exists(std::string("bulletins/RIDGE.ANS.new") + node));
+    }
   }
 
   Records r;
@@ -340,7 +342,7 @@ TEST_F(WriteBulletinsTest, WritesBothFromTheRecordsOnDisk) {
 TEST_F(WriteBulletinsTest, WrittenFilesReplaceTheOldOnes) {
   env.FileText("bulletins/RIDGE.TXT") = std::string(5000, '\x01');
   env.FileText("bulletins/RIDGE.ANS") = std::string(5000, '\x02');
-  env.FileText("bulletins/RIDGE.TXT.new") = "left by a session that died";
+  env.FileText("bulletins/RIDGE.TXT.new1") = "left by a session on this node that died";
   WriteBulletins(s, r);
   const std::string plain = Bytes("bulletins/RIDGE.TXT");
   const std::string ansi = Bytes("bulletins/RIDGE.ANS");
@@ -351,6 +353,16 @@ TEST_F(WriteBulletinsTest, WrittenFilesReplaceTheOldOnes) {
   EXPECT_EQ(plain.substr(plain.size() - 81), kUpperHalves + "\r\n");
   EXPECT_EQ(ansi.substr(ansi.size() - 6), "\x1b[0m\r\n");
   ExpectNoneBuilding();
+}
+
+TEST_F(WriteBulletinsTest, EachNodeBuildsItsOwnCopy) {
+  s.caller.NodeNumber = "7";
+  // Another node's copy under way is not touched.
+  env.FileText("bulletins/RIDGE.TXT.new1") = "node 1 is writing this";
+  WriteBulletins(s, r);
+  EXPECT_EQ(Bytes("bulletins/RIDGE.TXT.new1"), "node 1 is writing this");
+  EXPECT_FALSE(env.Exists("bulletins/RIDGE.TXT.new7"));
+  EXPECT_EQ(Lines(Bytes("bulletins/RIDGE.TXT")).size(), 13u);
 }
 
 TEST_F(WriteBulletinsTest, NoPlayersFileGivesAnEmptyTable) {
