@@ -214,10 +214,6 @@ SavedArea SaveArea(const Session& s, int top, int left, int bottom, int right) {
   return area;
 }
 
-namespace {
-
-// Characters that move the cursor or sound instead of showing a glyph, on
-// the local screen or on the caller's terminal.
 bool IsControl(int ch) {
   switch (ch) {
     case 0: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 27: case 29:
@@ -227,8 +223,6 @@ bool IsControl(int ch) {
       return false;
   }
 }
-
-}  // namespace
 
 void RestoreArea(Session& s, const SavedArea& area) {
   // To the caller: each row from its first cell, the colour sent where it

@@ -74,6 +74,10 @@ void RefreshLocal(Session& s);
 // The ANSI sequence that puts the caller's cursor at (row, col).
 std::string CursorTo(int row, int col);
 
+// Characters that move the cursor or sound instead of showing a glyph, on
+// the local screen or on a terminal.
+bool IsControl(int ch);
+
 // Repaints a saved area of cells on both screens: to the caller with the
 // colour sent only where it changes and each row's cells as one piece.
 struct SavedArea {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake_env.h"
+#include "records/champions.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
 
@@ -353,6 +354,23 @@ TEST_F(WriteBulletinsTest, WrittenFilesReplaceTheOldOnes) {
   EXPECT_EQ(plain.substr(plain.size() - 81), kUpperHalves + "\r\n");
   EXPECT_EQ(ansi.substr(ansi.size() - 6), "\x1b[0m\r\n");
   ExpectNoneBuilding();
+}
+
+TEST_F(WriteBulletinsTest, ControlCharactersInNamesAreBlanks) {
+  // A name from a drop file could carry an escape sequence or a line end
+  // into every reader's screen.
+  ChampRecord champs = NewChampRecord(env.Now());
+  champs.AllTimeName = Padded("EVIL\x1b[2J\r\nNAME", kNameSize);
+  std::vector<PlayerRecord> players(1);
+  players[0].PlayerName = Padded("BAD\x1b[5mGUY\a", kNameSize);
+  players[0].MonthScore = PointsAmount(10);
+  const BulletinTexts texts = BulletinText(s, champs, players, 1);
+  EXPECT_EQ(texts.plain.find('\x1b'), std::string::npos);
+  EXPECT_EQ(texts.plain.find('\a'), std::string::npos);
+  EXPECT_NE(texts.plain.find("EVIL [2J  NAME"), std::string::npos);
+  EXPECT_NE(texts.plain.find("BAD [5mGUY "), std::string::npos);
+  EXPECT_EQ(texts.ansi.find("\x1b[5m"), std::string::npos);
+  EXPECT_EQ(Lines(texts.plain).size(), 12u);  // no line end from a name
 }
 
 TEST_F(WriteBulletinsTest, EachNodeBuildsItsOwnCopy) {
