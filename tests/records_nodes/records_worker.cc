@@ -18,7 +18,8 @@
 //                 them (counted all the same)
 //
 // It ends with one line on standard output, words of the form key=value:
-//   outcome=done|ended|month-closed|error, reason= (a session end), code=
+//   outcome=done|ended|month-closed|error|killed, at= op= file= (killed: the
+//   operation it died at), reason= (a session end), code=
 //   (a run-time error), ops= file operations done, sleeps= and waits= (the
 //   one-second pauses of the retries and the marker, and the timed waits
 //   that a key could end), record= and score= (play: the record number and
@@ -57,9 +58,11 @@ constexpr int kMaintenanceMessage = 34;
 class Operations {
  public:
   explicit Operations(long fail_at) : fail_at_(fail_at) {}
-  void Step() {
+  // The next operation, `what` on the file `name`.
+  void Step(const char* what, const std::string& name) {
     ++count_;
     if (fail_at_ > 0 && count_ == fail_at_) {
+      std::printf("outcome=killed at=%ld op=%s file=%s\n", count_, what, name.c_str());
       std::fflush(stdout);
       _exit(kKilledStatus);  // no destructor runs: locks and files go as in a crash
     }
@@ -73,22 +76,22 @@ class Operations {
 
 class CountedFile : public platform::File {
  public:
-  CountedFile(std::unique_ptr<platform::File> inner, Operations& ops)
-      : inner_(std::move(inner)), ops_(ops) {}
+  CountedFile(std::unique_ptr<platform::File> inner, std::string name, Operations& ops)
+      : inner_(std::move(inner)), name_(std::move(name)), ops_(ops) {}
   int64_t Length() override { return inner_->Length(); }
   std::string ReadAt(int64_t offset, size_t count) override {
     return inner_->ReadAt(offset, count);
   }
   void WriteAt(int64_t offset, std::string_view bytes) override {
-    ops_.Step();
+    ops_.Step("WriteAt", name_);
     inner_->WriteAt(offset, bytes);
   }
   void Append(std::string_view bytes) override {
-    ops_.Step();
+    ops_.Step("Append", name_);
     inner_->Append(bytes);
   }
   void Sync() override {
-    ops_.Step();
+    ops_.Step("Sync", name_);
     inner_->Sync();
   }
   bool Unlinked() override { return inner_->Unlinked(); }
@@ -96,6 +99,7 @@ class CountedFile : public platform::File {
 
  private:
   std::unique_ptr<platform::File> inner_;
+  std::string name_;
   Operations& ops_;
 };
 
@@ -121,15 +125,15 @@ class NodeEnv : public platform::PosixEnv {
 
   std::unique_ptr<platform::File> Open(const std::string& name, platform::OpenMode mode,
                                        platform::Sharing sharing) override {
-    ops_.Step();
-    return std::make_unique<CountedFile>(PosixEnv::Open(name, mode, sharing), ops_);
+    ops_.Step("Open", name);
+    return std::make_unique<CountedFile>(PosixEnv::Open(name, mode, sharing), name, ops_);
   }
   void Remove(const std::string& name) override {
-    ops_.Step();
+    ops_.Step("Remove", name);
     PosixEnv::Remove(name);
   }
   void Rename(const std::string& from, const std::string& to) override {
-    ops_.Step();
+    ops_.Step("Rename", from);
     PosixEnv::Rename(from, to);
   }
 
