@@ -223,9 +223,48 @@ def test_a_marker_held_by_a_working_node_is_waited_for_then_given_up(build):
     assert_played(work, "DORA", 8)
 
 
+def test_a_node_killed_at_any_step_of_a_first_visit_trips_nobody_up(build):
+    """A first call on an empty board (the set-up, the visit, the save, the
+    title) killed at each file operation in turn; the next caller plays."""
+    for n in range(1, 100):
+        work = board(build)
+        status, killed = worker(build, work, "--instant", "--fail-at", str(n), "play", "ANNA",
+                                "4", when=WHEN)
+        if status == 0:
+            break
+        assert status == 9 and killed["outcome"] == "killed", (n, status, killed)
+        status, words = worker(build, work, "--instant", "play", "BOB", "5", when=WHEN)
+        assert status == 0 and words["outcome"] == "done", (n, killed, words)
+        assert words["sleeps"] == "0", (n, killed, words)
+        what = (n, killed["op"], killed["file"])
+        table = by_name(read_players(os.path.join(work, "RIDGE-C.DAT")))
+        assert table["BOB"][1]["month_score"] == 5 * SCALE, what
+        assert set(table) <= {"ANNA", "BOB"}, (what, sorted(table))
+        if "ANNA" in table:  # her record went in before she died
+            assert table["ANNA"][1]["month_score"] in (0, 4 * SCALE), what
+            assert table["ANNA"][1]["days_played"] == 1, what
+        c = read_champs(os.path.join(work, "RIDGE-C.CHP"))
+        assert c["last_name"].strip() == "No Champ", what
+        assert (c["all_name"].strip(), c["all_score"]) == ("BOB", 5 * SCALE), what
+        assert c["day_rec"][TODAY] == table["BOB"][0], what
+        assert hands_sound(read(work, "RIDGE-C.HND"), 31), what
+        left = sorted(f for f in os.listdir(work)
+                      if f not in ("RIDGE-C.CFG", "RIDGE-C.SLB", "RIDGE-C.CHP", "RIDGE-C.HND",
+                                   "RIDGE-C.DAT"))
+        # Only a node that died removing its marker, its work done, leaves it.
+        if (killed["op"], killed["file"]) == ("Remove", "RIDGE-C.TMP"):
+            assert left in ([], ["RIDGE-C.TMP"]), (what, left)
+        else:
+            assert left == [], (what, left)
+    else:
+        raise AssertionError("the first visit never completed")
+    assert n > 15, n  # the kills covered the set-up, the visit and the save
+
+
 if __name__ == "__main__":
     run([test_many_nodes_at_once_keep_one_record_per_name,
          test_a_file_held_by_another_process_is_waited_for,
          test_a_marker_nobody_holds_is_taken_over,
          test_a_marker_left_by_a_node_killed_at_work_is_taken_over,
-         test_a_marker_held_by_a_working_node_is_waited_for_then_given_up])
+         test_a_marker_held_by_a_working_node_is_waited_for_then_given_up,
+         test_a_node_killed_at_any_step_of_a_first_visit_trips_nobody_up])
