@@ -13,8 +13,8 @@ import tempfile
 import time
 
 from door_harness import demo_copy, door_sys, read_text, run
-from records_layouts import (HANDS_SIZE, board, champs, hands_file, hands_sound, player,
-                             read, read_champs, result, worker, write)
+from records_layouts import (HANDS_SIZE, board, champs, faked, hands_file, hands_sound,
+                             player, read, read_champs, result, worker, write)
 
 # --- a month to close ------------------------------------------------------
 #
@@ -208,8 +208,8 @@ def fossil_session(build, work, when):
     pressing a key at every screen so that no pause is waited out; the exit
     status and what the caller received."""
     door_sys(os.path.join(work, "DOOR.SYS"))
-    child = subprocess.Popen(["faketime", when, os.path.join(build, "ridge-c"), "FOSSIL"],
-                             cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    child = subprocess.Popen([os.path.join(build, "ridge-c"), "FOSSIL"], cwd=work,
+                             env=faked(when), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
     seen = b""
     os.set_blocking(child.stdout.fileno(), False)
