@@ -343,6 +343,13 @@ void PosixEnv::Rename(const std::string& from, const std::string& to) {
   CheckName(from);
   CheckName(to);
   if (rename(from.c_str(), to.c_str()) != 0) ThrowFileError(errno, from);
+  // The move itself reaches the disk too, so that after a power cut the
+  // name holds the new file.
+  int dir = open(DirectoryOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
 }
 
 void PosixEnv::Remove(const std::string& name) {

@@ -85,6 +85,7 @@ ChampRecord ChangeChamps(door::Session& s, const std::function<void(ChampRecord&
     ChampRecord c = ChampRecord::Decode(bytes);
     change(c);
     file->WriteAt(0, c.Encode());
+    file->Sync();
     file->Close();
     return c;
   });
@@ -242,6 +243,20 @@ class Marker {
   std::unique_ptr<platform::File> file_;
 };
 
+// A marker left by a node that died after its work was done: nobody holds
+// it, and it goes. One that is held is another node's, and stays.
+void TidyMarker(door::Session& s) {
+  const std::string name = MarkerFile(s);
+  if (!s.env.Exists(name)) return;
+  try {
+    auto file = s.env.Open(name, OpenMode::kUpdate, Sharing::kExclusive);
+    if (!file->Unlinked()) s.env.Remove(name);
+    file->Close();
+  } catch (const RunError& e) {
+    if (e.code() != platform::kPermissionDenied && e.code() != platform::kFileNotFound) throw;
+  }
+}
+
 }  // namespace
 
 MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord& champs,
@@ -308,7 +323,10 @@ void RunMaintenance(door::Session& s, Records& r, const Draw& draw) {
   for (;;) {
     if (s.env.Exists(ChampionsFile(s))) {
       const ChampRecord c = ReadChamps(s);
-      if (!NeedsWork(s, c, now)) return Loaded(r, c);
+      if (!NeedsWork(s, c, now)) {
+        if (s.settings.MultiNode) TidyMarker(s);
+        return Loaded(r, c);
+      }
     }
     if (!s.settings.MultiNode) return DoWork(s, r, now, draw);
     Marker marker(s);

@@ -724,6 +724,25 @@ TEST_F(MultiNodeTest, MarkerLeftByADeadNodeIsTakenOver) {
   EXPECT_FALSE(env.Exists(kMarkerName));
 }
 
+// A marker left by a node that died after its work was done goes with the
+// next session, which has nothing to do; another node's held marker stays.
+TEST_F(MultiNodeTest, MarkerLeftAfterTheWorkIsTidiedAway) {
+  ChampRecord c = OldMonth("12-01-1994", 25);
+  Put(kChampsName, c.Encode());
+  Put(kHandsName, OrderedDecks(31));
+  const std::string champs = Bytes(kChampsName);
+  Put(kMarkerName, kMarkerText);
+  Run();
+  EXPECT_EQ(env.slept, 0.0);
+  EXPECT_FALSE(env.Exists(kMarkerName));
+  EXPECT_EQ(Bytes(kChampsName), champs);
+
+  MarkerHeldElsewhere();
+  Run();
+  EXPECT_EQ(env.slept, 0.0) << "nothing to do: no wait for it";
+  EXPECT_EQ(Bytes(kMarkerName), kMarkerText);
+}
+
 // --- closing a month, on records in memory ---
 
 ChampRecord NovemberChamps(const std::vector<std::pair<int, int>>& day_wins) {
