@@ -79,14 +79,79 @@ std::string SignedNumber(long n) {
 
 long ClockSeconds(Session& s) { return RoundHalfEven(s.env.Timer()); }
 
+namespace {
+
+// How long the rest of a key sequence may take after its ESC.
+constexpr double kSequenceWait = 0.05;
+
+// The next byte from the line, or -1; bytes read ahead come first.
+int NextLineByte(Session& s) {
+  CallerLine& c = s.caller;
+  if (!c.unread.empty()) {
+    const int b = static_cast<unsigned char>(c.unread.front());
+    c.unread.erase(0, 1);
+    return b;
+  }
+  platform::Line* line = c.line.get();
+  if (line && line->DataWaiting()) return line->ReadByte();
+  return -1;
+}
+
+// The next byte within the short wait of a key sequence, or -1.
+int SequenceByte(Session& s) {
+  int b = NextLineByte(s);
+  if (b < 0 && s.caller.line) {
+    s.env.WaitForInput(kSequenceWait, s.caller.line.get());
+    b = NextLineByte(s);
+  }
+  return b;
+}
+
+// The name of the cursor key whose sequence ends in `final`, or nullptr.
+const char* ArrowName(int final) {
+  switch (final) {
+    case 'A': return "ARROW_UP";
+    case 'B': return "ARROW_DN";
+    case 'C': return "ARROW_RT";
+    case 'D': return "ARROW_LF";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::string SerialPort(Session& s) {
   Proc proc(s, "SerialPort$");
-  platform::Line* line = s.caller.line.get();
-  if (line && line->DataWaiting()) {
-    int b = line->ReadByte();
-    if (b >= 0) return std::string(1, static_cast<char>(b));
+  const int b = NextLineByte(s);
+  if (b < 0) return "";
+  if (b != 27) return std::string(1, static_cast<char>(b));
+  // A caller's terminal sends its cursor keys as ESC "[" or ESC "O" and a
+  // letter: they come as the names the local keys have, and none of their
+  // bytes is a key of its own. A lone ESC stays one.
+  const int second = SequenceByte(s);
+  if (second != '[' && second != 'O') {
+    if (second >= 0) s.caller.unread.insert(s.caller.unread.begin(), static_cast<char>(second));
+    return "\x1b";
   }
-  return "";
+  // The parameters of a longer sequence (ESC "[2~", ESC "[1;5C") are read
+  // with it, and the sequence is dropped whole.
+  std::string params;
+  int final = SequenceByte(s);
+  while (second == '[' && final >= 0x20 && final <= 0x3F && params.size() < 16) {
+    params += static_cast<char>(final);
+    final = SequenceByte(s);
+  }
+  if (final >= 0x40 && final <= 0x7E) {
+    if (params.empty())
+      if (const char* name = ArrowName(final)) return name;
+    return "";
+  }
+  // No sequence after all: the bytes are keys of their own.
+  std::string back(1, static_cast<char>(second));
+  back += params;
+  if (final >= 0) back += static_cast<char>(final);
+  s.caller.unread.insert(0, back);
+  return "\x1b";
 }
 
 void WatchLine(Session& s) {

@@ -53,6 +53,9 @@ struct CallerLine {
   // program next waits, at the end of a screen, when the session ends, or
   // when there are kOutputChunk of them.
   std::string pending;
+  // Bytes read from the line ahead of a key sequence that turned out to be
+  // none: they are the next keys.
+  std::string unread;
 };
 
 // The session clock, in seconds after midnight, and the phase that decides

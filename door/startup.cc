@@ -141,6 +141,7 @@ void RipProbe(Session& s) {
     ShowTextHere(s, "!|w0000270N02|1K|#|#|#\r");
   }
   if (s.caller.line) s.caller.line->Purge();
+  s.caller.unread.clear();
 }
 
 // Waits for one of `keys` (capitals) in either case.

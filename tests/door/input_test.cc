@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 #include "door/output.h"
 #include "platform/ansi_screen.h"
@@ -98,7 +99,7 @@ TEST_F(InputTest, EchoModeOnePositionsEveryCharacter) {
   EXPECT_NE(sent.find("\x1b[5;10Ha\x1b[5;11Hb"), std::string::npos);
 }
 
-TEST_F(InputTest, LocalCursorKeysAreNamedOnlyInALocalSession) {
+TEST_F(InputTest, LocalCursorKeysAreNamedInALocalSession) {
   Local();
   env.fake_console().Press("A");  // typed before the question: discarded
   env.Schedule(0.5, [&] { env.fake_console().Press("b"); });
@@ -110,12 +111,47 @@ TEST_F(InputTest, LocalCursorKeysAreNamedOnlyInALocalSession) {
   EXPECT_EQ(GetInput(s, field), "ARROW_UP");  // in the middle of a field
   EXPECT_EQ(Row(5).substr(9, 2), "b ");
 
+  // In a remote session the sysop's cursor keys are not the caller's.
   Remote();
   env.Schedule(0.5, [&] { env.fake_console().PressExtended('H'); });
-  env.Schedule(1.0, [&] { env.line().Type("\x1b[A"); });
-  EXPECT_EQ(GetKey(s), "\x1b");
-  EXPECT_EQ(GetKey(s), "[");
-  EXPECT_EQ(GetKey(s), "A");
+  env.Schedule(1.0, [&] { env.line().Type("x"); });
+  EXPECT_EQ(GetKey(s), "x");
+}
+
+TEST_F(InputTest, TheCallersCursorKeysComeAsTheirNames) {
+  struct {
+    const char* typed;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"\x1b[C", {"ARROW_RT"}},
+      {"\x1b[D", {"ARROW_LF"}},
+      {"\x1bOC\x1bOD", {"ARROW_RT", "ARROW_LF"}},
+      {"\x1b[A\x1b[B", {"ARROW_UP", "ARROW_DN"}},
+      {"\x1b[Dx", {"ARROW_LF", "x"}},
+      {"\x1b[2~5", {"5"}},     // another key's sequence is dropped whole
+      {"\x1b[1;5C6", {"6"}},
+      {"\x1bx", {"\x1b", "x"}},  // an ESC before an ordinary key stays one
+      {"\x1b", {"\x1b"}},       // a lone ESC too, once the short wait is over
+      {"\x1b[", {"\x1b", "["}},
+  };
+  for (const auto& c : cases) {
+    env.line().Type(c.typed);
+    for (const std::string& key : c.keys) EXPECT_EQ(GetKey(s), key) << c.typed;
+    EXPECT_FALSE(env.line().DataWaiting()) << c.typed;
+    EXPECT_TRUE(s.caller.unread.empty()) << c.typed;
+  }
+  // A sequence split across the line's packets is still one key.
+  env.line().Type("\x1b");
+  env.Schedule(0.01, [&] { env.line().Type("[C"); });
+  EXPECT_EQ(GetKey(s), "ARROW_RT");
+  // In a field the "D" of a left arrow is no letter typed.
+  env.line().Type("ab\x1b[D");
+  Field field;
+  field.row = 5;
+  field.col = 10;
+  field.width = 6;
+  EXPECT_EQ(GetInput(s, field), "ARROW_LF");
+  EXPECT_EQ(Row(5).substr(9, 3), "ab ");
 }
 
 TEST_F(InputTest, SysopKeysEndTheSession) {
