@@ -15,6 +15,9 @@ using formats::FloorDiv;
 using formats::kDaySeconds;
 using formats::RoundHalfEven;
 
+// Keys a caller may type ahead of the program before the rest is dropped.
+constexpr int kTypeAhead = 128;
+
 // The longest a wait sleeps before it looks at the line again.
 constexpr double kLineCheckSeconds = 1.0;
 
@@ -326,11 +329,23 @@ std::string WaitForKey(Session& s) {
       }
       input.clear();
     }
-    if (input.empty() && !s.caller.LocalMode) input = SerialPort(s);
+    if (input.empty() && !s.caller.LocalMode) {
+      input = SerialPort(s);
+      // A caller flooding the line (a key held down, a pasted text) gets
+      // answers to what he types now, not a backlog played back for minutes
+      // after he stops: beyond a screenful of keys read without a pause,
+      // what is waiting is dropped.
+      if (!input.empty() && ++s.caller.KeysWithoutPause > kTypeAhead) {
+        s.caller.KeysWithoutPause = 0;
+        if (s.caller.line) s.caller.line->Purge();
+        s.caller.unread.clear();
+      }
+    }
     if (!input.empty()) {
       s.clock.LastKeyTime = ClockSeconds(s);
       return input;
     }
+    s.caller.KeysWithoutPause = 0;
     FlushOutput(s);
     RefreshLocal(s);
     s.env.WaitForInput(IdleWait(s), WaitLine(s));

@@ -56,6 +56,7 @@ struct CallerLine {
   // Bytes read from the line ahead of a key sequence that turned out to be
   // none: they are the next keys.
   std::string unread;
+  int KeysWithoutPause = 0;  // keys read from the line with no idle wait between
 };
 
 // The session clock, in seconds after midnight, and the phase that decides

@@ -118,6 +118,26 @@ TEST_F(InputTest, LocalCursorKeysAreNamedInALocalSession) {
   EXPECT_EQ(GetKey(s), "x");
 }
 
+TEST_F(InputTest, AFloodOfKeysIsNotPlayedBackAfterwards) {
+  // A megabyte pasted: the program answers a screenful of it and then what
+  // the caller types next, not the rest of the paste.
+  env.line().Type(std::string(1 << 20, '4'));
+  int answered = 0;
+  while (env.line().DataWaiting()) {
+    ASSERT_EQ(GetKey(s), "4");
+    ASSERT_LT(++answered, 1000);
+  }
+  EXPECT_GT(answered, 64);
+  env.Schedule(1.0, [&] { env.line().Type("6"); });
+  EXPECT_EQ(GetKey(s), "6");
+
+  // A caller typing fast, with the program keeping up, loses nothing.
+  for (int i = 0; i < 500; ++i) {
+    env.Schedule(0.2, [&] { env.line().Type("5"); });
+    ASSERT_EQ(GetKey(s), "5") << i;
+  }
+}
+
 TEST_F(InputTest, TheCallersCursorKeysComeAsTheirNames) {
   struct {
     const char* typed;
