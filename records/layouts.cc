@@ -150,6 +150,7 @@ std::string ChampRecord::Encode() const {
   PutText(b, 0, kNameSize, LastMonthName);
   PutI64(b, 30, LastMonthScore);
   PutText(b, 38, 10, LastMonthDate);
+  PutI16(b, 48, ResultsMonth);
   PutText(b, 50, kNameSize, AllTimeName);
   PutI64(b, 80, AllTimeScore);
   PutText(b, 88, 10, AllTimeDate);
@@ -170,6 +171,7 @@ ChampRecord ChampRecord::Decode(std::string_view bytes) {
   c.LastMonthName = GetText(bytes, 0, kNameSize);
   c.LastMonthScore = GetI64(bytes, 30);
   c.LastMonthDate = GetText(bytes, 38, 10);
+  c.ResultsMonth = GetI16(bytes, 48);
   c.AllTimeName = GetText(bytes, 50, kNameSize);
   c.AllTimeScore = GetI64(bytes, 80);
   c.AllTimeDate = GetText(bytes, 88, 10);

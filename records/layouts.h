@@ -67,6 +67,10 @@ struct ChampRecord {
   std::string LastMonthName;
   Amount LastMonthScore = 0;
   std::string LastMonthDate;  // the month the other files belong to
+  // The month (1-12) whose results the results file holds, set by the month
+  // change; 0 in records written before it was kept. Stored as read, in the
+  // spare word after LastMonthDate.
+  int16_t ResultsMonth = 0;
   std::string AllTimeName;
   Amount AllTimeScore = 0;
   std::string AllTimeDate;

@@ -298,6 +298,10 @@ MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord&
     c.LastMonthName = Padded("No Champ", kNameSize);
     c.LastMonthScore = 0;
   }
+  // The results belong to the month of the old date: the month before
+  // today's, or an earlier one when a whole month went by without a call.
+  const int closed = MonthOf(champs.LastMonthDate);
+  c.ResultsMonth = static_cast<int16_t>(closed >= 1 && closed <= 12 ? closed : 0);
   c.LastMonthDate = today;
   if (c.LastMonthScore > c.AllTimeScore) {
     c.AllTimeName = c.LastMonthName;

@@ -19,7 +19,8 @@ void RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw(
 // month's players and champions, as the month change writes them: the
 // results of every player with a positive score, in record order; last
 // month's champion (the highest total with bonus, the first of equal ones)
-// and the all-time champion.
+// and the all-time champion. The new record's ResultsMonth names the month
+// closed (the month of the old record's LastMonthDate).
 struct MonthEnd {
   std::string results;  // the .RES file
   ChampRecord champs;   // the new month's record

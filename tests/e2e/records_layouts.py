@@ -82,7 +82,8 @@ def read_players(path):
 # --- champions ------------------------------------------------------------
 
 def champs(last_name="No Champ", last_score=0, last_date="", all_name="Nobody",
-           all_score=0, all_date="", day_champs=None, last_maint_day=1, reserved=0):
+           all_score=0, all_date="", day_champs=None, last_maint_day=1, reserved=0,
+           results_month=0):
     """The 1382 bytes of the champions record. `day_champs` maps day to
     (record number, name, points); the other days are "Nobody Yet"."""
     day_champs = day_champs or {}
@@ -90,6 +91,7 @@ def champs(last_name="No Champ", last_score=0, last_date="", all_name="Nobody",
     b[0:30] = text(last_name, 30)
     struct.pack_into("<q", b, 30, last_score * SCALE)
     b[38:48] = text(last_date, 10)
+    struct.pack_into("<h", b, 48, results_month)
     b[50:80] = text(all_name, 30)
     struct.pack_into("<q", b, 80, all_score * SCALE)
     b[88:98] = text(all_date, 10)
@@ -111,7 +113,7 @@ def read_champs(path):
         "last_name": untext(b[0:30]),
         "last_score": struct.unpack_from("<q", b, 30)[0],
         "last_date": untext(b[38:48]),
-        "spare48": b[48:50],
+        "results_month": struct.unpack_from("<h", b, 48)[0],
         "all_name": untext(b[50:80]),
         "all_score": struct.unpack_from("<q", b, 80)[0],
         "all_date": untext(b[88:98]),

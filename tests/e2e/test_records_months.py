@@ -46,7 +46,7 @@ EXPECTED_RESULTS = (result("ALICE", 12000, 15000, [3, 5, 17], 3, 4, 1)
 # than any month score without bonus) goes to him with it.
 EXPECTED_CHAMPS = champs(last_name="DAVE", last_score=31000, last_date=TODAY_TEXT,
                          all_name="DAVE", all_score=31000, all_date=TODAY_TEXT,
-                         last_maint_day=1)
+                         last_maint_day=1, results_month=2)
 
 
 def february_board(build):
@@ -297,7 +297,7 @@ def test_the_first_call_of_a_month_closes_the_last(build):
                        + result("JO", 1300, 5000, [8], 2, 1, 3)), results
     assert read(work, "RIDGE-C.CHP") == champs(
         last_name="GINA", last_score=20500, last_date="12-01-1994", all_name="GINA",
-        all_score=20500, all_date="12-01-1994", last_maint_day=1)
+        all_score=20500, all_date="12-01-1994", last_maint_day=1, results_month=11)
     hands = read(work, "RIDGE-C.HND")
     assert hands_sound(hands, 31)
     for name in ("RIDGE-C.DAT", "RIDGE-C.TMP"):

@@ -289,6 +289,25 @@ TEST(ChampRecordLayout, SpareSlotsGoBackAsRead) {
   EXPECT_EQ(c.Encode(), want);
 }
 
+// The month of the results file, in the word after LastMonthDate: written
+// as a little-endian word, read back as it stands, the rest unchanged.
+TEST(ChampRecordLayout, ResultsMonthIsTheWordAtOffset48) {
+  const struct {
+    int16_t month;
+    int low, high;
+  } cases[] = {{11, 11, 0}, {0, 0, 0}, {12, 12, 0}, {0x0102, 0x02, 0x01}, {-2, 0xFE, 0xFF}};
+  for (const auto& c : cases) {
+    ChampRecord r = ChampRecord::Decode(ChampBytes());
+    r.ResultsMonth = c.month;
+    std::string want = ChampBytes();
+    Put(want, 48, {c.low, c.high});
+    EXPECT_EQ(r.Encode(), want) << c.month;
+    EXPECT_EQ(ChampRecord::Decode(want).ResultsMonth, c.month) << c.month;
+  }
+  EXPECT_EQ(ChampRecord::Decode(ChampBytes()).ResultsMonth, 0);  // a record written before
+  EXPECT_EQ(ChampRecord{}.Encode().substr(48, 2), std::string(2, '\0'));
+}
+
 // --- a month's result ---
 
 std::string ResultBytes() {

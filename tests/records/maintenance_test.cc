@@ -849,5 +849,57 @@ INSTANTIATE_TEST_SUITE_P(
                    "12-01-1994"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The month whose results the month change writes is the month of the old
+// record's date, whatever month the change happens in.
+struct ResultsMonthCase {
+  const char* what;
+  const char* data_month;  // the old record's LastMonthDate
+  platform::LocalTime now;
+  int results_month;
+};
+
+class CloseMonthResultsMonth : public ::testing::TestWithParam<ResultsMonthCase> {};
+
+TEST_P(CloseMonthResultsMonth, IsTheMonthOfTheOldDate) {
+  const ResultsMonthCase& c = GetParam();
+  ChampRecord before = OldMonth(c.data_month, 30);
+  before.ResultsMonth = 7;  // the month before's results
+  const std::string champs =
+      CloseMonth({Player("ANN", 1000)}, before, c.now).champs.Encode();
+  EXPECT_EQ(I16At(champs, 48), c.results_month);
+  EXPECT_EQ(LastMonthDate(champs), c.now.DateText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Months, CloseMonthResultsMonth,
+    ::testing::Values(
+        ResultsMonthCase{"the_month_before", "11-01-1994", {1994, 12, 1, 9, 30, 0, 0.0}, 11},
+        ResultsMonthCase{"a_month_without_calls", "10-03-1994", {1994, 12, 5, 9, 30, 0, 0.0},
+                         10},
+        ResultsMonthCase{"over_new_year", "12-15-1994", {1995, 1, 2, 9, 30, 0, 0.0}, 12},
+        ResultsMonthCase{"a_year_idle", "12-01-1993", {1994, 12, 25, 9, 30, 0, 0.0}, 12},
+        ResultsMonthCase{"september", "09-30-1994", {1994, 10, 1, 0, 0, 5, 0.0}, 9},
+        ResultsMonthCase{"no_date", "", {1994, 12, 1, 9, 30, 0, 0.0}, 0},
+        ResultsMonthCase{"no_month", "13-01-1994", {1994, 12, 1, 9, 30, 0, 0.0}, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// On disk: the month change of the 5th of December after a November without
+// a call names October's results, and the daily step after it keeps that.
+TEST_F(MaintenanceTest, MonthChangeKeepsTheMonthOfItsResults) {
+  Put(kChampsName, OldMonth("10-03-1994", 28).Encode());
+  Put(kPlayersName, PlayersFile({Player("ALICE", 40000)}));
+  Put(kHandsName, OrderedDecks(31));
+  Today(1994, 12, 5);
+  Run();
+  EXPECT_EQ(I16At(Bytes(kChampsName), 48), 10);
+  EXPECT_EQ(r.Champs.ResultsMonth, 10);
+
+  Today(1994, 12, 6);
+  Run();
+  EXPECT_EQ(LastMaintDay(Bytes(kChampsName)), 6);
+  EXPECT_EQ(I16At(Bytes(kChampsName), 48), 10);
+  EXPECT_EQ(r.Champs.ResultsMonth, 10);
+}
+
 }  // namespace
 }  // namespace records
