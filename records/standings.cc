@@ -1,0 +1,268 @@
+#include "records/standings.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/calendar.h"
+#include "door/input.h"
+#include "door/message_library.h"
+#include "door/output.h"
+#include "formats/text.h"
+#include "records/champions.h"
+#include "records/players.h"
+
+namespace records {
+
+namespace {
+
+// Entries of the message library.
+constexpr int kMorePrompt = 19;
+constexpr int kChampionsScreen = 26;
+constexpr int kNoSuchDay = 37;
+constexpr int kScoreCardQuestion = 38;
+
+// A stored name as a caller may see it: a control byte in it (below 32, or
+// 127) is a "?", so no escape sequence or line end reaches the screen.
+std::string Shown(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) c = '?';
+  }
+  return out;
+}
+
+// The whole points of an amount with thousands separators.
+std::string Points(door::Session& s, Amount a) {
+  return door::Dollar(s, std::to_string(AmountPoints(a)));
+}
+
+// `text` right-aligned in `width`; longer, in full.
+std::string Right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The month the session belongs to: that of its data (r.DataMonth), which a
+// session running past the end of a month keeps; the clock's only when no
+// data month is known.
+struct SessionMonth {
+  int month;
+  int year;
+};
+
+SessionMonth MonthOf(door::Session& s, const Records& r) {
+  const std::string& date = r.DataMonth;
+  if (date.size() >= 10) {
+    const int month = formats::DecimalValue(date.substr(0, 2));
+    const int year = formats::DecimalValue(date.substr(6, 4));
+    if (month >= 1 && month <= 12) return {month, year};
+  }
+  const platform::LocalTime now = s.env.Now();
+  return {now.month, now.year};
+}
+
+int DaysOf(const SessionMonth& m) { return door::DaysInMonthOf(m.month, m.year); }
+
+// The record indexes (from 0) highest key first; equal keys keep the order
+// of their records.
+std::vector<size_t> Ranked(const std::vector<Amount>& keys) {
+  std::vector<size_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+  return order;
+}
+
+// How a ranked list is laid out in pages.
+struct Pages {
+  int size;       // lines on a page
+  int first_row;  // row of a page's first line
+  std::function<void()> prompt;  // shows the question between pages
+  int blank_row, blank_col;      // where the question is blanked
+  size_t blank_width;
+};
+
+// Draws lines 1..count, each by line(position, row), asking between full
+// pages. False when the caller stopped the list with "A".
+bool ShowPages(door::Session& s, size_t count, const Pages& p,
+               const std::function<void(int position, int row)>& line) {
+  const size_t page = static_cast<size_t>(p.size);
+  for (size_t i = 1; i <= count; ++i) {
+    line(static_cast<int>(i), p.first_row + static_cast<int>((i - 1) % page));
+    if (i % page != 0 || i == count) continue;
+    p.prompt();
+    const std::string key = door::GetKey(s, door::CharSet::kLettersDigits);
+    if (key == "A" || key == "a") return false;
+    door::ShowText(s, std::string(p.blank_width, ' '), p.blank_row, p.blank_col, -1, -1);
+    door::ShowTextHere(s, "", -1, 0);
+    door::ClearLine(s, p.first_row, 1, p.first_row + p.size - 1);
+  }
+  return true;
+}
+
+// A champion's line, centred on the 80 columns by the length of its texts.
+void ChampionLine(door::Session& s, int row, const char* label, const std::string& stored_name,
+                  Amount score, int fixed) {
+  const std::string points = Points(s, score);
+  const std::string name = formats::Trim(Shown(stored_name));
+  const long half = formats::RoundHalfEven(
+      static_cast<double>(name.size() + points.size() + static_cast<size_t>(fixed)) / 2.0);
+  const int col = static_cast<int>(std::max(1L, 40 - half));
+  door::ShowText(s, label, row, col, 14, -1);
+  door::ShowTextHere(s, "is ", 12, -1);
+  door::ShowTextHere(s, name, 11, -1);
+  door::ShowTextHere(s, " with ", 12, -1);
+  door::ShowTextHere(s, points, 11, -1);
+}
+
+}  // namespace
+
+void ShowChampions(door::Session& s, Records& r, bool save_first) {
+  door::Proc proc(s, "ShowChampions");
+  // The screen is drawn whole: keys typed meanwhile wait for its questions.
+  s.term.AbortCheck = false;
+  if (save_first) {
+    try {
+      SavePlayer(s, r);
+    } catch (const MonthClosed&) {
+      EndForClosedMonth(s);
+    }
+  }
+  door::ShowMessage(s, kChampionsScreen, true);
+  ChampionLine(s, 3, "All Time Champion ", r.Champs.AllTimeName, r.Champs.AllTimeScore, 27);
+  ChampionLine(s, 5, "Last Months Champion ", r.Champs.LastMonthName, r.Champs.LastMonthScore,
+               30);
+
+  const std::vector<PlayerRecord> players = ReadPlayers(s);
+  std::vector<Amount> bonus(players.size()), total(players.size());
+  for (size_t i = 0; i < players.size(); ++i) {
+    bonus[i] = ChampBonus(r.Champs, static_cast<int>(i) + 1);
+    total[i] = AddAmount(players[i].MonthScore, bonus[i]);
+  }
+  const std::vector<size_t> order = Ranked(total);
+  const int today = std::clamp(r.Today, 1, 31);
+  const Pages pages{12, 10, [&] { door::ShowMessage(s, kMorePrompt, false); }, 23, 26, 28};
+  const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
+    const size_t i = order[static_cast<size_t>(position - 1)];
+    const PlayerRecord& p = players[i];
+    door::ShowText(s, door::FormatRank(s, position, 0, 2), row, 2, 15, -1);
+    door::ShowTextHere(s, Padded(Shown(p.PlayerName), 20), 14, -1);
+    door::ShowTextHere(s, Right(Points(s, p.MonthScore), 11), 15, -1);
+    door::ShowTextHere(s, Right(Points(s, bonus[i]), 9), -1, -1);
+    door::ShowTextHere(s, Right(Points(s, total[i]), 12), -1, -1);
+    door::ShowTextHere(s, Right(std::to_string(p.HandsWon), 4), 14, -1);
+    door::ShowTextHere(s, Right(std::to_string(p.DaysPlayed), 6), -1, -1);
+    door::ShowTextHere(s, Right(Points(s, p.DayScore[static_cast<size_t>(today)]), 10), 15, -1);
+  });
+  if (!whole) return;
+
+  door::ShowText(s, "* ", 23, 25, 12, -1);
+  door::ShowTextHere(s, "Press ", 15, -1);
+  door::ShowTextHere(s, "Any Key ", 14, -1);
+  door::ShowTextHere(s, "to continue", 15, -1);
+  door::ShowTextHere(s, " *", 12, -1);
+  door::GetKey(s, door::CharSet::kLettersDigits);
+  door::ShowText(s, std::string(29, ' '), 23, 25, -1, -1);
+}
+
+bool ShowScoreCard(door::Session& s, Records& r) {
+  door::Proc proc(s, "ShowScoreCard");
+  s.term.AbortCheck = false;
+  door::ShowMessage(s, kScoreCardQuestion, false);
+  const int today = std::clamp(r.Today, 1, 31);
+  const std::string preset{static_cast<char>('0' + today / 10), static_cast<char>('0' + today % 10)};
+  const std::string answer = door::GetInput(s, door::Field{.row = 13,
+                                                           .col = 50,
+                                                           .fg = 15,
+                                                           .bg = 0,
+                                                           .width = 2,
+                                                           .chars = door::CharSet::kDigits,
+                                                           .text = preset,
+                                                           .position_echo = true});
+  const SessionMonth month = MonthOf(s, r);
+  const int day = formats::DecimalValue(answer);
+  if (day < 1 || day > DaysOf(month)) {
+    door::ShowMessage(s, kNoSuchDay, false);
+    return false;
+  }
+
+  door::ShowText(s, "", 1, 1, 16, 0);
+  const std::string name = door::MonthNameOf(month.month) + " " + door::DayWithSuffix(day);
+  const std::string title = "* " + name + " Score Card *";
+  door::ShowText(s, "* ", 1, 40 - static_cast<int>(title.size()) / 2, 14, -1);
+  door::ShowTextHere(s, name, 14, -1);
+  door::ShowTextHere(s, " Score Card ", 15, -1);
+  door::ShowTextHere(s, "*", 14, -1);
+  door::ShowText(s, std::string(48, '\xDF'), 2, 16, 5, -1);
+  door::ShowText(s, "Rank         Player                   Score", 3, 18, 15, -1);
+  door::ShowText(s, std::string(48, '\xCD'), 4, 16, 5, -1);
+  door::ShowText(s, std::string(48, '\xDF'), 21, 16, -1, -1);
+
+  const std::vector<PlayerRecord> players = ReadPlayers(s);
+  std::vector<Amount> score(players.size());
+  for (size_t i = 0; i < players.size(); ++i)
+    score[i] = players[i].DayScore[static_cast<size_t>(day)];
+  const std::vector<size_t> order = Ranked(score);
+  const Pages pages{14, 6,
+                    [&] {
+                      door::ShowText(s, "* ", 22, 28, 13, -1);
+                      door::ShowTextHere(s, "[ ]ontinue   [ ]bort", 5, -1);
+                      door::ShowTextHere(s, " *", 13, -1);
+                      door::ShowText(s, "C", 22, 31, 15, -1);
+                      door::ShowText(s, "A", 22, 44, -1, -1);
+                    },
+                    22, 26, 28};
+  const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
+    const size_t i = order[static_cast<size_t>(position - 1)];
+    door::ShowText(s, door::FormatRank(s, position, 0, 3), row, 18, 15, -1);
+    door::ShowTextHere(s, Padded(Shown(players[i].PlayerName), 24), 11, -1);
+    door::ShowTextHere(s, Right(score[i] > 0 ? Points(s, score[i]) : "Not Played", 14), 15, -1);
+  });
+  if (!whole) return true;
+
+  door::ShowText(s, "Press any key to continue...", 22, 26, 15, -1);
+  door::GetKey(s, door::CharSet::kLettersDigits);
+  door::ShowText(s, std::string(28, ' '), 22, 26, -1, -1);
+  return true;
+}
+
+void ShowMonthChamps(door::Session& s, Records& r) {
+  door::Proc proc(s, "ShowMonthChamps");
+  s.term.AbortCheck = false;
+  const SessionMonth month = MonthOf(s, r);
+  const std::string name = door::MonthNameOf(month.month);
+  door::ShowText(s, "", 1, 1, 16, 0);
+  const int col = 40 - static_cast<int>(("- Daily Champs For " + name + " -").size()) / 2;
+  door::ShowText(s, "- Monthly Champs For ", 1, col, 15, -1);
+  door::ShowTextHere(s, name, 12, -1);
+  door::ShowTextHere(s, " -", 15, -1);
+  door::ShowText(s, std::string(78, '\xDF'), 2, 2, 13, -1);
+  door::ShowText(s,
+                 "Day    Player                  Score    Day    Player                  Score", 3,
+                 3, 14, -1);
+  door::ShowText(s, std::string(78, '\xCD'), 4, 2, 13, -1);
+  door::ShowText(s, std::string(78, '\xDF'), 21, 2, -1, -1);
+
+  const ChampRecord& c = r.Champs;
+  const int days = DaysOf(month);
+  for (int d = 1; d <= days; ++d) {
+    const size_t day = static_cast<size_t>(d);
+    const int row = 5 + (d - 1) / 2;
+    const int cell_col = d % 2 == 1 ? 2 : 42;
+    door::ShowText(s, (d < 10 ? " " : "") + door::DayWithSuffix(d), row, cell_col, 15, -1);
+    door::ShowTextHere(s, r.Player.DayDone[day] != -1 ? " * " : "   ", 2, -1);
+    door::ShowTextHere(s, Padded(Shown(c.DayChampName[day]), 20), 11, -1);
+    door::ShowTextHere(s, Right(Points(s, c.DayChampScore[day]), 10), 12, -1);
+  }
+
+  door::ShowText(s, "* ", 22, 22, 2, -1);
+  door::ShowTextHere(s, "Denotes days you have not played.", 12, -1);
+  door::ShowText(s, "Press any key to continue...", 23, 26, 15, -1);
+  door::GetKey(s, door::CharSet::kLettersDigits);
+}
+
+}  // namespace records
