@@ -1,0 +1,161 @@
+#include "records/monthly_summary.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "door/calendar.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "formats/text.h"
+#include "platform/run_error.h"
+#include "records/calendar_view.h"
+
+namespace records {
+
+namespace {
+
+constexpr int kPageLines = 16;
+constexpr int kFirstListRow = 6;
+constexpr int kLastListRow = 21;
+constexpr int kPromptRow = 23;
+
+// `text` left-padded with blanks to `width` (a longer text as it is).
+std::string RightIn(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// An amount's whole points with thousands separators.
+std::string Money(door::Session& s, Amount a) {
+  return door::Dollar(s, std::to_string(AmountPoints(a)));
+}
+
+// The first `width` characters of a stored name, a control byte in it shown
+// as "?": no escape sequence or line end of a name reaches the screen.
+std::string ShownName(const std::string& name, size_t width) {
+  std::string out = Padded(name, width);
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = '?';
+  }
+  return out;
+}
+
+// The days a player won: the two-digit days at the start of DaysWon, up to
+// the first pair that is none (the blank padding).
+int DaysWonCount(const std::string& days_won) {
+  int count = 0;
+  for (size_t at = 0; at + 1 < days_won.size() && at < 62; at += 2) {
+    if (formats::DecimalValue(days_won.substr(at, 2)) <= 0) break;
+    ++count;
+  }
+  return count;
+}
+
+std::vector<ResultRecord> ReadResults(door::Session& s) {
+  const std::string name = ResultsFile(s);
+  const std::string bytes = door::ReadDataFile(s, name);
+  if (bytes.size() % kResultRecordSize != 0)
+    throw platform::RunError(platform::kBadRecordLength,
+                             name + ": " + std::to_string(bytes.size()) +
+                                 " bytes are no whole number of 114-byte records");
+  std::vector<ResultRecord> results;
+  for (size_t at = 0; at < bytes.size(); at += kResultRecordSize)
+    results.push_back(ResultRecord::Decode(std::string_view(bytes).substr(at, kResultRecordSize)));
+  return results;
+}
+
+void NotAvailable(door::Session& s, const std::string& month) {
+  const int col = 40 - (static_cast<int>(month.size()) + 38) / 2;
+  door::ShowText(s, "Monthly Summary For ", 12, col, 5, 0);
+  door::ShowTextHere(s, month, 15, -1);
+  door::ShowTextHere(s, " Not Available...", 5, -1);
+  door::TimeDelay(s, 3.0, true);
+}
+
+void DrawFrame(door::Session& s, const std::string& month) {
+  const std::string game = s.program.Title + " ";
+  const std::string title = "* " + game + "Monthly Summary For " + month + " *";
+  door::ShowText(s, "* ", 1, 40 - static_cast<int>(title.size()) / 2, 12, 0);
+  door::ShowTextHere(s, game, 15, -1);
+  door::ShowTextHere(s, "Monthly Summary For ", 14, -1);
+  door::ShowTextHere(s, month, 15, -1);
+  door::ShowTextHere(s, " *", 12, -1);
+  door::ShowText(s, std::string(79, '\xDF'), 2, 1, 5, -1);
+  door::ShowText(s, "Rank       Players         Monthly    Monthly    Total Days   Days  Hands Free",
+                 3, 1, 15, -1);
+  door::ShowText(s, " ##         Name            Score   +  Bonus  =  Score Champ Played  Won  Hands",
+                 4, 1, 15, -1);
+  door::ShowText(s, std::string(79, '\xCD'), 5, 1, 5, -1);
+  door::ShowText(s, std::string(79, '\xDF'), 22, 2, -1, -1);
+}
+
+void ShowLine(door::Session& s, int rank, int row, const ResultRecord& result, Amount total) {
+  door::ShowText(s, door::FormatRank(s, rank, 0, 1), row, 2, 15, -1);
+  door::ShowTextHere(s, ShownName(result.PlayerName, 20), 14, 0);
+  door::ShowTextHere(s, RightIn(Money(s, result.MonthScore), 9), 15, -1);
+  door::ShowTextHere(s, RightIn(Money(s, result.Bonus), 10), -1, -1);
+  door::ShowTextHere(s, RightIn(Money(s, total), 11), -1, -1);
+  door::ShowTextHere(s, RightIn(std::to_string(DaysWonCount(result.DaysWon)), 3), 14, -1);
+  door::ShowTextHere(s, RightIn(std::to_string(result.DaysPlayed), 6), -1, -1);
+  door::ShowTextHere(s, RightIn(std::to_string(result.HandsWon), 7), -1, -1);
+  door::ShowTextHere(s, RightIn(std::to_string(result.FreeHands), 6), -1, -1);
+}
+
+// After a full page: false when the caller aborts.
+bool NextPage(door::Session& s) {
+  door::ShowText(s, "* ", kPromptRow, 28, 13, -1);
+  door::ShowTextHere(s, "[ ]ontinue   [ ]bort ", 5, -1);
+  door::ShowTextHere(s, "*", 13, -1);
+  door::ShowText(s, "C", kPromptRow, 31, 15, -1);
+  door::ShowText(s, "A", kPromptRow, 44, -1, -1);
+  const std::string key = formats::Upper(door::GetKey(s, door::CharSet::kLettersDigits));
+  if (key == "A") return false;
+  door::ShowText(s, std::string(28, ' '), kPromptRow, 26, -1, -1);
+  door::ShowTextHere(s, "", -1, 0);
+  door::ClearLine(s, kFirstListRow, 1, kLastListRow);
+  return true;
+}
+
+}  // namespace
+
+std::string ResultsMonthName(const Records& r) {
+  const int month = r.Champs.ResultsMonth;
+  if (month >= 1 && month <= 12) return door::MonthNameOf(month);
+  const int session = MonthOfSession(r).month;
+  if (session < 1) return "";
+  return door::MonthNameOf(session == 1 ? 12 : session - 1);
+}
+
+void ShowMonthlySummary(door::Session& s, Records& r) {
+  door::Proc proc(s, "ShowMonthlySummary");
+  door::ShowText(s, "", 1, 1, 16, 0);
+  const std::string month = ResultsMonthName(r);
+  if (!s.env.Exists(ResultsFile(s))) return NotAvailable(s, month);
+
+  const std::vector<ResultRecord> results = ReadResults(s);
+  DrawFrame(s, month);
+
+  // Highest total first, equal totals in record order.
+  std::vector<Amount> totals;
+  for (const ResultRecord& result : results)
+    totals.push_back(AddAmount(result.MonthScore, result.Bonus));
+  std::vector<size_t> order(results.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return totals[a] > totals[b]; });
+
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int line = static_cast<int>(i % kPageLines);
+    ShowLine(s, static_cast<int>(i) + 1, kFirstListRow + line, results[order[i]],
+             totals[order[i]]);
+    if (line == kPageLines - 1 && i + 1 < order.size() && !NextPage(s)) return;
+  }
+
+  door::ShowText(s, "Press any key to continue...", kPromptRow, 26, 15, -1);
+  door::GetKey(s, door::CharSet::kLettersDigits);
+  door::ShowText(s, std::string(28, ' '), kPromptRow, 26, -1, -1);
+}
+
+}  // namespace records
