@@ -4,6 +4,12 @@
 #include "door/session_end.h"
 #include "door/startup.h"
 #include "platform/share_retry.h"
+#include "door/calendar.h"
+#include "door/input.h"
+#include "door/message_library.h"
+#include "game/hand_loop.h"
+#include "game/menus.h"
+#include "records/calendar_view.h"
 #include "records/maintenance.h"
 #include "records/players.h"
 
@@ -45,6 +51,19 @@ door::DoorProgram RidgecardProgram() {
   return p;
 }
 
+int DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
+  const records::SessionMonth m = records::MonthOfSession(r);
+  const int days = door::DaysInMonthOf(m.month, m.year);
+  const DayChoice choice = ChoosableDays(r.Player, r.Today, days > 0 ? days : 31);
+  if (r.Player.ExtraDaysToday < game.settings.ExtraDays) {
+    if (choice.missed > 0) return 1;
+    if (choice.ahead > 0 && r.Today >= game.settings.PlayAheadDay) return 2;
+  }
+  door::ShowMessage(s, kAlreadyPlayedMessage, true);
+  door::TimeDelay(s, 5.0, true);
+  door::EndSession(kAlreadyPlayed);
+}
+
 void RunGame(door::Session& s, Game& game, records::Records& r) {
   door::StartUp(s);
   s.clock.SessionPhase = 2;
@@ -68,8 +87,14 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
   // title and the bulletins (the closing sequence decides by its reason).
   s.UpdateRecords = [&s, &r] { records::CloseSessionRecords(s, r); };
 
-  // The board and the menus come next; until they exist the call ends here.
-  door::EndSession(kQuitBeforePlaying);
+  MainMenu(s, r);
+  try {
+    records::RecordVisit(s, r);
+  } catch (const records::MonthClosed&) {
+    records::EndForClosedMonth(s);
+  }
+  if (!r.CanPlayToday) game.ExtraDayMode = DailyLimit(s, game, r);
+  PlayBoard(s, game, r);
 }
 
 }  // namespace game

@@ -18,6 +18,8 @@ inline constexpr door::ExitReason kMonthClosed = records::kMonthClosed;
 
 // The library entry shown while maintenance works.
 inline constexpr int kMaintenanceMessage = 34;
+// The library entry that turns away a caller whose hands are used up.
+inline constexpr int kAlreadyPlayedMessage = 44;
 
 // Ridgecard as the door library knows it: names, version, the board's time
 // counters, the message numbers of the door's screens and the game's exits.
@@ -28,6 +30,11 @@ struct Game {
   int PlayAheadDayCopy = 31;  // the offer of extra days overwrites the working value
   int ExtraDayMode = 0;       // 0 normal play, 1 missed days, 2 days ahead
 };
+
+// Once today's hands are used up: the extra-day mode the board starts in (1
+// missed days, 2 days ahead), or the session ends ("Already Played Today")
+// when no further day may be taken up today.
+int DailyLimit(door::Session& s, const Game& game, const records::Records& r);
 
 // Runs the start sequence and the session; ends the session by throwing
 // (door::RunSession turns that into the closing sequence).

@@ -76,6 +76,16 @@ class ScreenReader:
                              % (self.who, needle, self.text()))
 
 
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
+def faked_clock(when):
+    """What a program's environment needs for its clock to start at `when`:
+    libfaketime preloaded into the program itself (the faketime command
+    would run it as a child, and leaves its semaphores behind when killed)."""
+    return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@" + when}
+
+
 class Terminal(ScreenReader):
     """A program on a pseudo-terminal, with the screen it paints."""
 
@@ -85,7 +95,7 @@ class Terminal(ScreenReader):
         if env:
             environment.update(env)
         if faketime:  # the clock starts at this time and runs on
-            argv = ["faketime", faketime] + list(argv)
+            environment.update(faked_clock(faketime))
         super().__init__()
         self.child = pexpect.spawn(argv[0], argv[1:], cwd=cwd, env=environment,
                                    dimensions=(ROWS, COLS), encoding="utf-8",
@@ -201,6 +211,14 @@ def door_sys(path, com="COM1:", speed="2400", name="JOHN SMITH", minutes="45",
     lines[35] = ""
     with open(path, "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
+
+
+def quit_from_menu(screen):
+    """Leaves the main menu without playing: "7", then "Y"."""
+    screen.wait_for("Your choice:")
+    screen.send("7")
+    screen.wait_for("Leave without playing today?")
+    screen.send("y")
 
 
 def settle(*screens, seconds=0.5):

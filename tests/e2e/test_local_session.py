@@ -2,7 +2,7 @@
 
 import os
 
-from door_harness import Terminal, demo_copy, read_text, run
+from door_harness import Terminal, demo_copy, quit_from_menu, read_text, run
 
 
 def test_local_session_opens_and_closes(build):
@@ -14,6 +14,7 @@ def test_local_session_opens_and_closes(build):
     term.send("x")
     term.wait_for("The daily patience tournament")  # the title screen
     term.send("x")  # ends its five-second wait
+    quit_from_menu(term)
     status = term.wait_exit()
     assert status == 0, status
     assert "Closing the Synchronet Door and Returning to Ridgecard Demo BBS..." in term.text()

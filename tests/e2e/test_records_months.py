@@ -205,8 +205,9 @@ def test_a_day_played_before_the_change_counts_in_its_results(build):
 
 def fossil_session(build, work, when):
     """One caller's call on standard input and output, at `when`, the caller
-    pressing a key at every screen so that no pause is waited out; the exit
-    status and what the caller received."""
+    pressing a key at every screen so that no pause is waited out, and
+    leaving at the main menu without playing ("7", "Y"); the exit status and
+    what the caller received."""
     door_sys(os.path.join(work, "DOOR.SYS"))
     child = subprocess.Popen([os.path.join(build, "ridge-c"), "FOSSIL"], cwd=work,
                              env=faked(when), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -225,7 +226,7 @@ def fossil_session(build, work, when):
             if b"to continue" in seen or asked:
                 asked = True
                 try:
-                    child.stdin.write(b" ")
+                    child.stdin.write(b" 7y")
                     child.stdin.flush()
                 except BrokenPipeError:
                     pass

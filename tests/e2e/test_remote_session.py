@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from door_harness import (CallerLine, Terminal, demo_copy, door_sys, read_text, run,
+from door_harness import (faked_clock, quit_from_menu, CallerLine, Terminal, demo_copy, door_sys, read_text, run,
                           settle)
 
 F1, F2, F7, F10 = "\x1bOP", "\x1bOQ", "\x1b[18~", "\x1b[21~"
@@ -141,6 +141,9 @@ def test_fossil_session_over_standard_input_and_output(build):
     # The sysop's local screen never went to the caller's line, not even at the start.
     assert "\x1b[?1049h" not in caller.raw, caller.raw[:200]
     caller.send("x")
+    caller.wait_for("The daily patience tournament")  # the title screen
+    caller.send("x")
+    quit_from_menu(caller)
     caller.wait_for("Closing the Synchronet Door and Returning to Ridgecard Demo BBS...")
     status = caller.wait_exit()
     assert status == 0, status
@@ -152,7 +155,7 @@ def test_fossil_session_over_standard_input_and_output(build):
 def test_fossil_session_whose_input_closes(build):
     work = demo_copy(build)
     door_sys(os.path.join(work, "DOOR.SYS"))
-    child = subprocess.Popen(["faketime", START, os.path.join(build, "ridge-c"), "FOSSIL"],
+    child = subprocess.Popen([os.path.join(build, "ridge-c"), "FOSSIL"], env=dict(os.environ, **faked_clock(START)),
                              cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL)
     seen = b""

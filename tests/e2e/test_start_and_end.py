@@ -7,13 +7,13 @@ import os
 import subprocess
 import time
 
-from door_harness import demo_copy, door_sys, read_text, run
+from door_harness import faked_clock, demo_copy, door_sys, read_text, run
 
 START = "1994-12-25 14:02:00"
 
 
 def fossil_call(build, work, stdin=subprocess.PIPE):
-    return subprocess.Popen(["faketime", START, os.path.join(build, "ridge-c"), "FOSSIL"],
+    return subprocess.Popen([os.path.join(build, "ridge-c"), "FOSSIL"], env=dict(os.environ, **faked_clock(START)),
                             cwd=work, stdin=stdin, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
 

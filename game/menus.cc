@@ -1,0 +1,130 @@
+#include "game/menus.h"
+
+#include "door/input.h"
+#include "door/message_library.h"
+#include "door/output.h"
+#include "door/screen_files.h"
+#include "formats/text.h"
+#include "game/board_drawing.h"
+#include "records/monthly_summary.h"
+#include "records/standings.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kMainMenuMessage = 25;
+constexpr int kQuitQuestion = 35;
+constexpr int kQuitAnsweredNo = 36;
+constexpr int kReportsOnLeaving = 41;
+constexpr int kReportMenuMessage = 46;
+constexpr int kHelpFirstPage = 77;
+constexpr int kHelpPages = 4;
+
+// What a menu key leads to.
+enum class Next { kWait, kRedisplay, kReturn };
+
+// Shows the menu, cut short by one of `valid` typed meanwhile, and acts on
+// keys until a key returns. The key typed while the menu was drawn counts
+// as the first answer.
+template <typename Action>
+void RunMenu(door::Session& s, int message, const char* valid, Action act) {
+  for (;;) {
+    s.term.AbortCheck = true;
+    s.term.ValidKeys = valid;
+    s.term.LastKey.clear();
+    door::ShowMessage(s, message, true);
+    s.term.AbortCheck = false;
+    std::string key = s.term.LastKey;
+    Next next = Next::kWait;
+    for (;;) {
+      next = act(formats::Upper(key));
+      if (next != Next::kWait) break;
+      key = door::GetKey(s, door::CharSet::kLettersDigits);
+    }
+    if (next == Next::kReturn) return;
+  }
+}
+
+// A report chosen in either menu ("2" to "5"), or kWait for another key.
+Next Report(door::Session& s, records::Records& r, const std::string& key) {
+  if (key == "2") {
+    records::ShowChampions(s, r, true);
+    return Next::kRedisplay;
+  }
+  if (key == "3") return records::ShowScoreCard(s, r) ? Next::kRedisplay : Next::kWait;
+  if (key == "4") {
+    records::ShowMonthChamps(s, r);
+    return Next::kRedisplay;
+  }
+  if (key == "5") {
+    records::ShowMonthlySummary(s, r);
+    return Next::kRedisplay;
+  }
+  return Next::kWait;
+}
+
+// Waits for "Y" or "N" (in either case); true for "Y".
+bool AskYesNo(door::Session& s, door::CharSet chars) {
+  for (;;) {
+    const std::string key = formats::Upper(door::GetKey(s, chars));
+    if (key == "Y") return true;
+    if (key == "N") return false;
+  }
+}
+
+}  // namespace
+
+void MainMenu(door::Session& s, records::Records& r) {
+  door::Proc proc(s, "MainMenu");
+  RunMenu(s, kMainMenuMessage, "1234567A", [&](const std::string& key) {
+    if (key == "1") {
+      door::ShowText(s, "", 1, 1, 16, 0);
+      return Next::kReturn;
+    }
+    if (key == "6") {
+      door::ViewHelp(s, kHelpPages, kHelpFirstPage);
+      return Next::kRedisplay;
+    }
+    if (key == "7") {
+      ConfirmQuit(s);
+      return Next::kWait;
+    }
+    if (key == "A") {
+      s.term.Graphics = s.term.Graphics == door::GraphicsMode::kColour
+                            ? door::GraphicsMode::kMono
+                            : door::GraphicsMode::kColour;
+      return Next::kRedisplay;
+    }
+    return Report(s, r, key);
+  });
+}
+
+void ConfirmQuit(door::Session& s) {
+  door::ShowMessage(s, kQuitQuestion, false);
+  if (AskYesNo(s, door::CharSet::kLetters)) {
+    door::ShowText(s, "", 1, 1, 16, 0);
+    door::EndSession(kQuitBeforePlaying);
+  }
+  door::ShowMessage(s, kQuitAnsweredNo, false);
+}
+
+void LeaveGame(door::Session& s, records::Records& r) {
+  door::Proc proc(s, "LeaveGame");
+  s.clock.ShowTimeLeft = false;
+  ClearMessageArea(s);
+  door::ShowMessage(s, kReportsOnLeaving, false);
+  if (AskYesNo(s, door::CharSet::kLettersDigits)) ReportMenu(s, r);
+  door::ShowText(s, "", 1, 1, 16, 0);
+  door::EndSession(kNormalExit);
+}
+
+void ReportMenu(door::Session& s, records::Records& r) {
+  door::Proc proc(s, "ReportMenu");
+  RunMenu(s, kReportMenuMessage, "12345", [&](const std::string& key) {
+    if (key == "1") return Next::kReturn;
+    return Report(s, r, key);
+  });
+}
+
+}  // namespace game
