@@ -131,7 +131,8 @@ TEST_F(CalendarTest, DaysStartInTheColumnOfTheFirstsWeekday) {
     EXPECT_EQ(At(c.second_row, c.second_col, 2), " 2") << c.data_month;
     EXPECT_EQ(At(c.last_row, c.last_col, 2), std::to_string(c.last)) << c.data_month;
     EXPECT_EQ(At(c.last_row, c.last_col + 4, 3), "   ") << c.data_month;
-    if (c.first_col > 44) EXPECT_EQ(At(12, 44, c.first_col - 44), std::string(c.first_col - 44, ' '));
+    const size_t before_first = static_cast<size_t>(c.first_col - 44);
+    EXPECT_EQ(At(12, 44, before_first), std::string(before_first, ' ')) << c.data_month;
   }
 }
 

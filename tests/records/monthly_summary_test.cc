@@ -216,8 +216,10 @@ TEST_F(SummaryTest, NotAvailableWithoutResults) {
   const double start = env.Monotonic();
   Show("");
   EXPECT_EQ(env.Monotonic() - start, 3.0);
-  for (int row = 1; row <= 23; ++row)
-    if (row != 12) EXPECT_EQ(Row(row), Blanks(80)) << row;
+  for (int row = 1; row <= 23; ++row) {
+    if (row == 12) continue;
+    EXPECT_EQ(Row(row), Blanks(80)) << row;
+  }
   EXPECT_EQ(Row(12), Line(Blanks(16) + "Monthly Summary For November Not Available..."));
   EXPECT_EQ(door::Attribute(s, 12, 17).fg, 5);
   EXPECT_EQ(door::Attribute(s, 12, 37).fg, 15);
