@@ -34,12 +34,6 @@ std::string Key(door::Session& s) {
   return formats::Upper(door::GetKey(s, door::CharSet::kLettersDigits));
 }
 
-int DaysOfSession(const records::Records& r) {
-  const records::SessionMonth m = records::MonthOfSession(r);
-  const int days = door::DaysInMonthOf(m.month, m.year);
-  return days > 0 ? days : 31;
-}
-
 // The record written, or the session ended when the month has closed.
 void Save(door::Session& s, records::Records& r) {
   try {
@@ -177,7 +171,7 @@ Step HandOverPrompt(door::Session& s, Board& b, records::Records& r) {
 
 Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
   const int extra_days = g.settings.ExtraDays;
-  const DayChoice choice = ChoosableDays(r.Player, r.Today, DaysOfSession(r));
+  const DayChoice choice = ChoosableDays(r.Player, r.Today, records::DaysOfSession(r));
   if (choice.missed > 0) {
     g.settings.PlayAheadDay = 32;  // no day ahead while days are missed
   } else if (r.Today < g.settings.PlayAheadDay || choice.ahead == 0) {

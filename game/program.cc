@@ -52,9 +52,7 @@ door::DoorProgram RidgecardProgram() {
 }
 
 int DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
-  const records::SessionMonth m = records::MonthOfSession(r);
-  const int days = door::DaysInMonthOf(m.month, m.year);
-  const DayChoice choice = ChoosableDays(r.Player, r.Today, days > 0 ? days : 31);
+  const DayChoice choice = ChoosableDays(r.Player, r.Today, records::DaysOfSession(r));
   if (r.Player.ExtraDaysToday < game.settings.ExtraDays) {
     if (choice.missed > 0) return 1;
     if (choice.ahead > 0 && r.Today >= game.settings.PlayAheadDay) return 2;

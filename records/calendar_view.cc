@@ -105,17 +105,6 @@ bool WantsAnotherDay(door::Session& s) {
 
 }  // namespace
 
-SessionMonth MonthOfSession(const Records& r) {
-  const std::string& date = r.DataMonth;
-  SessionMonth m;
-  if (date.size() < 10 || date[2] != '-' || date[5] != '-') return m;
-  const int month = formats::DecimalValue(date.substr(0, 2));
-  if (month < 1 || month > 12) return m;
-  m.month = month;
-  m.year = formats::DecimalValue(date.substr(6, 4));
-  return m;
-}
-
 int FirstWeekday(int month, int year) {
   long days = 365L * (year - 1899) + LeapYearsTo(year - 1) - LeapYearsTo(1898);
   for (int m = 1; m < month && m <= 12; ++m) days += door::DaysInMonthOf(m, year);

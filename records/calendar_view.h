@@ -7,14 +7,7 @@
 
 namespace records {
 
-// The month and year the session belongs to, from r.DataMonth (mm-dd-yyyy),
-// as maintenance found them at the start of the session; the clock is not
-// read again.
-struct SessionMonth {
-  int month = 0;  // 1-12; 0 when DataMonth is no date
-  int year = 0;
-};
-SessionMonth MonthOfSession(const Records& r);
+
 
 // The weekday of the first day of `month` in `year`, 0 Sunday ... 6
 // Saturday, counted from Sunday 1 January 1899 by the Gregorian calendar.

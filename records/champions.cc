@@ -58,7 +58,7 @@ void UpdateChamps(door::Session& s, Records& r) {
   if (r.PlayerRecNo < 1) return;
   const int day = std::clamp(r.PlayDay, 1, 31);
   const PlayerRecord& p = r.Player;
-  const std::string today = s.env.Now().DateText();
+  const std::string today = r.TodayDate.empty() ? s.env.Now().DateText() : r.TodayDate;
   // No champions file: no month of this session's any more. Opening it for
   // update would leave an empty one that no later start-up could read.
   if (!s.env.Exists(ChampionsFile(s))) throw MonthClosed{};

@@ -323,6 +323,7 @@ void RunMaintenance(door::Session& s, Records& r, const Draw& draw) {
   const platform::LocalTime now = s.env.Now();
   r.Today = now.day;
   r.PlayDay = r.Today;
+  r.TodayDate = now.DateText();
   int attempts = 0;
   for (;;) {
     if (s.env.Exists(ChampionsFile(s))) {

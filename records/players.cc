@@ -69,7 +69,7 @@ void RecordVisit(door::Session& s, Records& r) {
   door::Proc proc(s, "RecordVisit");
   PlayerRecord& p = r.Player;
   const int day = std::clamp(r.PlayDay, 1, 31);
-  const std::string today = s.env.Now().DateText();
+  const std::string today = r.TodayDate.empty() ? s.env.Now().DateText() : r.TodayDate;
   if (p.DayDone[day] != -1) {
     // The first visit of the day. The file is held while the length is read
     // and the record written, and the names are searched again under that
@@ -115,7 +115,7 @@ void RecordVisit(door::Session& s, Records& r) {
   }
   r.CanPlayToday = p.HandsPlayed[day] < p.HandsAllowed[day];
 
-  const int days = door::DaysInMonth(s);
+  const int days = DaysOfSession(r);
   r.MissedDays = 0;
   r.AheadDays = 0;
   for (int d = 1; d <= std::min(r.Today, 31); ++d)

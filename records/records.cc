@@ -1,10 +1,38 @@
 #include "records/records.h"
 
+#include <optional>
+
+#include "door/calendar.h"
 #include "door/input.h"
+#include "formats/text.h"
 #include "door/output.h"
 #include "platform/run_error.h"
 
 namespace records {
+
+namespace {
+
+// The month and year of a date text mm-dd-yyyy, or nothing.
+std::optional<SessionMonth> MonthOfDate(const std::string& date) {
+  if (date.size() < 10 || date[2] != '-' || date[5] != '-') return std::nullopt;
+  const int month = formats::DecimalValue(date.substr(0, 2));
+  if (month < 1 || month > 12) return std::nullopt;
+  return SessionMonth{month, formats::DecimalValue(date.substr(6, 4))};
+}
+
+}  // namespace
+
+SessionMonth MonthOfSession(const Records& r) {
+  if (auto m = MonthOfDate(r.DataMonth)) return *m;
+  if (auto m = MonthOfDate(r.TodayDate)) return *m;
+  return SessionMonth{};
+}
+
+int DaysOfSession(const Records& r) {
+  const SessionMonth m = MonthOfSession(r);
+  const int days = door::DaysInMonthOf(m.month, m.year);
+  return days > 0 ? days : 31;
+}
 
 std::string HandsFile(const door::Session& s) { return s.FileName(".HND"); }
 std::string PlayersFile(const door::Session& s) { return s.FileName(".DAT"); }

@@ -32,6 +32,9 @@ struct Records {
 
   int Today = 1;    // day of the month
   int PlayDay = 1;  // the day whose hands are played
+  // The date maintenance read at the start of the session (mm-dd-yyyy): the
+  // date of every rule and screen of the session, however long it runs.
+  std::string TodayDate;
   ChampRecord Champs;
   // The champions record's LastMonthDate when maintenance ended: the month
   // whose files this session reads and writes.
@@ -39,6 +42,17 @@ struct Records {
 
   DayHands Hands;  // the working decks
 };
+
+// The month and year the session plays in: those of the data month (the
+// champions record's LastMonthDate), or of the session's date before
+// maintenance has read it; 0 when neither is a date.
+struct SessionMonth {
+  int month = 0;  // 1-12
+  int year = 0;
+};
+SessionMonth MonthOfSession(const Records& r);
+// The days of that month (31 when it cannot be told).
+int DaysOfSession(const Records& r);
 
 // The files, by the program's short name.
 std::string HandsFile(const door::Session& s);      // .HND

@@ -49,21 +49,7 @@ std::string Right(const std::string& text, size_t width) {
 // The month the session belongs to: that of its data (r.DataMonth), which a
 // session running past the end of a month keeps; the clock's only when no
 // data month is known.
-struct SessionMonth {
-  int month;
-  int year;
-};
-
-SessionMonth MonthOf(door::Session& s, const Records& r) {
-  const std::string& date = r.DataMonth;
-  if (date.size() >= 10) {
-    const int month = formats::DecimalValue(date.substr(0, 2));
-    const int year = formats::DecimalValue(date.substr(6, 4));
-    if (month >= 1 && month <= 12) return {month, year};
-  }
-  const platform::LocalTime now = s.env.Now();
-  return {now.month, now.year};
-}
+SessionMonth MonthOf(door::Session&, const Records& r) { return MonthOfSession(r); }
 
 int DaysOf(const SessionMonth& m) { return door::DaysInMonthOf(m.month, m.year); }
 
