@@ -106,12 +106,7 @@ std::string MoneyField(door::Session& s, records::Amount a) {
 }
 
 std::string ShownName(std::string_view name) {
-  std::string shown = records::Padded(name, 20);
-  for (char& ch : shown) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 32 || byte == 127) ch = '?';
-  }
-  return shown;
+  return records::Padded(records::ShownName(name), 20);
 }
 
 void ShowScores(door::Session& s, records::Amount day_score, records::Amount month_total) {

@@ -33,14 +33,6 @@ struct Writer {
   }
 };
 
-// A name as a bulletin shows it: a control character in it (an escape that
-// would start a sequence on every reader's screen, a line end) is a blank.
-std::string Shown(std::string name) {
-  for (char& c : name)
-    if (door::IsControl(static_cast<unsigned char>(c))) c = ' ';
-  return name;
-}
-
 std::string Score(door::Session& s, Amount a) {
   return door::Dollar(s, std::to_string(AmountPoints(a)));
 }
@@ -52,7 +44,7 @@ std::string Right(const std::string& text, size_t width) {
 
 void ChampionLine(door::Session& s, Writer& w, const char* label, const std::string& stored_name,
                   Amount score, int fixed) {
-  const std::string name = formats::Trim(Shown(stored_name));
+  const std::string name = formats::Trim(ShownName(stored_name));
   const std::string points = Score(s, score);
   const double half = (static_cast<double>(name.size() + points.size()) + fixed) / 2.0;
   const long blanks = 40 - formats::RoundHalfEven(half);
@@ -107,7 +99,7 @@ BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
     const PlayerRecord& p = players[i];
     const Amount bonus = ChampBonus(champs, static_cast<int>(i) + 1);
     w.Put(kWhite, door::FormatRank(s, static_cast<int>(rank), 0, 2));
-    w.Put(kYellow, Padded(Shown(p.PlayerName), 20));
+    w.Put(kYellow, Padded(ShownName(p.PlayerName), 20));
     w.Put(kWhite, Right(Score(s, p.MonthScore), 11));
     w.Put(kWhite, Right(Score(s, bonus), 9));
     w.Put(kWhite, Right(Score(s, totals[i]), 12));

@@ -64,6 +64,15 @@ Amount AddAmount(Amount a, Amount b) {
   return sum;
 }
 
+std::string ShownName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return out;
+}
+
 std::string Padded(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');

@@ -101,6 +101,10 @@ struct ResultRecord {
   static ResultRecord Decode(std::string_view bytes);  // at least 114 bytes
 };
 
+// A stored name as callers see it: a byte below 32, or 127, is a "?", so no
+// escape sequence or line end of a name reaches a screen or a bulletin.
+std::string ShownName(std::string_view name);
+
 // `text` cut or blank-filled to `width`.
 std::string Padded(std::string_view text, size_t width);
 

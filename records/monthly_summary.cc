@@ -31,17 +31,6 @@ std::string Money(door::Session& s, Amount a) {
   return door::Dollar(s, std::to_string(AmountPoints(a)));
 }
 
-// The first `width` characters of a stored name, a control byte in it shown
-// as "?": no escape sequence or line end of a name reaches the screen.
-std::string ShownName(const std::string& name, size_t width) {
-  std::string out = Padded(name, width);
-  for (char& c : out) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = '?';
-  }
-  return out;
-}
-
 // The days a player won: the two-digit days at the start of DaysWon, up to
 // the first pair that is none (the blank padding).
 int DaysWonCount(const std::string& days_won) {
@@ -93,7 +82,7 @@ void DrawFrame(door::Session& s, const std::string& month) {
 
 void ShowLine(door::Session& s, int rank, int row, const ResultRecord& result, Amount total) {
   door::ShowText(s, door::FormatRank(s, rank, 0, 1), row, 2, 15, -1);
-  door::ShowTextHere(s, ShownName(result.PlayerName, 20), 14, 0);
+  door::ShowTextHere(s, Padded(ShownName(result.PlayerName), 20), 14, 0);
   door::ShowTextHere(s, RightIn(Money(s, result.MonthScore), 9), 15, -1);
   door::ShowTextHere(s, RightIn(Money(s, result.Bonus), 10), -1, -1);
   door::ShowTextHere(s, RightIn(Money(s, total), 11), -1, -1);

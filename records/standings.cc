@@ -25,17 +25,6 @@ constexpr int kChampionsScreen = 26;
 constexpr int kNoSuchDay = 37;
 constexpr int kScoreCardQuestion = 38;
 
-// A stored name as a caller may see it: a control byte in it (below 32, or
-// 127) is a "?", so no escape sequence or line end reaches the screen.
-std::string Shown(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) c = '?';
-  }
-  return out;
-}
-
 // The whole points of an amount with thousands separators.
 std::string Points(door::Session& s, Amount a) {
   return door::Dollar(s, std::to_string(AmountPoints(a)));
@@ -94,7 +83,7 @@ bool ShowPages(door::Session& s, size_t count, const Pages& p,
 void ChampionLine(door::Session& s, int row, const char* label, const std::string& stored_name,
                   Amount score, int fixed) {
   const std::string points = Points(s, score);
-  const std::string name = formats::Trim(Shown(stored_name));
+  const std::string name = formats::Trim(ShownName(stored_name));
   const long half = formats::RoundHalfEven(
       static_cast<double>(name.size() + points.size() + static_cast<size_t>(fixed)) / 2.0);
   const int col = static_cast<int>(std::max(1L, 40 - half));
@@ -136,7 +125,7 @@ void ShowChampions(door::Session& s, Records& r, bool save_first) {
     const size_t i = order[static_cast<size_t>(position - 1)];
     const PlayerRecord& p = players[i];
     door::ShowText(s, door::FormatRank(s, position, 0, 2), row, 2, 15, -1);
-    door::ShowTextHere(s, Padded(Shown(p.PlayerName), 20), 14, -1);
+    door::ShowTextHere(s, Padded(ShownName(p.PlayerName), 20), 14, -1);
     door::ShowTextHere(s, Right(Points(s, p.MonthScore), 11), 15, -1);
     door::ShowTextHere(s, Right(Points(s, bonus[i]), 9), -1, -1);
     door::ShowTextHere(s, Right(Points(s, total[i]), 12), -1, -1);
@@ -205,7 +194,7 @@ bool ShowScoreCard(door::Session& s, Records& r) {
   const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
     const size_t i = order[static_cast<size_t>(position - 1)];
     door::ShowText(s, door::FormatRank(s, position, 0, 3), row, 18, 15, -1);
-    door::ShowTextHere(s, Padded(Shown(players[i].PlayerName), 24), 11, -1);
+    door::ShowTextHere(s, Padded(ShownName(players[i].PlayerName), 24), 11, -1);
     door::ShowTextHere(s, Right(score[i] > 0 ? Points(s, score[i]) : "Not Played", 14), 15, -1);
   });
   if (!whole) return true;
@@ -241,7 +230,7 @@ void ShowMonthChamps(door::Session& s, Records& r) {
     const int cell_col = d % 2 == 1 ? 2 : 42;
     door::ShowText(s, (d < 10 ? " " : "") + door::DayWithSuffix(d), row, cell_col, 15, -1);
     door::ShowTextHere(s, r.Player.DayDone[day] != -1 ? " * " : "   ", 2, -1);
-    door::ShowTextHere(s, Padded(Shown(c.DayChampName[day]), 20), 11, -1);
+    door::ShowTextHere(s, Padded(ShownName(c.DayChampName[day]), 20), 11, -1);
     door::ShowTextHere(s, Right(Points(s, c.DayChampScore[day]), 10), 12, -1);
   }
 

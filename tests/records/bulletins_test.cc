@@ -356,7 +356,7 @@ TEST_F(WriteBulletinsTest, WrittenFilesReplaceTheOldOnes) {
   ExpectNoneBuilding();
 }
 
-TEST_F(WriteBulletinsTest, ControlCharactersInNamesAreBlanks) {
+TEST_F(WriteBulletinsTest, ControlCharactersInNamesAreQuestionMarks) {
   // A name from a drop file could carry an escape sequence or a line end
   // into every reader's screen.
   ChampRecord champs = NewChampRecord(env.Now());
@@ -367,8 +367,8 @@ TEST_F(WriteBulletinsTest, ControlCharactersInNamesAreBlanks) {
   const BulletinTexts texts = BulletinText(s, champs, players, 1);
   EXPECT_EQ(texts.plain.find('\x1b'), std::string::npos);
   EXPECT_EQ(texts.plain.find('\a'), std::string::npos);
-  EXPECT_NE(texts.plain.find("EVIL [2J  NAME"), std::string::npos);
-  EXPECT_NE(texts.plain.find("BAD [5mGUY "), std::string::npos);
+  EXPECT_NE(texts.plain.find("EVIL?[2J??NAME"), std::string::npos);
+  EXPECT_NE(texts.plain.find("BAD?[5mGUY?"), std::string::npos);
   EXPECT_EQ(texts.ansi.find("\x1b[5m"), std::string::npos);
   EXPECT_EQ(Lines(texts.plain).size(), 12u);  // no line end from a name
 }
