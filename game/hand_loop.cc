@@ -195,6 +195,11 @@ Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
   const int day = records::PickDay(s, r, extra_days, g.settings.PlayAheadDay);
   if (day <= 0) LeaveGame(s, r);
   TakeUpDay(r, day, b.ExtraDaysThisCall);
+  // The days missed are those up to today still not taken up: the day
+  // chosen may have been taken up before (with hands left) or lie ahead.
+  r.MissedDays = 0;
+  for (int d = 1; d <= std::min(r.Today, 31); ++d)
+    if (r.Player.DayDone[static_cast<size_t>(d)] != -1) ++r.MissedDays;
   g.settings.PlayAheadDay = g.PlayAheadDayCopy;
   Save(s, r);
   b.table.BoardCleared = false;
