@@ -1,0 +1,266 @@
+#!/usr/bin/python3
+"""How fast the door answers a caller's play keys, and how long a call takes
+to show its first screen.
+
+Runs the built ridge-c in a fresh copy of the demo board directory for a
+remote colour caller on COM1, the caller's line a pseudo-terminal (RC_COM1)
+driven from here, and the sysop's console a second pseudo-terminal that is
+read and thrown away (or, with --console none, no terminal at all, so that
+the local screen is kept in memory only). The program's clock is libfaketime
+preloaded into it, starting at a fixed date.
+
+The caller goes through the opening dialogue, the title and the main menu to
+the board and then types the move keys "4" and "6" in turn, one at a time:
+for each key, the time from its write on the caller's side of the line to
+the first byte of the answer that comes back. The call is then ended through
+the hand-over prompt and the report question.
+
+    cmake --build build --target bench_key_latency
+    /usr/bin/python3 bench/key_latency.py --build build [--keys 2000]
+        [--console pty|none] [--keep]
+"""
+
+import argparse
+import os
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import tty
+
+DATE = "1994-12-25 14:02:00"
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+SHIPPED = ("RIDGE-C.CFG", "DOORINFO.DAT", "RIDGE-C.SLB", "RIDGE-C.ANS", "RIDGE-C.ASC")
+RIP_PROBE = b"\x1b[!"
+
+
+def door_sys(path):
+    """A DOOR.SYS of 52 lines: a remote caller on COM1 at 38400, colour."""
+    lines = ["0"] * 52
+    lines[0], lines[1], lines[9], lines[18], lines[19] = "COM1:", "38400", "JOHN SMITH", "45", "GR"
+    lines[35] = ""
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
+
+
+class Call:
+    """The program with the caller's line and the sysop's console."""
+
+    def __init__(self, build, work, console):
+        self.master, slave = os.openpty()
+        tty.setraw(self.master)
+        env = dict(os.environ, RC_COM1=os.ttyname(slave), TERM="xterm",
+                   LD_PRELOAD=FAKETIME_LIB, FAKETIME="@" + DATE)
+        self.console = None
+        if console == "pty":
+            self.console, console_slave = os.openpty()
+            stdio = dict(stdin=console_slave, stdout=console_slave, stderr=subprocess.DEVNULL)
+        else:
+            stdio = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+        self.received = b""
+        self.arrivals = []  # (bytes received so far, time) at each read
+        self.started = time.perf_counter()
+        self.proc = subprocess.Popen([os.path.join(build, "ridge-c")], cwd=work, env=env,
+                                     start_new_session=True, **stdio)
+        os.close(slave)  # the door opens the line by its name
+        if console == "pty":
+            os.close(console_slave)
+
+    def read(self, timeout):
+        """Reads what is there within `timeout` seconds: the caller's bytes
+        (and their arrival time) or b"" when nothing came for the caller."""
+        fds = [self.master] + ([self.console] if self.console is not None else [])
+        end = time.perf_counter() + timeout
+        while True:
+            left = max(0.0, end - time.perf_counter())
+            ready, _, _ = select.select(fds, [], [], left)
+            if not ready:
+                return b"", None
+            if self.console is not None and self.console in ready:
+                try:
+                    shown = os.read(self.console, 65536)  # the sysop's screen: not measured
+                except OSError:
+                    shown = b""
+                if not shown:
+                    fds.remove(self.console)
+            if self.master in ready:
+                at = time.perf_counter()
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    return b"", None
+                self.received += data
+                self.arrivals.append((len(self.received), at))
+                return data, at
+
+    def drain(self):
+        """Takes whatever has already arrived."""
+        while True:
+            data, _ = self.read(0)
+            if not data:
+                return
+
+    def wait_for(self, text, timeout=20.0):
+        """Reads until the caller has been sent `text` (a run of bytes as
+        the door sends it)."""
+        end = time.perf_counter() + timeout
+        while text not in self.received:
+            if time.perf_counter() > end or self.proc.poll() is not None:
+                raise RuntimeError("the caller was never sent %r; got %r"
+                                   % (text, self.received[-200:]))
+            self.read(0.1)
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def end(self, timeout=20.0):
+        try:
+            self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)  # the group this script started
+            self.proc.wait()
+            raise RuntimeError("the program did not end")
+        finally:
+            os.close(self.master)
+            if self.console is not None:
+                os.close(self.console)
+
+
+def since_start(call, offset):
+    """When the byte at `offset` of what the caller got arrived, after the
+    program's start."""
+    for received, at in call.arrivals:
+        if received > offset:
+            return at - call.started
+    raise RuntimeError("byte %d never came" % offset)
+
+
+def opening(call, work):
+    """Through the opening to the board; the times of the first byte on the
+    line and of the first byte after the terminal probe."""
+    call.wait_for(b"to continue")
+    first_byte = since_start(call, 0)
+    probe = call.received.find(RIP_PROBE)
+    if probe < 0:
+        raise RuntimeError("no terminal probe: %r" % call.received[:40])
+    first_screen = since_start(call, probe + len(RIP_PROBE))
+    time.sleep(0.2)
+    call.send(b"x")
+    with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
+        title_tail = f.read()[:-1][-24:]  # the end-of-file mark is not sent
+    call.wait_for(title_tail)
+    time.sleep(0.2)
+    call.send(b"x")
+    call.wait_for(b"Your choice:")
+    call.send(b"1")
+    call.wait_for(b"call the hand over")
+    call.wait_for(b"\x1b[15;36H>")  # the marker on the first column
+    time.sleep(0.3)
+    call.drain()
+    return first_byte, first_screen
+
+
+def measure(call, keys):
+    """The answer times of `keys` move keys, in seconds."""
+    times = []
+    for k in range(keys):
+        call.drain()
+        key = b"4" if k % 2 == 0 else b"6"
+        sent = time.perf_counter()
+        call.send(key)
+        data, at = call.read(5.0)
+        if not data:
+            raise RuntimeError("no answer to key %d (%r)" % (k, key))
+        times.append(at - sent)
+        answer = data
+        while b">" not in answer:  # the rest of the answer: the marker drawn
+            more, _ = call.read(5.0)
+            if not more:
+                raise RuntimeError("the answer to key %d has no marker: %r" % (k, answer))
+            answer += more
+    return times
+
+
+def leave(call):
+    call.send(b"D")
+    call.wait_for(b"hand(s) left")
+    call.send(b"Q")
+    call.wait_for(b"before you go?")
+    call.send(b"N")
+    call.wait_for(b"Please Wait")
+
+
+def percentile(sorted_values, p):
+    k = min(len(sorted_values) - 1, max(0, round(p / 100 * (len(sorted_values) - 1))))
+    return sorted_values[k]
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(here, "..", "build"),
+                        help="the build directory (ridge-c and demo/)")
+    parser.add_argument("--keys", type=int, default=2000, help="move keys to time (>= 1000)")
+    parser.add_argument("--console", choices=("pty", "none"), default="pty",
+                        help="the sysop's console: a pseudo-terminal, or none")
+    parser.add_argument("--keep", action="store_true", help="keep the work directory")
+    args = parser.parse_args()
+
+    build = os.path.abspath(args.build)
+    ridge = os.path.join(build, "ridge-c")
+    demo = os.path.join(build, "demo")
+    if not os.access(ridge, os.X_OK) or not os.path.isdir(demo):
+        sys.exit("no %s or %s: build first (cmake --build %s)" % (ridge, demo, build))
+    if not os.path.exists(FAKETIME_LIB):
+        sys.exit("%s is missing: apt-get install libfaketime" % FAKETIME_LIB)
+    if args.keys < 1000:
+        sys.exit("--keys: at least 1000")
+
+    work = tempfile.mkdtemp(prefix="ridgecard-bench-")
+    for name in SHIPPED:
+        if os.path.exists(os.path.join(demo, name)):
+            shutil.copy(os.path.join(demo, name), work)
+    door_sys(os.path.join(work, "DOOR.SYS"))
+
+    call = Call(build, work, args.console)
+    try:
+        first_byte, first_screen = opening(call, work)
+        times = measure(call, args.keys)
+        leave(call)
+    except BaseException:
+        if call.proc.poll() is None:
+            os.killpg(call.proc.pid, signal.SIGKILL)
+            call.proc.wait()
+        print("work directory kept: %s" % work, file=sys.stderr)
+        raise
+    call.end()
+    if args.keep:
+        print("work directory kept: %s" % work)
+    else:
+        shutil.rmtree(work, True)
+
+    ms = sorted(t * 1000 for t in times)
+    print("ridge-c, caller on a pseudo-terminal as COM1, sysop's console: %s"
+          % ("a pseudo-terminal" if args.console == "pty" else "none"))
+    print("start to the first byte on the line (the terminal probe): %8.1f ms"
+          % (first_byte * 1000))
+    print("start to the first byte of the opening screen:            %8.1f ms"
+          % (first_screen * 1000))
+    print("  (the probe's answer is waited for 1 s before the opening screen)")
+    print("move keys answered: %d ('4' and '6' in turn)" % len(ms))
+    print("key to the first byte of its answer:  p50 %.3f ms  p90 %.3f ms  p99 %.3f ms  "
+          "max %.3f ms  mean %.3f ms"
+          % (percentile(ms, 50), percentile(ms, 90), percentile(ms, 99), ms[-1],
+             statistics.fmean(ms)))
+    if call.proc.returncode != 0:
+        print("note: ridge-c ended with status %d" % call.proc.returncode)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
