@@ -430,11 +430,44 @@ TEST_F(HandLoopTest, QuitWithHandsLeftSavesCrownsAndAsksAboutTheReports) {
   EXPECT_EQ(AllSent().find(Shown(43)), std::string::npos);
 }
 
+TEST_F(HandLoopTest, KeysOutsideAStatesSetChangeNothing) {
+  Played(kToday) = 2;  // the day's last hand
+  Missed(5);
+  Keys("XZ80917PQCYN");  // in play: the selected four of clubs cannot go on the jack
+  Keys("D");
+  Keys("XZ8045R6HDYP");  // the last hand's prompt
+  Keys("Q");
+  Keys("XZ5Q1CPD");  // the offer of another day
+  Keys("N");
+  Keys("XZ5Q1C");  // the question of the reports
+  Keys("N");
+  EXPECT_EQ(Play(), kNormalExit);
+  ASSERT_EQ(shots.size(), 9u);
+
+  EXPECT_NE(shots[2].sent.find(Shown(42)), std::string::npos);
+  EXPECT_NE(shots[4].sent.find(Shown(43)), std::string::npos);
+  EXPECT_NE(shots[6].sent.find(Shown(41)), std::string::npos);
+  for (size_t n : {1u, 3u, 5u, 7u}) {
+    // Only the time counters on row 23 may have moved on.
+    for (int row = 1; row <= 22; ++row)
+      EXPECT_EQ(shots[n].screen.RowText(row), shots[n - 1].screen.RowText(row)) << n << " " << row;
+    EXPECT_EQ(shots[n].sent.find("\x1b[2J"), std::string::npos) << n;
+  }
+  EXPECT_EQ(r.Player.DayScore[kToday], 0);
+  EXPECT_EQ(r.Player.HandsPlayed[kToday], 3);
+  EXPECT_EQ(r.Player.ExtraDaysToday, 0);
+  EXPECT_EQ(Count(AllSent(), Shown(30)), 0u);  // no calendar
+}
+
 // --- another day ------------------------------------------------------------------
 
-// Today's hands used up when the caller arrives; day 5 not taken up, day 9
-// taken up with one of its hands played.
+// Today's hands used up when the caller arrives; with missed days, day 5
+// not taken up and day 9 taken up with one of its hands played; without,
+// day 25 ahead not taken up.
 struct ArrivalCase {
+  bool missed_days;
+  int play_ahead_day;
+  const char* typed;  // the answers to the calendar
   int day;  // the day chosen
   const char* header;
   const char* front_of_column_1;  // its next hand's position 29
@@ -448,9 +481,15 @@ class ArrivalTest : public HandLoopTest, public ::testing::WithParamInterface<Ar
 TEST_P(ArrivalTest, TheCalendarComesStraightAwayAndTheBoardShowsTheDayChosen) {
   const ArrivalCase c = GetParam();
   Played(kToday) = 3;
-  Missed(5);
-  Taken(9, 1);
-  Keys("Y" + std::to_string(c.day) + "\r");
+  if (c.missed_days) {
+    Missed(5);
+    Taken(9, 1);
+  } else {
+    for (int d = kToday + 1; d <= 31; ++d) Taken(d, 3);
+    Missed(25);
+  }
+  g.settings.PlayAheadDay = g.PlayAheadDayCopy = c.play_ahead_day;
+  Keys(c.typed);
   Keys("DQN");
   EXPECT_EQ(Play(), kNormalExit);
   ASSERT_EQ(shots.size(), 3u);
@@ -485,16 +524,22 @@ TEST_P(ArrivalTest, TheCalendarComesStraightAwayAndTheBoardShowsTheDayChosen) {
   EXPECT_EQ(r.Player.ExtraDaysToday, 1);
   EXPECT_EQ(r.MissedDays, c.missed_after);
   EXPECT_EQ(g.ExtraDayMode, 0);
-  EXPECT_EQ(g.settings.PlayAheadDay, 31);  // the working value back from its copy
+  EXPECT_EQ(g.settings.PlayAheadDay, c.play_ahead_day);  // the working value from its copy
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MissedAndHandsLeft, ArrivalTest,
     ::testing::Values(
-        // Day 5's first hand starts with value 34, the nine of clubs; day 9's
-        // second with 43, the five of spades.
-        ArrivalCase{5, "December 5th ", "9\x05", 1, kToday + 1, 0},
-        ArrivalCase{9, "December 9th ", "5\x06", 2, kToday, 1}));
+        // Day 5's first hand has value 34 at position 29, the nine of
+        // clubs; day 9's second 43, the five of spades.
+        ArrivalCase{true, 31, "Y5\r", 5, "December 5th ", "9\x05", 1, kToday + 1, 0},
+        ArrivalCase{true, 31, "Y9\r", 9, "December 9th ", "5\x06", 2, kToday, 1},
+        // Missed days first: the calendar refuses the days after today even
+        // where days ahead could be played.
+        ArrivalCase{true, 15, "Y25\r9\r", 9, "December 9th ", "5\x06", 2, kToday, 1},
+        // Days ahead from today (the board arrives in the second mode): day
+        // 25's first hand has value 2 there, the three of hearts.
+        ArrivalCase{false, 20, "Y25\r", 25, "December 25th", "3\x03", 1, kToday + 1, 0}));
 
 // Today's last hand declared and left with "Q"; day 5 not taken up with one
 // hand allowed, day 9 not taken up. `extra_today`: days already started
