@@ -134,7 +134,8 @@ void ShowPlayerName(door::Session& s, const records::Records& r) {
 }
 
 void ShowDateLine(door::Session& s, const records::Records& r) {
-  int month = 0;
+  // The session's month, whatever the clock says by now.
+  int month = records::MonthOfSession(r).month;
   int day = r.PlayDay;
   const std::string text =
       door::MonthName(s, month) + " " + door::DaySymbol(s, day) + " ";

@@ -1,5 +1,7 @@
 #include "game/card_table.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "platform/run_error.h"
@@ -186,7 +188,11 @@ void TakeUpDay(records::Records& r, int day, int& extra_days_this_call) {
   p.DayDone[d] = -1;
   ++p.ExtraDaysToday;
   ++extra_days_this_call;
-  --r.MissedDays;
+  // The days still missed, counted again: a day ahead or a day taken up
+  // before leaves them as they were.
+  r.MissedDays = 0;
+  for (int m = 1; m <= std::min(r.Today, 31); ++m)
+    if (p.DayDone[static_cast<size_t>(m)] != -1) ++r.MissedDays;
   if (p.HandsPlayed[d] == 0) ++p.DaysPlayed;
   r.PlayDay = day;
 }

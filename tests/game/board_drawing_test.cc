@@ -316,6 +316,15 @@ TEST_F(BoardDrawingTest, PlayerFields) {
   ExpectCells(14, 10, "JANE?DOE", 0x0F);
 }
 
+TEST_F(BoardDrawingTest, TheDateLineIsTheSessionsMonthAfterMidnight) {
+  // A session of the 30th of November that has run past midnight.
+  r.DataMonth = "11-01-1994";
+  r.PlayDay = 30;
+  env.SetTime(1994, 12, 1, 0, 5, 0);
+  ShowDateLine(s, r);
+  ExpectCells(4, 14, "November 30th ", 0x0F);
+}
+
 // --- play ------------------------------------------------------------------------
 
 TEST_F(BoardDrawingTest, SelectionMarker) {

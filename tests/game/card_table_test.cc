@@ -532,6 +532,8 @@ TEST(CardTableTest, TakingUpAnotherDay) {
     records::Records r;
     r.Today = 20;
     r.PlayDay = 20;
+    // Days 8, 12 and 15 are missed; every other day up to today is taken.
+    for (int d = 1; d <= 20; ++d) r.Player.DayDone[d] = d == 8 || d == 12 || d == 15 ? 0 : -1;
     r.MissedDays = 3;
     r.Player.DaysPlayed = 5;
     r.Player.ExtraDaysToday = 1;
@@ -539,7 +541,7 @@ TEST(CardTableTest, TakingUpAnotherDay) {
     int this_call = 0;
     TakeUpDay(r, 8, this_call);
     EXPECT_EQ(r.Player.DayDone[8], -1);
-    EXPECT_EQ(r.Player.DayDone[9], 0);
+    EXPECT_EQ(r.Player.DayDone[12], 0);
     EXPECT_EQ(r.Player.ExtraDaysToday, 2);
     EXPECT_EQ(this_call, 1);
     EXPECT_EQ(r.MissedDays, 2);
@@ -547,6 +549,14 @@ TEST(CardTableTest, TakingUpAnotherDay) {
     EXPECT_EQ(r.PlayDay, 8);
     EXPECT_EQ(r.Today, 20);
   }
+  // A day ahead leaves the missed days as they were.
+  records::Records r;
+  r.Today = 20;
+  for (int d = 1; d <= 20; ++d) r.Player.DayDone[d] = d == 8 ? 0 : -1;
+  r.MissedDays = 1;
+  int this_call = 0;
+  TakeUpDay(r, 25, this_call);
+  EXPECT_EQ(r.MissedDays, 1);
 }
 
 }  // namespace
