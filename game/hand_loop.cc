@@ -24,8 +24,6 @@ constexpr int kClearedHandsLeftMessage = 40;
 constexpr int kLastHandOverMessage = 42;
 constexpr int kOfferDayMessage = 43;
 constexpr int kLastHandClearedMessage = 50;
-constexpr int kHelpFirstPage = 77;
-constexpr int kHelpPages = 4;
 
 // Where the board goes next.
 enum class Step { kFromTop, kFromDateLine, kFromStatistics, kPlay, kHandOver, kOfferExtraDay };

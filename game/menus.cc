@@ -18,8 +18,6 @@ constexpr int kQuitQuestion = 35;
 constexpr int kQuitAnsweredNo = 36;
 constexpr int kReportsOnLeaving = 41;
 constexpr int kReportMenuMessage = 46;
-constexpr int kHelpFirstPage = 77;
-constexpr int kHelpPages = 4;
 
 // What a menu key leads to.
 enum class Next { kWait, kRedisplay, kReturn };

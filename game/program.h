@@ -20,6 +20,9 @@ inline constexpr door::ExitReason kMonthClosed = records::kMonthClosed;
 inline constexpr int kMaintenanceMessage = 34;
 // The library entry that turns away a caller whose hands are used up.
 inline constexpr int kAlreadyPlayedMessage = 44;
+// The help: four pages of the library from this entry.
+inline constexpr int kHelpFirstPage = 77;
+inline constexpr int kHelpPages = 4;
 
 // Ridgecard as the door library knows it: names, version, the board's time
 // counters, the message numbers of the door's screens and the game's exits.
