@@ -27,7 +27,12 @@ std::string FakeLine::TakeSent() {
   return s;
 }
 
-void FakeConsole::Paint(const TextScreen&) { ++paints; }
+void FakeConsole::Paint(const TextScreen& screen) {
+  ++paints;
+  painted_shape = screen.cursor_shape();
+  painted_row = screen.row();
+  painted_col = screen.col();
+}
 
 std::string FakeConsole::ReadKey() {
   if (keys.empty()) return "";

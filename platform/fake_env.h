@@ -51,6 +51,10 @@ class FakeConsole : public Console {
   std::deque<std::string> keys;
   int beeps = 0;
   int paints = 0;
+  // The cursor of the last picture painted.
+  CursorShape painted_shape = CursorShape::kDefault;
+  int painted_row = 0;
+  int painted_col = 0;
   bool has_terminal = true;   // a sysop's terminal is there
   bool terminal_lost = false;  // it has hung up
 };

@@ -25,8 +25,9 @@ constexpr double kEscapeWait = 0.05;
 // Alternate screen on, line wrap off, so that the bottom-right cell never
 // scrolls the picture.
 constexpr char kTakeSequence[] = "\x1b[?1049h\x1b[?7l";
-// Colours reset, cursor shown, line wrap on, main screen back.
-constexpr char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Colours reset, cursor shown in the terminal's own shape, line wrap on, main
+// screen back.
+constexpr char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
 // xterm's window manipulation: resize the text area to 25 rows of 80.
 constexpr char kResizeRequest[] = "\x1b[8;25;80t";
 

@@ -59,6 +59,16 @@ std::string ScreenPainter::Paint(const TextScreen& screen) {
   cursor_row_ = screen.row();
   cursor_col_ = screen.col();
   cursor_visible_ = visible;
+  // The cursor style sequence (DECSCUSR) of xterm and its relatives; the
+  // Linux console ignores it.
+  if (screen.cursor_shape() != cursor_shape_) {
+    switch (screen.cursor_shape()) {
+      case CursorShape::kDefault: out += "\x1b[0 q"; break;
+      case CursorShape::kUnderline: out += "\x1b[4 q"; break;
+      case CursorShape::kBlock: out += "\x1b[2 q"; break;
+    }
+    cursor_shape_ = screen.cursor_shape();
+  }
   return out;
 }
 

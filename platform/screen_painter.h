@@ -21,7 +21,11 @@ class ScreenPainter {
   // (empty when nothing changed), ending with the cursor in place.
   std::string Paint(const TextScreen& screen);
   // Forgets what the terminal shows: the next Paint draws every cell.
-  void Invalidate() { drawn_ = false; }
+  // The terminal is taken anew with its own cursor shape.
+  void Invalidate() {
+    drawn_ = false;
+    cursor_shape_ = CursorShape::kDefault;
+  }
 
  private:
   std::array<std::array<Cell, TextScreen::kCols>, TextScreen::kRows> shadow_{};
@@ -29,6 +33,7 @@ class ScreenPainter {
   bool cursor_visible_ = false;
   int cursor_row_ = 0;
   int cursor_col_ = 0;
+  CursorShape cursor_shape_ = CursorShape::kDefault;
 };
 
 }  // namespace platform

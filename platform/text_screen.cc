@@ -32,6 +32,13 @@ void TextScreen::SetCursorVisible(bool visible) {
   }
 }
 
+void TextScreen::SetCursorShape(CursorShape shape) {
+  if (cursor_shape_ != shape) {
+    cursor_shape_ = shape;
+    Touch();
+  }
+}
+
 void TextScreen::LineFeed() {
   if (row_ == bottom_) {
     Scroll(top_, 1, bottom_, kCols, 1, attr_);

@@ -15,6 +15,10 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The shape of the terminal's cursor: the terminal's own default until a
+// program sets one.
+enum class CursorShape { kDefault, kUnderline, kBlock };
+
 class TextScreen {
  public:
   static constexpr int kRows = 25;
@@ -33,6 +37,8 @@ class TextScreen {
   int col() const { return col_ > kCols ? kCols : col_; }
   void SetCursorVisible(bool visible);
   bool cursor_visible() const { return cursor_visible_; }
+  void SetCursorShape(CursorShape shape);
+  CursorShape cursor_shape() const { return cursor_shape_; }
 
   // Colour used by Print and ClearWindow.
   void SetAttr(uint8_t attr) { attr_ = attr; }
@@ -78,6 +84,7 @@ class TextScreen {
   int row_ = 1;
   int col_ = 1;  // kCols + 1 while a wrap is pending
   bool cursor_visible_ = true;
+  CursorShape cursor_shape_ = CursorShape::kDefault;
   uint8_t attr_ = 7;
   int bells_ = 0;
   uint64_t generation_ = 0;

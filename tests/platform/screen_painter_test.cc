@@ -120,3 +120,30 @@ TEST(ScreenPainter, InvalidateRedrawsEverything) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The cursor's shape goes out as the terminal's cursor style sequence, once
+// per change, and again after the terminal was taken anew.
+TEST(ScreenPainterCursorShape, SentOncePerChange) {
+  TextScreen screen;
+  ScreenPainter painter;
+  auto has = [](const std::string& out, const char* seq) {
+    return out.find(seq) != std::string::npos;
+  };
+  std::string out = painter.Paint(screen);
+  EXPECT_FALSE(has(out, " q"));  // the terminal's own shape is left alone
+  screen.SetCursorShape(CursorShape::kUnderline);
+  EXPECT_TRUE(has(painter.Paint(screen), "\x1b[4 q"));
+  EXPECT_EQ(painter.Paint(screen), "");
+  screen.SetCursorShape(CursorShape::kBlock);
+  EXPECT_TRUE(has(painter.Paint(screen), "\x1b[2 q"));
+  painter.Invalidate();
+  EXPECT_TRUE(has(painter.Paint(screen), "\x1b[2 q"));
+  screen.SetCursorShape(CursorShape::kDefault);
+  EXPECT_TRUE(has(painter.Paint(screen), "\x1b[0 q"));
+}
+
+}  // namespace
+}  // namespace platform

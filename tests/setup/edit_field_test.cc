@@ -1,0 +1,172 @@
+#include "setup/edit_field.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/fake_env.h"
+#include "platform/key_decoder.h"
+#include "platform/run_error.h"
+
+namespace setup {
+namespace {
+
+using platform::CursorShape;
+
+// Keys as the console hands them on.
+const std::string kBs = "\x08";
+const std::string kEnter = "\r";
+const std::string kEsc = "\x1b";
+const std::string kTab = "\t";
+std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+const std::string kLeft = Ext(75), kRight = Ext(77), kHome = Ext(71), kEnd = Ext(79),
+                  kIns = Ext(82), kDel = Ext(83), kAltC = Ext(46), kAltR = Ext(19),
+                  kUp = Ext(72), kF1 = Ext(59);
+
+constexpr int kRow = 5, kCol = 28;
+
+struct Case {
+  const char* name;
+  std::string text;  // the field on entry, as wide as the field
+  bool capitals;
+  bool numeric;
+  std::vector<std::string> keys;
+  std::string result;
+  int cursor;  // position in the field (0-based) when the exit key came
+  CursorShape mode;  // the cursor's shape when the exit key came
+  int exit_key;
+};
+
+class EditFieldTest : public ::testing::TestWithParam<Case> {
+ protected:
+  EditFieldTest() { env.fake_console().has_terminal = false; }  // out of keys: the end
+  EditResult Edit(const std::string& text, bool capitals, bool numeric) {
+    return EditField(env, screen, text, kRow, kCol, capitals, numeric, 0x0F, 0x1F);
+  }
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+};
+
+TEST_P(EditFieldTest, KeysGiveTextCursorModeAndExitKey) {
+  const Case& c = GetParam();
+  for (const auto& k : c.keys) env.fake_console().Press(k);
+  EditResult r = Edit(c.text, c.capitals, c.numeric);
+  EXPECT_EQ(r.text, c.result);
+  EXPECT_EQ(r.exit_key, c.exit_key);
+  EXPECT_EQ(env.fake_console().painted_row, kRow);
+  EXPECT_EQ(env.fake_console().painted_col, kCol + c.cursor);
+  EXPECT_EQ(env.fake_console().painted_shape, c.mode);
+  EXPECT_TRUE(env.fake_console().keys.empty());
+  // The field is left in its normal colour with the text shown.
+  for (size_t k = 0; k < c.result.size(); ++k) {
+    EXPECT_EQ(screen.At(kRow, kCol + static_cast<int>(k)).ch,
+              static_cast<uint8_t>(c.result[k]));
+    EXPECT_EQ(screen.At(kRow, kCol + static_cast<int>(k)).attr, 0x0F);
+  }
+  EXPECT_EQ(screen.cursor_shape(), CursorShape::kDefault);  // restored
+}
+
+const CursorShape kU = CursorShape::kUnderline, kB = CursorShape::kBlock;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditFieldTest,
+    ::testing::Values(
+        Case{"EnterAtOnce", "abc   ", false, false, {kEnter}, "abc   ", 0, kU, 13},
+        Case{"Overwrite", "abcdef", false, false, {"x", "y", kEnter}, "xycdef", 2, kU, 13},
+        Case{"Capitals", "      ", true, false, {"a", "b", "1", kTab}, "AB1   ", 3, kU, 9},
+        Case{"NoCapitals", "      ", false, false, {"a", "B", kEsc}, "aB    ", 2, kU, 27},
+        Case{"InsertMode", "abcdef", false, false, {kRight, kIns, "x", kEnter}, "axbcde", 2, kB,
+             13},
+        Case{"InsTwiceOverwrites", "abcdef", false, false, {kIns, kIns, "x", kEnter}, "xbcdef",
+             1, kU, 13},
+        Case{"LastPositionEnds", "abc", false, false, {kEnd, "z"}, "abz", 2, kU, 'z'},
+        Case{"OneWideField", " ", true, false, {"y"}, "Y", 0, kU, 'y'},
+        Case{"InsertLastPositionEnds", "abc", false, false, {kIns, kRight, kRight, "z"}, "abz", 2,
+             kB, 'z'},
+        Case{"NumericSet", "  ", false, true, {"a", "x", "+", "E"}, "+E", 1, kU, 'E'},
+        Case{"NumericDigits", "   ", false, true, {"Z", "1", ".", "e"}, "1.e", 2, kU, 'e'},
+        Case{"NumericMinus", "   ", false, true, {"-", "5", kEnter}, "-5 ", 2, kU, 13},
+        Case{"BackspaceDeletes", "abcdef", false, false, {kRight, kRight, kBs, kEnter}, "acdef ",
+             1, kU, 13},
+        Case{"BackspaceOnFirstEnds", "abc", false, false, {kBs}, "abc", 0, kU, 8},
+        Case{"DelPullsLeft", "abcdef", false, false, {kRight, kDel, kDel, kEnter}, "adef  ", 1, kU,
+             13},
+        Case{"LeftOnFirstEnds", "abc", false, false, {kLeft}, "abc", 0, kU, -75},
+        Case{"LeftMoves", "abc", false, false, {kRight, kRight, kLeft, "x", kEnter}, "axc", 2, kU,
+             13},
+        Case{"RightOnLastEnds", "abc", false, false, {kRight, kRight, kRight}, "abc", 2, kU, -77},
+        Case{"HomeToFirst", "abc", false, false, {kRight, kRight, kHome, kUp}, "abc", 0, kU, -72},
+        Case{"EndAfterLastChar", "ab    ", false, false, {kEnd, "c", kEnter}, "abc   ", 3, kU,
+             13},
+        Case{"EndOnFullField", "abc", false, false, {kEnd, kF1}, "abc", 2, kU, -59},
+        Case{"EndOnBlankField", "   ", false, false, {kRight, kEnd, kF1}, "   ", 0, kU, -59},
+        Case{"AltCBlanks", "abcdef", false, false, {kRight, kRight, kAltC, kEnter}, "      ", 0,
+             kU, 13},
+        Case{"AltRRestores", "abcdef", false, false,
+             {"x", "y", kDel, kAltR, kEnter}, "abcdef", 2, kU, 13},
+        Case{"AltRAfterAltC", "abc", false, false, {kAltC, kAltR, kEnter}, "abc", 0, kU, 13},
+        Case{"OtherControlEnds", "abc", false, false, {"\x01"}, "abc", 0, kU, 1},
+        Case{"OtherExtendedEnds", "abc", false, false, {Ext(81)}, "abc", 0, kU, -81}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(EditFieldModeTest, BlockCursorOnEntryStartsInInsertModeAndIsRestored) {
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+  screen.SetCursorShape(CursorShape::kBlock);
+  env.fake_console().Press("x");
+  env.fake_console().Press(kEnter);
+  EditResult r = EditField(env, screen, "abc", 2, 10, false, false, 0x0F, 0x1F);
+  EXPECT_EQ(r.text, "xab");
+  EXPECT_EQ(env.fake_console().painted_shape, CursorShape::kBlock);
+  EXPECT_EQ(screen.cursor_shape(), CursorShape::kBlock);
+}
+
+TEST(EditFieldModeTest, UnderlineOnEntryIsRestoredAfterInsertMode) {
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+  screen.SetCursorShape(CursorShape::kUnderline);
+  env.fake_console().Press(kIns);
+  env.fake_console().Press(kEnter);
+  EditField(env, screen, "abc", 2, 10, false, false, 0x0F, 0x1F);
+  EXPECT_EQ(env.fake_console().painted_shape, CursorShape::kBlock);
+  EXPECT_EQ(screen.cursor_shape(), CursorShape::kUnderline);
+}
+
+TEST(EditFieldModeTest, LeftInItsNormalColourAndNothingBeyondTouched) {
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+  env.fake_console().Press("q");
+  env.fake_console().Press(kEnter);
+  EditField(env, screen, "ab", 3, 40, false, false, 0x4F, 0x1F);
+  EXPECT_EQ(screen.At(3, 40).attr, 0x4F);
+  EXPECT_EQ(screen.At(3, 41).attr, 0x4F);
+  EXPECT_EQ(screen.At(3, 42).attr, 0x07);  // nothing beyond the field
+}
+
+// The terminal's bytes for Alt+C and Alt+R, from xterm (ESC prefix) and the
+// Linux console, are the keys EditField acts on.
+TEST(EditFieldKeysTest, AltKeysFromTheTerminal) {
+  struct { const char* bytes; int code; } cases[] = {
+      {"\x1b" "c", kKeyAltC}, {"\x1b" "C", kKeyAltC}, {"\x1b" "r", kKeyAltR},
+      {"\x1b[2~", kKeyIns}, {"\x1b[3~", kKeyDel}, {"\x1b[H", kKeyHome}, {"\x1b[F", kKeyEnd},
+      {"\x1b[1~", kKeyHome}, {"\x1b[4~", kKeyEnd}, {"\x1b[D", kKeyLeft}, {"\x7f", kKeyBackspace},
+  };
+  for (const auto& c : cases) {
+    platform::KeyDecoder decoder;
+    decoder.Feed(c.bytes);
+    decoder.Timeout();
+    EXPECT_EQ(KeyCode(decoder.TakeKey()), c.code) << c.bytes + 1;
+  }
+}
+
+TEST(EditFieldKeysTest, NoMoreKeysEndsTheProgram) {
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+  env.fake_console().has_terminal = false;
+  env.fake_console().Press("a");
+  EXPECT_THROW(EditField(env, screen, "abc", 2, 10, false, false, 0x0F, 0x1F),
+               platform::ProgramEnd);
+}
+
+}  // namespace
+}  // namespace setup
