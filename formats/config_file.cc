@@ -184,14 +184,28 @@ void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int 
   file->Close();
 }
 
+void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes) {
+  const std::string temporary = name + ".new";
+  try {
+    std::unique_ptr<platform::File> file = env.Open(temporary, OpenMode::kCreate, Sharing::kNoLocks);
+    file->WriteAt(0, bytes);
+    file->Sync();
+    file->Close();
+    env.Rename(temporary, name);
+  } catch (...) {
+    try {
+      if (env.Exists(temporary)) env.Remove(temporary);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 void CreateDoorInfo(platform::Env& env, const std::string& door_info_path) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(kNodeRecordSize) * kNodeRecordCount);
   for (int node = 1; node <= kNodeRecordCount; ++node) bytes += DefaultNodeRecord(node).Encode();
-  std::unique_ptr<platform::File> file =
-      env.Open(DoorInfoFileName(door_info_path), OpenMode::kCreate, Sharing::kNoLocks);
-  file->WriteAt(0, bytes);
-  file->Close();
+  WriteWholeFile(env, DoorInfoFileName(door_info_path), bytes);
 }
 
 SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name) {
@@ -224,14 +238,15 @@ void WriteSetupConfig(platform::Env& env, const std::string& config_name,
     text += value;
     text += "\r\n";
   }
-  std::unique_ptr<platform::File> file =
-      env.Open(config_name, OpenMode::kCreate, Sharing::kNoLocks);
-  file->WriteAt(0, text);
-  file->Close();
+  WriteWholeFile(env, config_name, text);
 }
 
 std::string ProposeAnsiBulletin(std::string_view text_bulletin, std::string_view ansi_bulletin) {
-  size_t dot = text_bulletin.find('.');
+  // The last "." of the file name, not of a directory ("/home/bbs.d/ridge").
+  const size_t slash = text_bulletin.rfind(kPathSeparator);
+  const size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  size_t dot = text_bulletin.rfind('.');
+  if (dot != std::string_view::npos && dot < name_start) dot = std::string_view::npos;
   if (dot == std::string_view::npos || !Trim(ansi_bulletin).empty())
     return std::string(ansi_bulletin);
   return std::string(text_bulletin.substr(0, dot + 1));

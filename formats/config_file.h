@@ -89,6 +89,12 @@ NodeRecord ReadNodeRecord(platform::Env& env, const std::string& door_info_path,
 void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
                      const NodeRecord& record);
 
+// Writes `bytes` as the whole of file `name`: under a temporary name first
+// (`name` + ".new"), put on the disk and then moved into place, so that the
+// old file stays whole until the new one is. A failure leaves no temporary
+// file behind and throws on.
+void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes);
+
 // Creates `door_info_path` + DOORINFO.DAT anew with the 250 default records.
 void CreateDoorInfo(platform::Env& env, const std::string& door_info_path);
 
@@ -111,7 +117,7 @@ void WriteSetupConfig(platform::Env& env, const std::string& config_name,
                       const ConfigLines& lines);
 
 // The proposal for line 8 when the sysop leaves line 7: line 7 up to and
-// including its first ".", when line 7 has a "." and line 8 is blank;
+// including the last "." of its file name, when its file name has a "." and line 8 is blank;
 // otherwise line 8 unchanged.
 std::string ProposeAnsiBulletin(std::string_view text_bulletin, std::string_view ansi_bulletin);
 

@@ -109,6 +109,9 @@ class Console {
   virtual bool TerminalLost() { return false; }
   // A descriptor to poll for keys, or -1.
   virtual int PollFd() const { return -1; }
+  // True when the sysop's terminal tells a size smaller than the local
+  // screen's 80 x 25 (asking takes nothing).
+  virtual bool SmallerThanScreen() { return false; }
   // Restores the sysop's terminal; safe to call more than once.
   virtual void Restore() {}
   // Gives the terminal back for good as the program ends, leaving the text of
@@ -148,6 +151,8 @@ class Env {
   virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
                                      Sharing sharing) = 0;
   virtual bool Exists(const std::string& name) = 0;
+  // True when `name` is a directory that exists ("" is the working directory).
+  virtual bool DirectoryExists(const std::string& name) { return name.empty(); }
   // Length in bytes, or -1 when the file does not exist.
   virtual int64_t FileLength(const std::string& name) = 0;
   virtual void Remove(const std::string& name) = 0;

@@ -196,6 +196,18 @@ int64_t FakeEnv::FileLength(const std::string& name) {
   return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
 }
 
+bool FakeEnv::DirectoryExists(const std::string& name) {
+  if (name.empty()) return true;
+  std::string dir = name;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (directories_.count(dir) || directories_.count(dir + "/")) return true;
+  for (const auto& [file, text] : files_)
+    if (file.size() > dir.size() + 1 && file.compare(0, dir.size(), dir) == 0 &&
+        file[dir.size()] == '/')
+      return true;
+  return false;
+}
+
 void FakeEnv::Rename(const std::string& from, const std::string& to) {
   auto it = files_.find(from);
   if (it == files_.end()) throw RunError(kFileNotFound, from + ": not found");

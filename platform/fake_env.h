@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class FakeConsole : public Console {
   void Beep() override { ++beeps; }
   bool HasTerminal() override { return has_terminal; }
   bool TerminalLost() override { return terminal_lost; }
+  bool SmallerThanScreen() override { return too_small; }
 
   // Queues a key: a character, or "\0" + scan code for an extended key.
   void Press(std::string key) { keys.push_back(std::move(key)); }
@@ -57,6 +59,7 @@ class FakeConsole : public Console {
   int painted_col = 0;
   bool has_terminal = true;   // a sysop's terminal is there
   bool terminal_lost = false;  // it has hung up
+  bool too_small = false;      // it is smaller than 80 x 25
 };
 
 class FakeEnv : public Env {
@@ -72,6 +75,8 @@ class FakeEnv : public Env {
 
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
   bool Exists(const std::string& name) override { return files_.count(name) > 0; }
+  // "", a directory made with MakeDirectory, or one that holds a file.
+  bool DirectoryExists(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
@@ -93,6 +98,7 @@ class FakeEnv : public Env {
   void Schedule(double after_seconds, std::function<void()> action);
 
   std::string& FileText(const std::string& name) { return files_[name]; }
+  void MakeDirectory(const std::string& name) { directories_.insert(name); }
   void SetVar(const std::string& name, const std::string& value) { vars_[name] = value; }
   // The next `count` opens of `name` fail with a sharing conflict (70).
   void InjectConflicts(const std::string& name, int count) { conflicts_[name] = count; }
@@ -124,6 +130,7 @@ class FakeEnv : public Env {
   std::multimap<double, std::function<void()>> scheduled_;
   std::map<std::string, std::string> files_;
   std::map<std::string, std::string> vars_;
+  std::set<std::string> directories_;
   std::map<std::string, int> conflicts_;
   std::shared_ptr<FakeLine> line_;
   FakeConsole console_;

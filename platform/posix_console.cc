@@ -99,6 +99,12 @@ bool PosixConsole::TooSmall() const {
   return term_rows_ < TextScreen::kRows || term_cols_ < TextScreen::kCols;
 }
 
+bool PosixConsole::SmallerThanScreen() {
+  if (state_ == State::kMemoryOnly || !isatty(out_fd_)) return false;
+  ReadSize();
+  return TooSmall();
+}
+
 void PosixConsole::NoticeResize() {
   if (state_ != State::kAttached || !TakeTerminalResized()) return;
   ReadSize();

@@ -44,6 +44,7 @@ class PosixConsole : public Console {
   // then on the local screen lives in memory only.
   bool TerminalLost() override;
   int PollFd() const override { return state_ == State::kAttached ? in_fd_ : -1; }
+  bool SmallerThanScreen() override;
   // Gives the terminal back (settings, cursor, main screen). The next Paint
   // or ReadKey takes it again.
   void Restore() override;

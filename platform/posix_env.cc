@@ -333,6 +333,12 @@ bool PosixEnv::Exists(const std::string& name) {
   return !name.empty() && stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool PosixEnv::DirectoryExists(const std::string& name) {
+  if (name.empty()) return true;
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int64_t PosixEnv::FileLength(const std::string& name) {
   struct stat st;
   if (name.empty() || stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;

@@ -20,6 +20,7 @@ class PosixEnv : public Env {
 
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
   bool Exists(const std::string& name) override;
+  bool DirectoryExists(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;

@@ -370,13 +370,27 @@ TEST(SetupConfig, SavingTrimsEveryValueAndReplacesTheFile) {
   EXPECT_EQ(ReadDoorSettings(env, kCfg).LogFlag, "NOLOG");
 }
 
+TEST(SetupConfig, FilesAreWrittenUnderATemporaryNameAndMovedIntoPlace) {
+  FakeEnv env;
+  env.FileText(kCfg) = "old";
+  WriteSetupConfig(env, kCfg, ConfigLines{});
+  EXPECT_FALSE(env.Exists(std::string(kCfg) + ".new"));
+  EXPECT_EQ(env.FileText(kCfg).substr(0, 4), "\r\n\r\n");
+  CreateDoorInfo(env, "/bbs/");
+  EXPECT_FALSE(env.Exists("/bbs/DOORINFO.DAT.new"));
+  EXPECT_EQ(env.FileLength("/bbs/DOORINFO.DAT"), 11500);
+}
+
 TEST(SetupConfig, LineEightIsProposedFromLineSeven) {
   struct Case {
     const char *text, *ansi, *proposal;
   } cases[] = {
       {"/bbs/Ridge.txt", "", "/bbs/Ridge."},
       {"/bbs/Ridge.txt", "   ", "/bbs/Ridge."},
-      {"/bbs/Ridge.txt.bak", "", "/bbs/Ridge."},
+      {"/bbs/Ridge.txt.bak", "", "/bbs/Ridge.txt."},
+      {"/home/bbs.d/ridge", "", ""},
+      {"/home/bbs.d/ridge.txt", "", "/home/bbs.d/ridge."},
+      {"ridge.txt", "", "ridge."},
       {"/bbs/Ridge.txt", "/bbs/Other.ans", "/bbs/Other.ans"},
       {"/bbs/Ridge", "", ""},
       {"", "", ""},

@@ -1,0 +1,269 @@
+#include "setup/config_editor.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "formats/text.h"
+#include "platform/run_error.h"
+#include "setup/edit_field.h"
+#include "setup/message_display.h"
+
+namespace setup {
+
+const FormField kFormFields[formats::kConfigLines] = {
+    {2, 40, false, false},  {3, 40, false, false},  {4, 1, true, false},
+    {5, 1, true, false},    {6, 20, false, false},  {7, 12, true, false},
+    {8, 40, false, false},  {9, 40, false, false},  {10, 50, false, false},
+    {11, 20, true, false},  {12, 40, false, false}, {14, 2, false, true},
+    {15, 2, false, true},   {16, 2, false, true},
+};
+
+namespace {
+
+constexpr int kTicksPerSecond_x10 = 182;  // the PC clock: 18.2 ticks a second
+constexpr int kNoticeRow = 20, kNoticeCol = 16;
+constexpr int kConfirmRow = 21, kConfirmCol = 27;
+constexpr char kNotFound[] = " Configuration File Not Found, Editing New File ";
+constexpr char kWriteFailed[] = " The configuration file could not be written ";
+constexpr int kDoorInfoField = 11;
+
+void Put(platform::TextScreen& screen, int row, int col, const std::string& text, uint8_t attr) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    int c = col + static_cast<int>(k);
+    if (c > platform::TextScreen::kCols) break;
+    screen.Set(row, c, platform::Cell{static_cast<uint8_t>(text[k]), attr});
+  }
+}
+
+uint8_t FieldAttr(int field) { return field == kDoorInfoField ? kDoorInfoAttr : kValueAttr; }
+
+// What the field shows of `value`: filled with blanks to the width, or, when
+// longer, cut with "»" in its last column.
+std::string Shown(const std::string& value, int width) {
+  if (static_cast<int>(value.size()) <= width) return value + std::string(width - value.size(), ' ');
+  return value.substr(0, width - 1) + static_cast<char>(kMoreMark);
+}
+
+class Editor {
+ public:
+  Editor(platform::Env& env, platform::TextScreen& screen, const NodeTableEditor& node_table,
+         const std::string& config_name)
+      : env_(env), screen_(screen), node_table_(node_table), config_name_(config_name) {}
+
+  void Run();
+
+ private:
+  std::string& Value(int field) { return lines_[field - 1]; }
+  void ShowValue(int field) {
+    Put(screen_, kFormFields[field - 1].row, kFieldColumn,
+        Shown(Value(field), kFormFields[field - 1].width), FieldAttr(field));
+  }
+  // Field actions; returns the exit key, 0 to stay on the field.
+  int Act(int field, int key);
+  int ActDoorInfo(int key);
+  // The save question; true when the program is to end.
+  bool SaveQuestion();
+
+  platform::Env& env_;
+  platform::TextScreen& screen_;
+  const NodeTableEditor& node_table_;
+  std::string config_name_;
+  formats::ConfigLines lines_;
+};
+
+void Editor::Run() {
+  ShowMessage(env_, screen_, 51, true);
+  formats::SetupConfig config = formats::ReadSetupConfig(env_, config_name_);
+  lines_ = config.lines;
+  if (config.found) {
+    for (int field = 1; field <= formats::kConfigLines; ++field) ShowValue(field);
+  } else {
+    Put(screen_, kNoticeRow, kNoticeCol, kNotFound, 0x4F);
+    WaitTicks(env_, screen_, 54);
+    Put(screen_, kNoticeRow, kNoticeCol, std::string(48, ' '), kValueAttr);
+  }
+
+  int field = 1;
+  for (;;) {
+    ClearHelpBox(screen_);
+    ShowMessage(env_, screen_, 51 + field, false);
+    const FormField& f = kFormFields[field - 1];
+    const std::string shown = Shown(Value(field), f.width);
+    EditResult r = EditField(env_, screen_, shown, f.row, kFieldColumn, f.capitals, f.numeric,
+                             FieldAttr(field), kEditAttr);
+    // A long value the sysop left alone is kept whole.
+    if (r.text != shown) Value(field) = r.text;
+    int key = r.exit_key;
+    if (key == kKeyEnter || key == kKeyEsc || key == kKeyUp || key == kKeyDown)
+      key = Act(field, key);
+    if (key == kKeyEnter || key == kKeyDown) {
+      field = field % formats::kConfigLines + 1;
+    } else if (key == kKeyUp) {
+      field = field == 1 ? formats::kConfigLines : field - 1;
+    } else if (key == kKeyEsc) {
+      if (SaveQuestion()) return;
+    }
+  }
+}
+
+int Editor::Act(int field, int key) {
+  switch (field) {
+    case 5: {
+      const formats::BoardType* board =
+          formats::FindBoardType(formats::DecimalValue(formats::Trim(Value(5))));
+      if (board) {
+        Value(5) = board->name;
+        Value(6) = board->drop_file;
+        if (board->node_variable) Value(10) = board->node_variable;
+        ShowValue(5);
+        ShowValue(6);
+        ShowValue(10);
+      }
+      return key;
+    }
+    case 6: {
+      const std::string& v = Value(6);
+      if (!v.empty() && v[0] >= '1' && v[0] <= '5') {
+        Value(6) = formats::FindDropFileName(v[0] - '0');
+        ShowValue(6);
+      }
+      if (Value(6).rfind("DORINFO", 0) == 0) {
+        SavedArea area(screen_, 7, 41, 11, 77);
+        ShowMessage(env_, screen_, 67, false);
+        WaitFreshKey(env_, screen_);
+        area.Restore(screen_);
+      }
+      return key;
+    }
+    case 7: {
+      std::string proposal = formats::ProposeAnsiBulletin(Value(7), Value(8));
+      if (proposal != Value(8)) {
+        Value(8) = proposal;
+        ShowValue(8);
+      }
+      return key;
+    }
+    case kDoorInfoField:
+      return ActDoorInfo(key);
+    default:
+      return key;
+  }
+}
+
+int Editor::ActDoorInfo(int key) {
+  Value(kDoorInfoField) = DoorInfoDirectory(Value(kDoorInfoField));
+  ShowValue(kDoorInfoField);
+  const std::string dir = Value(kDoorInfoField);
+  const std::string file = dir + formats::kDoorInfoName;
+  auto run_node_table = [&] {
+    screen_.SetCursorVisible(false);
+    if (node_table_) node_table_(file, Value(5));
+    screen_.SetCursorVisible(true);
+  };
+  if (env_.Exists(file)) {
+    if (key != kKeyEnter) return key;
+    run_node_table();
+    return 0;
+  }
+  SavedArea area(screen_, 13, 28, 17, 65);
+  if (env_.DirectoryExists(dir)) {
+    ShowMessage(env_, screen_, 66, false);
+    int answer = 0;
+    do {
+      answer = std::toupper(std::max(0, WaitFreshKey(env_, screen_)));
+    } while (answer != 'Y' && answer != 'N');
+    if (answer == 'Y') {
+      formats::CreateDoorInfo(env_, dir);
+      area.Restore(screen_);
+      run_node_table();
+      return 0;
+    }
+  } else {
+    ShowMessage(env_, screen_, 74, false);
+    WaitFreshKey(env_, screen_);
+  }
+  area.Restore(screen_);
+  Value(kDoorInfoField).clear();
+  ShowValue(kDoorInfoField);
+  return 0;
+}
+
+bool Editor::SaveQuestion() {
+  ClearHelpBox(screen_);
+  ShowMessage(env_, screen_, 75, false);
+  for (;;) {
+    const int key = WaitFreshKey(env_, screen_);
+    if (key == kKeyEsc) return false;
+    if (key == 'N' || key == 'n') {
+      screen_.SetAttr(7);
+      screen_.ClearWindow();
+      return true;
+    }
+    if (key == 'Y' || key == 'y') break;
+  }
+  ClearHelpBox(screen_);
+  ShowMessage(env_, screen_, 76, false);
+  try {
+    formats::WriteSetupConfig(env_, config_name_, lines_);
+  } catch (const platform::RunError&) {
+    ClearHelpBox(screen_);
+    Put(screen_, kNoticeRow, kNoticeCol, kWriteFailed, 0x4F);
+    WaitTicks(env_, screen_, 54);
+    Put(screen_, kNoticeRow, kNoticeCol, std::string(sizeof kWriteFailed - 1, ' '), kValueAttr);
+    return false;
+  }
+  Put(screen_, kConfirmRow, kConfirmCol, "Configuration file written.", 7);
+  WaitTicks(env_, screen_, 54);
+  ShowMessage(env_, screen_, 73, true);
+  return true;
+}
+
+}  // namespace
+
+void WaitTicks(platform::Env& env, platform::TextScreen& screen, int ticks) {
+  env.console().Paint(screen);
+  env.Sleep(ticks * 10.0 / kTicksPerSecond_x10);
+}
+
+int WaitFreshKey(platform::Env& env, platform::TextScreen& screen) {
+  while (!env.console().ReadKey().empty()) {
+  }
+  return WaitKey(env, screen);
+}
+
+void ClearHelpBox(platform::TextScreen& screen) {
+  for (int row = 18; row <= 22; ++row)
+    for (int col = 4; col <= 77; ++col) {
+      platform::Cell cell = screen.At(row, col);
+      cell.ch = ' ';
+      screen.Set(row, col, cell);
+    }
+}
+
+SavedArea::SavedArea(const platform::TextScreen& screen, int top, int left, int bottom,
+                     int right)
+    : top_(top), left_(left), bottom_(bottom), right_(right) {
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) cells_.push_back(screen.At(row, col));
+}
+
+void SavedArea::Restore(platform::TextScreen& screen) const {
+  size_t k = 0;
+  for (int row = top_; row <= bottom_; ++row)
+    for (int col = left_; col <= right_; ++col) screen.Set(row, col, cells_[k++]);
+}
+
+std::string DoorInfoDirectory(const std::string& value) {
+  std::string dir = formats::Trim(value);
+  const size_t at = formats::Upper(dir).find(formats::kDoorInfoName);
+  if (at != std::string::npos) dir.erase(at);
+  if (!dir.empty() && dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;
+  return dir;
+}
+
+void EditConfiguration(platform::Env& env, platform::TextScreen& screen,
+                       const NodeTableEditor& edit_node_table, const std::string& config_name) {
+  Editor(env, screen, edit_node_table, config_name).Run();
+}
+
+}  // namespace setup

@@ -1,0 +1,26 @@
+#include "setup/rc_setup.h"
+
+#include "platform/run_error.h"
+#include "setup/config_editor.h"
+
+namespace setup {
+
+int RunSetup(platform::Env& env, platform::TextScreen& screen) {
+  if (env.console().SmallerThanScreen()) {
+    env.WriteError(kTooSmallNotice);
+    return 1;
+  }
+  try {
+    EditConfiguration(env, screen, NodeTableEditor());
+  } catch (const platform::ProgramEnd& end) {
+    env.console().Paint(screen);
+    return end.exit_status;
+  } catch (const platform::RunError&) {
+    env.console().Paint(screen);
+    return 1;  // a file that could not be created or written: no message
+  }
+  env.console().Paint(screen);
+  return 0;
+}
+
+}  // namespace setup

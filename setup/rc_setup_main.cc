@@ -1,0 +1,19 @@
+// rc_setup: the sysop's editor of the game's configuration file.
+#include "platform/posix_env.h"
+#include "platform/signals.h"
+#include "platform/text_screen.h"
+#include "setup/rc_setup.h"
+
+int main() {
+  platform::PosixEnv env;
+  platform::InstallSignalHandlers(&env.console());
+  platform::TextScreen screen;
+  int status = 1;
+  try {
+    status = setup::RunSetup(env, screen);
+  } catch (...) {
+    status = 1;
+  }
+  env.console().Finish();
+  return status;
+}

@@ -1,0 +1,360 @@
+#include "setup/config_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "formats/message_file.h"
+#include "platform/fake_env.h"
+#include "platform/run_error.h"
+#include "setup/rc_setup.h"
+
+namespace setup {
+namespace {
+
+const std::string kEnter = "\r", kEsc = "\x1b";
+std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+const std::string kUp = Ext(72), kDown = Ext(80);
+
+// An entry that writes "E<number>" at (row, col) in grey.
+formats::LibraryEntry Marker(int number, int row, int col) {
+  return {number, "",
+          std::string("\x1bP") + static_cast<char>(row) + static_cast<char>(col) + "\x1b" "F\x07" +
+              "E" + std::to_string(number)};
+}
+
+std::string Cfg(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+// A sysop who types each key only once the program waits for it: no key is
+// typed ahead, so the discarding of typed-ahead keys loses none. Without
+// keys left the terminal is gone, which ends the program.
+class ScriptConsole : public platform::Console {
+ public:
+  void Paint(const platform::TextScreen&) override {}
+  std::string ReadKey() override {
+    if (keys.empty() || just_gave_) {
+      just_gave_ = false;
+      return "";
+    }
+    just_gave_ = true;
+    std::string k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  void Beep() override {}
+  bool HasTerminal() override { return !keys.empty(); }
+  void Press(std::string key) { keys.push_back(std::move(key)); }
+  std::deque<std::string> keys;
+
+ private:
+  bool just_gave_ = false;
+};
+
+class ScriptEnv : public platform::FakeEnv {
+ public:
+  platform::Console& console() override { return script; }
+  ScriptConsole& fake_console() { return script; }
+  ScriptConsole script;
+};
+
+class ConfigEditorTest : public ::testing::Test {
+ protected:
+  ConfigEditorTest() {
+    std::vector<formats::LibraryEntry> entries;
+    for (int n = 51; n <= 76; ++n) entries.push_back(Marker(n, 18, 5));
+    entries[66 - 51] = Marker(66, 13, 28);
+    entries[74 - 51] = Marker(74, 13, 28);
+    entries[67 - 51] = Marker(67, 7, 41);
+    entries[51 - 51] = Marker(51, 1, 1);
+    entries[73 - 51] = Marker(73, 1, 1);
+    env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
+  }
+  void Keys(const std::vector<std::string>& keys) {
+    for (const auto& k : keys) env.fake_console().Press(k);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) env.fake_console().Press(std::string(1, c));
+  }
+  // Runs the editor to its end; false when it ran out of keys first.
+  bool Run() {
+    bool ended = true;
+    try {
+      EditConfiguration(env, screen, [this](const std::string& file, const std::string& type) {
+        node_table_runs.push_back(file + "|" + type);
+        EXPECT_FALSE(screen.cursor_visible());
+      });
+    } catch (const platform::ProgramEnd&) {
+      ended = false;
+    }
+    EXPECT_TRUE(env.fake_console().keys.empty());
+    return ended;
+  }
+  std::string Field(int row, int width) { return screen.RowText(row).substr(27, width); }
+  void Down(int n) {
+    for (int i = 0; i < n; ++i) Keys({kDown});
+  }
+  void SaveAndLeave() { Keys({kEsc, "y"}); }
+
+  ScriptEnv env;
+  platform::TextScreen screen;
+  std::vector<std::string> node_table_runs;
+  const std::vector<std::string> kOld = {"Ridge BBS", "Jo", "N", "LOG", "GAP", "DOOR.SYS",
+                                         "/bbs/r.txt", "/bbs/r.ans", "Hi", "", "", "3", "1",
+                                         "20"};
+};
+
+TEST_F(ConfigEditorTest, NewFileSavedWithoutInputHoldsThirteenEmptyLinesAndNolog) {
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"),
+            Cfg({"", "", "", "NOLOG", "", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_FALSE(env.Exists("RIDGE-C.CFG.new"));
+  // The notice, then the confirmation, each 54 ticks.
+  EXPECT_GE(env.slept, 2 * 54 / 18.2);
+  EXPECT_EQ(screen.RowText(1).substr(0, 3), "E73");  // the closing screen, cleared first
+  EXPECT_EQ(screen.RowText(21).find("Configuration file written."), std::string::npos);
+}
+
+TEST_F(ConfigEditorTest, NewFileShowsTheNoticeAndSavingConfirms) {
+  Keys({kEsc});
+  EXPECT_FALSE(Run());  // out of keys in the save question
+  EXPECT_EQ(screen.RowText(20).substr(15, 48), std::string(48, ' '));
+  EXPECT_EQ(screen.At(20, 16).attr, 0x0F);
+  EXPECT_EQ(screen.RowText(18).substr(4, 3), "E75");
+  EXPECT_FALSE(env.Exists("RIDGE-C.CFG"));
+}
+
+TEST_F(ConfigEditorTest, EscEscReturnsToTheSameFieldWithNothingWritten) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  Keys({kEnter, kEnter});  // to field 3
+  Keys({kEsc, kEsc});      // the question, and back
+  Keys({"y"});             // the one-character field ends at once, edited again
+  Keys({kEsc, "n"});
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(kOld));
+  EXPECT_EQ(screen.RowText(1), std::string(80, ' '));  // cleared on leaving
+  EXPECT_EQ(screen.At(1, 1).attr, 7);
+}
+
+TEST_F(ConfigEditorTest, TheFieldAfterEscEscIsTheSameField) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  Keys({kEnter, kEnter, kEsc, kEsc, "y", kEnter});  // field 3 takes "Y", then field 4
+  Keys({"n", kEsc, "Y"});
+  EXPECT_TRUE(Run());
+  std::vector<std::string> expected = kOld;
+  expected[2] = "Y";
+  expected[3] = "NOLOG";
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(expected));
+}
+
+TEST_F(ConfigEditorTest, UpAndDownWrapAround) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  Keys({kUp, "7", kDown, "x", kEnter});  // field 14, then field 1
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  std::vector<std::string> expected = kOld;
+  expected[13] = "70";
+  expected[0] = "xidge BBS";
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(expected));
+}
+
+TEST_F(ConfigEditorTest, BoardNumbersFillTheBoardDropFileAndNodeVariable) {
+  struct Case {
+    std::string typed, type, drop, node_var;
+  } cases[] = {
+      {"3", "PCBoard", "DOOR.SYS", "PCBNODE"},
+      {"1", "Wildcat", "DOOR.SYS", "WCNODEID"},
+      {"10", "WWIV", "CHAIN.TXT", "OLDVAR"},
+      {"19", "19", "SFDOORS.DAT", "OLDVAR"},
+      {"abc", "abc", "SFDOORS.DAT", "OLDVAR"},
+      {"0", "0", "SFDOORS.DAT", "OLDVAR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string lib = env.FileText("RIDGE-C.SLB");
+    env.~ScriptEnv();
+    new (&env) ScriptEnv();
+    env.FileText("RIDGE-C.SLB") = lib;
+    env.FileText("RIDGE-C.CFG") =
+        Cfg({"", "", "", "", "Spitfire", "SFDOORS.DAT", "", "", "", "OLDVAR", "", "", "", ""});
+    Down(4);
+    Keys({Ext(46)});  // Alt+C blanks the field
+    Type(c.typed);
+    Keys({kEnter});
+    SaveAndLeave();
+    EXPECT_TRUE(Run());
+    formats::ConfigLines lines = formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines;
+    EXPECT_EQ(lines[4], c.type);
+    EXPECT_EQ(lines[5], c.drop);
+    EXPECT_EQ(lines[9], c.node_var);
+  }
+}
+
+TEST_F(ConfigEditorTest, DropFileNumberAndTheDorinfoNote) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  Down(5);
+  Keys({"4", kEnter});
+  Keys({"q"});  // the note waits for a key: "q" goes to it, not to field 7
+  Keys({kEsc, "y"});
+  EXPECT_TRUE(Run());
+  formats::ConfigLines lines = formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines;
+  EXPECT_EQ(lines[5], "DORINFO1.DEF");
+  EXPECT_EQ(lines[6], "/bbs/r.txt");
+  // The note's area is put back.
+  EXPECT_EQ(screen.RowText(7).substr(40, 3), "   ");
+}
+
+TEST_F(ConfigEditorTest, DropFileNumbersAndNoNoteForOthers) {
+  const char* names[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF", "CHAIN.TXT"};
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    const std::string lib = env.FileText("RIDGE-C.SLB");
+    env.~ScriptEnv();
+    new (&env) ScriptEnv();
+    env.FileText("RIDGE-C.SLB") = lib;
+    env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+    Down(5);
+    Keys({std::to_string(n), kEnter});
+    if (n == 4) Keys({"q"});
+    SaveAndLeave();
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[5], names[n - 1]);
+  }
+}
+
+TEST_F(ConfigEditorTest, LineEightIsProposedFromLineSevenKeepingItsCase) {
+  env.FileText("RIDGE-C.CFG") = Cfg({"", "", "", "", "", "", "", "", "", "", "", "", "", ""});
+  Down(6);
+  Type("/home/bbs.d/Ridge.blt");
+  Keys({kEnter});
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  formats::ConfigLines lines = formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines;
+  EXPECT_EQ(lines[6], "/home/bbs.d/Ridge.blt");
+  EXPECT_EQ(lines[7], "/home/bbs.d/Ridge.");
+}
+
+TEST_F(ConfigEditorTest, DoorInfoNameIsCutOffInAnyCaseAndTheNodeTableRuns) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  env.FileText("/home/bbs/doors/DOORINFO.DAT") = "x";
+  Down(10);
+  Type("/home/bbs/doors/doorinfo.dat");
+  Keys({kEnter});  // the node table; field 11 stays
+  Keys({kDown});   // the file exists: Down leaves
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  ASSERT_EQ(node_table_runs.size(), 1u);
+  EXPECT_EQ(node_table_runs[0], "/home/bbs/doors/DOORINFO.DAT|GAP");
+  EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[10], "/home/bbs/doors/");
+  EXPECT_TRUE(screen.cursor_visible());
+}
+
+TEST_F(ConfigEditorTest, DirectoryWithoutDoorInfoAsksToCreateIt) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  env.MakeDirectory("/srv/bbs");
+  Down(10);
+  Type("/srv/bbs");
+  Keys({kDown});             // not left: the question
+  Keys({"x", "n"});          // "x" is ignored; "N" empties the value
+  Type("/srv/bbs");
+  Keys({kUp, "Y"});          // created, and the node table runs
+  Keys({kUp});               // now Up leaves
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(env.FileLength("/srv/bbs/DOORINFO.DAT"), 11500);
+  ASSERT_EQ(node_table_runs.size(), 1u);
+  EXPECT_EQ(node_table_runs[0], "/srv/bbs/DOORINFO.DAT|GAP");
+  EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[10], "/srv/bbs/");
+  EXPECT_EQ(screen.RowText(13).substr(27, 3), "   ");  // the question box put back
+}
+
+TEST_F(ConfigEditorTest, InvalidDirectoryIsToldAndEmptied) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  Down(10);
+  Type("/no/such/dir/");
+  Keys({kEnter, "z"});  // entry 74, any key: the value is emptied
+  Keys({kEnter, "n"});  // the working directory has no DOORINFO.DAT: not created
+  Keys({kEsc, "y"});    // Esc does not leave either: created, the node table runs
+  Keys({kEsc, "y"});    // now Esc goes to the save question
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(node_table_runs, std::vector<std::string>{"DOORINFO.DAT|GAP"});
+  EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[10], "");
+  EXPECT_FALSE(env.Exists("/no/such/dir/DOORINFO.DAT"));
+  EXPECT_EQ(env.FileLength("DOORINFO.DAT"), 11500);
+}
+
+TEST_F(ConfigEditorTest, LongValueIsKeptWholeUnlessChanged) {
+  std::vector<std::string> old = kOld;
+  old[0] = std::string(45, 'a') + "tail!";
+  old[1] = std::string(45, 'b');
+  env.FileText("RIDGE-C.CFG") = Cfg(old);
+  EXPECT_FALSE(Run());  // out of keys on field 1
+  EXPECT_EQ(static_cast<uint8_t>(screen.At(2, 28 + 39).ch), kMoreMark);
+  EXPECT_EQ(Field(2, 39), std::string(39, 'a'));
+
+  env.FileText("RIDGE-C.CFG") = Cfg(old);
+  Keys({kEnter, "c", kEnter});
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  formats::ConfigLines lines = formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines;
+  EXPECT_EQ(lines[0], old[0]);
+  EXPECT_EQ(lines[1], "c" + std::string(38, 'b') + static_cast<char>(kMoreMark));
+}
+
+TEST_F(ConfigEditorTest, AFailedWriteIsToldAndTheFormStays) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  env.InjectConflicts("RIDGE-C.CFG.new", 1);
+  Keys({"X", kEsc, "y"});  // the write fails
+  Keys({kEsc, "y"});       // and is tried again from the same values
+  EXPECT_TRUE(Run());
+  std::vector<std::string> expected = kOld;
+  expected[0] = "Xidge BBS";
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(expected));
+  EXPECT_FALSE(env.Exists("RIDGE-C.CFG.new"));
+}
+
+TEST_F(ConfigEditorTest, AFailedWriteLeavesTheOldFileAndTheSysopInTheForm) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  env.InjectConflicts("RIDGE-C.CFG.new", 1);
+  Keys({"X", kEsc, "y"});
+  EXPECT_FALSE(Run());  // out of keys back in the form
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(kOld));
+  EXPECT_EQ(Field(2, 9), "Xidge BBS");
+  EXPECT_EQ(screen.RowText(18).substr(4, 3), "E52");
+}
+
+TEST(RunSetupTest, ATerminalSmallerThanTheScreenIsToldAndNothingIsTouched) {
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+  env.fake_console().too_small = true;
+  env.fake_console().Press("\x1b");
+  env.fake_console().Press("y");
+  EXPECT_EQ(RunSetup(env, screen), 1);
+  ASSERT_EQ(env.errors.size(), 1u);
+  EXPECT_EQ(env.errors[0], kTooSmallNotice);
+  EXPECT_FALSE(env.Exists("RIDGE-C.CFG"));
+  EXPECT_EQ(env.fake_console().keys.size(), 2u);
+}
+
+TEST(DoorInfoDirectoryTest, Cases) {
+  struct Case {
+    const char *typed, *kept;
+  } cases[] = {
+      {"/home/bbs/doors/doorinfo.dat", "/home/bbs/doors/"},
+      {"  /home/bbs/Doors  ", "/home/bbs/Doors/"},
+      {"/home/bbs/DoorInfo.Dat", "/home/bbs/"},
+      {"DOORINFO.DAT", ""},
+      {"", ""},
+      {"/x/", "/x/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DoorInfoDirectory(c.typed), c.kept) << c.typed;
+}
+
+}  // namespace
+}  // namespace setup
