@@ -46,20 +46,6 @@ std::vector<std::string> ReadLines(platform::Env& env, const std::string& name,
   return lines;
 }
 
-NodeRecord DefaultNodeRecord(int node) {
-  static const char* const kPorts[] = {"03F8", "02F8", "03E8", "02E8"};
-  static const char* const kIrqs[] = {"4 ", "3 ", "4 ", "3 "};
-  NodeRecord record;
-  if (node >= 1 && node <= 4) {
-    record.port = kPorts[node - 1];
-    record.irq = kIrqs[node - 1];
-  } else {
-    record.port = "0000";
-    record.irq = "0 ";
-  }
-  record.directory = std::string(kDirectoryWidth, ' ');
-  return record;
-}
 
 const BoardType kBoardTypes[] = {
     {"Wildcat", "DOOR.SYS", "WCNODEID"},
@@ -143,6 +129,21 @@ int NodeRecord::PortNumber() const {
 }
 
 int NodeRecord::Interrupt() const { return DecimalValue(irq); }
+
+NodeRecord DefaultNodeRecord(int node) {
+  static const char* const kPorts[] = {"03F8", "02F8", "03E8", "02E8"};
+  static const char* const kIrqs[] = {"4 ", "3 ", "4 ", "3 "};
+  NodeRecord record;
+  if (node >= 1 && node <= 4) {
+    record.port = kPorts[node - 1];
+    record.irq = kIrqs[node - 1];
+  } else {
+    record.port = "0000";
+    record.irq = "0 ";
+  }
+  record.directory = std::string(kDirectoryWidth, ' ');
+  return record;
+}
 
 std::string NodeRecord::Encode() const {
   return Fit(port, kPortWidth) + Fit(irq, kIrqWidth) + Fit(directory, kDirectoryWidth);

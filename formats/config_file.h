@@ -73,6 +73,9 @@ struct NodeRecord {
   std::string Encode() const;  // the 46 bytes
 };
 
+// The record of `node` in a newly created DOORINFO.DAT.
+NodeRecord DefaultNodeRecord(int node);
+
 // `door_info_path` + DOORINFO.DAT.
 std::string DoorInfoFileName(const std::string& door_info_path);
 

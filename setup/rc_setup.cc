@@ -2,6 +2,7 @@
 
 #include "platform/run_error.h"
 #include "setup/config_editor.h"
+#include "setup/node_table_editor.h"
 
 namespace setup {
 
@@ -11,7 +12,9 @@ int RunSetup(platform::Env& env, platform::TextScreen& screen) {
     return 1;
   }
   try {
-    EditConfiguration(env, screen, NodeTableEditor());
+    EditConfiguration(env, screen, [&](const std::string& file, const std::string& bbs_type) {
+      EditDoorInfo(env, screen, file, bbs_type);
+    });
   } catch (const platform::ProgramEnd& end) {
     env.console().Paint(screen);
     return end.exit_status;

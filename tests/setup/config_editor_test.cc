@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <new>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
 #include "setup/rc_setup.h"
+#include "tests/setup/script_env.h"
 
 namespace setup {
 namespace {
@@ -30,38 +30,6 @@ std::string Cfg(const std::vector<std::string>& lines) {
   for (const auto& l : lines) text += l + "\r\n";
   return text;
 }
-
-// A sysop who types each key only once the program waits for it: no key is
-// typed ahead, so the discarding of typed-ahead keys loses none. Without
-// keys left the terminal is gone, which ends the program.
-class ScriptConsole : public platform::Console {
- public:
-  void Paint(const platform::TextScreen&) override {}
-  std::string ReadKey() override {
-    if (keys.empty() || just_gave_) {
-      just_gave_ = false;
-      return "";
-    }
-    just_gave_ = true;
-    std::string k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  void Beep() override {}
-  bool HasTerminal() override { return !keys.empty(); }
-  void Press(std::string key) { keys.push_back(std::move(key)); }
-  std::deque<std::string> keys;
-
- private:
-  bool just_gave_ = false;
-};
-
-class ScriptEnv : public platform::FakeEnv {
- public:
-  platform::Console& console() override { return script; }
-  ScriptConsole& fake_console() { return script; }
-  ScriptConsole script;
-};
 
 class ConfigEditorTest : public ::testing::Test {
  protected:

@@ -1,0 +1,194 @@
+#include "setup/node_table_editor.h"
+
+#include <memory>
+
+#include "formats/config_file.h"
+#include "formats/text.h"
+#include "setup/config_editor.h"
+#include "setup/edit_field.h"
+#include "setup/message_display.h"
+
+namespace setup {
+
+namespace {
+
+constexpr int kTopRow = 6, kBottomRow = 15;
+constexpr int kListCol = 10, kListWidth = 62;
+constexpr int kPortCol = 18, kIrqCol = 26, kDirCol = 31;
+constexpr uint8_t kListAttr = 0x07, kCurrentAttr = 0x4F;
+constexpr char kBar = static_cast<char>(179);
+
+std::string Pad(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+std::string ListLine(int node, const formats::NodeRecord& r) {
+  std::string number = std::to_string(node);
+  number.insert(0, 3 - number.size(), '0');
+  return "  " + number + " " + kBar + " " + Pad(r.port, 4) + " " + kBar + "  " + Pad(r.irq, 2) +
+         " " + kBar + " " + Pad(r.directory, 40) + " ";
+}
+
+class NodeTable {
+ public:
+  NodeTable(platform::Env& env, platform::TextScreen& screen, const std::string& file,
+            const std::string& bbs_type)
+      : env_(env), screen_(screen), bbs_type_(formats::Trim(bbs_type)) {
+    file_ = env.Open(env.ResolveName(file), platform::OpenMode::kUpdate,
+                     platform::Sharing::kNoLocks);
+    Complete();
+  }
+
+  void Run();
+
+ private:
+  formats::NodeRecord Read(int node) {
+    std::string bytes = file_->ReadAt(static_cast<int64_t>(node - 1) * formats::kNodeRecordSize,
+                                      formats::kNodeRecordSize);
+    bytes.resize(formats::kNodeRecordSize, ' ');
+    return {bytes.substr(0, 4), bytes.substr(4, 2), bytes.substr(6, 40)};
+  }
+  void Write(int node, const formats::NodeRecord& r) {
+    file_->WriteAt(static_cast<int64_t>(node - 1) * formats::kNodeRecordSize, r.Encode());
+  }
+  // The records the file lacks are added with their defaults.
+  void Complete() {
+    const int64_t whole = file_->Length() / formats::kNodeRecordSize;
+    std::string bytes;
+    for (int64_t node = whole + 1; node <= formats::kNodeRecordCount; ++node)
+      bytes += formats::DefaultNodeRecord(static_cast<int>(node)).Encode();
+    if (!bytes.empty()) file_->WriteAt(whole * formats::kNodeRecordSize, bytes);
+  }
+  void Draw(int node, int row, uint8_t attr) {
+    const std::string line = ListLine(node, Read(node));
+    for (int k = 0; k < kListWidth; ++k)
+      screen_.Set(row, kListCol + k, platform::Cell{static_cast<uint8_t>(line[k]), attr});
+  }
+  void DrawPage(int first) {
+    for (int k = 0; k < 10; ++k) Draw(first + k, kTopRow + k, kListAttr);
+  }
+  void EditRecord();
+
+  platform::Env& env_;
+  platform::TextScreen& screen_;
+  std::string bbs_type_;
+  std::unique_ptr<platform::File> file_;
+  int current_ = 1;
+  int row_ = kTopRow;
+};
+
+void NodeTable::Run() {
+  DrawPage(1);
+  Draw(1, kTopRow, kCurrentAttr);
+  for (;;) {
+    const int key = WaitFreshKey(env_, screen_);
+    switch (key) {
+      case kKeyEnter:
+      case kKeyIns:
+        EditRecord();
+        break;
+      case kKeyHome:
+        if (current_ != 1) {
+          current_ = 1;
+          row_ = kTopRow;
+          DrawPage(1);
+          Draw(current_, row_, kCurrentAttr);
+        }
+        break;
+      case kKeyEnd:
+        if (current_ != formats::kNodeRecordCount) {
+          current_ = formats::kNodeRecordCount;
+          row_ = kBottomRow;
+          DrawPage(formats::kNodeRecordCount - 9);
+          Draw(current_, row_, kCurrentAttr);
+        }
+        break;
+      case kKeyUp:
+        if (current_ == 1) break;
+        Draw(current_, row_, kListAttr);  // one line highlighted, also after a scroll
+        if (row_ > kTopRow) {
+          --row_;
+        } else {
+          screen_.Scroll(kTopRow, kListCol, kBottomRow, kListCol + kListWidth - 1, -1, kListAttr);
+        }
+        Draw(--current_, row_, kCurrentAttr);
+        break;
+      case kKeyDown:
+        if (current_ == formats::kNodeRecordCount) break;
+        Draw(current_, row_, kListAttr);
+        if (row_ < kBottomRow) {
+          ++row_;
+        } else {
+          screen_.Scroll(kTopRow, kListCol, kBottomRow, kListCol + kListWidth - 1, 1, kListAttr);
+        }
+        Draw(++current_, row_, kCurrentAttr);
+        break;
+      case kKeyEsc:
+        file_->Close();
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void NodeTable::EditRecord() {
+  Draw(current_, row_, kListAttr);
+  formats::NodeRecord r = Read(current_);
+  int value = 1;
+  for (;;) {
+    ClearHelpBox(screen_);
+    ShowMessage(env_, screen_, 69 + value, false);
+    int key = 0;
+    if (value == 1) {
+      EditResult e = EditField(env_, screen_, Pad(r.port, 4), row_, kPortCol, true, false,
+                               kListAttr, kEditAttr);
+      r.port = e.text;
+      key = e.exit_key;
+    } else if (value == 2) {
+      EditResult e = EditField(env_, screen_, Pad(r.irq, 2), row_, kIrqCol, true, true,
+                               kListAttr, kEditAttr);
+      r.irq = e.text;
+      key = e.exit_key;
+    } else {
+      if (formats::Trim(r.directory).empty()) {
+        const std::string node = std::to_string(current_);
+        // The boards' own layouts of their node directories, in Linux form.
+        if (bbs_type_ == "Wildcat") r.directory = "/wc30/wcwork/node" + node + "/";
+        if (bbs_type_ == "PCBoard") r.directory = "/pcb/node" + node + "/";
+      }
+      EditResult e = EditField(env_, screen_, Pad(r.directory, 40), row_, kDirCol, false, false,
+                               kListAttr, kEditAttr);
+      std::string dir = formats::Trim(e.text);
+      if (!dir.empty() && dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;
+      r.directory = Pad(dir, 40);
+      key = e.exit_key;
+    }
+    Write(current_, r);
+    Draw(current_, row_, kListAttr);
+    if (key == kKeyEnter || key == kKeyRight) {
+      value = value % 3 + 1;
+    } else if (key == kKeyEsc || key == kKeyUp || key == kKeyDown) {
+      break;
+    }
+  }
+  Write(current_, r);
+  Draw(current_, row_, kCurrentAttr);
+  ClearHelpBox(screen_);
+  ShowMessage(env_, screen_, 69, false);
+}
+
+}  // namespace
+
+void EditDoorInfo(platform::Env& env, platform::TextScreen& screen, const std::string& file,
+                  const std::string& bbs_type) {
+  SavedArea area(screen, 3, 8, 19, 73);
+  ShowMessage(env, screen, 68, false);
+  ClearHelpBox(screen);
+  ShowMessage(env, screen, 69, false);
+  NodeTable(env, screen, file, bbs_type).Run();
+  area.Restore(screen);
+}
+
+}  // namespace setup
