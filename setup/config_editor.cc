@@ -154,7 +154,8 @@ int Editor::ActDoorInfo(int key) {
   Value(kDoorInfoField) = DoorInfoDirectory(Value(kDoorInfoField));
   ShowValue(kDoorInfoField);
   const std::string dir = Value(kDoorInfoField);
-  const std::string file = dir + formats::kDoorInfoName;
+  // An existing node table counts in any letter case (doorinfo.dat).
+  const std::string file = env_.ResolveName(dir + formats::kDoorInfoName);
   auto run_node_table = [&] {
     screen_.SetCursorVisible(false);
     if (node_table_) node_table_(file, Value(5));

@@ -223,6 +223,19 @@ TEST_F(ConfigEditorTest, DoorInfoNameIsCutOffInAnyCaseAndTheNodeTableRuns) {
   EXPECT_TRUE(screen.cursor_visible());
 }
 
+TEST_F(ConfigEditorTest, ANodeTableInLowerCaseIsTheNodeTable) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  env.FileText("/srv/doors/doorinfo.dat") = std::string(11500, ' ');
+  Down(10);
+  Type("/srv/doors");
+  Keys({kEnter, kDown});  // the node table, then on to field 12
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(node_table_runs, std::vector<std::string>{"/srv/doors/doorinfo.dat|GAP"});
+  EXPECT_FALSE(env.Exists("/srv/doors/DOORINFO.DAT"));
+  EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[10], "/srv/doors/");
+}
+
 TEST_F(ConfigEditorTest, DirectoryWithoutDoorInfoAsksToCreateIt) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
   env.MakeDirectory("/srv/bbs");
