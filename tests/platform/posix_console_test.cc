@@ -128,9 +128,15 @@ TEST_F(PtyTest, TakesTheTerminalAtFirstPaintAndGivesItBack) {
     console.Beep();
     EXPECT_EQ(Output(), "\a");
 
+    screen.SetCursorShape(CursorShape::kBlock);
+    console.Paint(screen);
+    EXPECT_EQ(Output(), "\x1b[2 q");
+
     console.Restore();
     EXPECT_TRUE(Settings().c_lflag & ICANON);
-    EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);
+    const std::string back = Output();
+    EXPECT_NE(back.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(back.find("\x1b[0 q"), std::string::npos);  // the terminal's own cursor shape
     console.Restore();  // twice is harmless
     EXPECT_EQ(Output(), "");
 
@@ -374,6 +380,8 @@ TEST_F(PtyTest, ATerminalSmallerThan80x25IsAskedToGrowAndToldWhy) {
     SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
     SetWindow(c.cols, c.rows);
     PosixConsole console(slave_, slave_);
+    EXPECT_EQ(console.SmallerThanScreen(), c.too_small);  // asked before anything is taken
+    EXPECT_EQ(Output(), "");
     TextScreen screen;
     screen.Print("hello");
     console.Paint(screen);
