@@ -32,6 +32,7 @@ void FakeConsole::Paint(const TextScreen& screen) {
   painted_shape = screen.cursor_shape();
   painted_row = screen.row();
   painted_col = screen.col();
+  painted_visible = screen.cursor_visible();
 }
 
 std::string FakeConsole::ReadKey() {

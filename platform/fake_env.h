@@ -57,6 +57,7 @@ class FakeConsole : public Console {
   CursorShape painted_shape = CursorShape::kDefault;
   int painted_row = 0;
   int painted_col = 0;
+  bool painted_visible = false;
   bool has_terminal = true;   // a sysop's terminal is there
   bool terminal_lost = false;  // it has hung up
   bool too_small = false;      // it is smaller than 80 x 25

@@ -45,6 +45,10 @@ EditResult EditField(platform::Env& env, platform::TextScreen& screen, const std
                      uint8_t edit_attr) {
   const int width = static_cast<int>(text.size());
   const platform::CursorShape entry_shape = screen.cursor_shape();
+  // The cursor is seen while the field is edited, also in the node table,
+  // which hides it in its list.
+  const bool entry_visible = screen.cursor_visible();
+  screen.SetCursorVisible(true);
   bool insert = entry_shape == platform::CursorShape::kBlock;
   std::string value = text;
   int pos = 0;  // 0-based position of the cursor in the field
@@ -133,6 +137,7 @@ EditResult EditField(platform::Env& env, platform::TextScreen& screen, const std
   result.exit_key = exit_key;
   Paint(screen, row, col, result.text, normal_attr);
   screen.SetCursorShape(entry_shape);
+  screen.SetCursorVisible(entry_visible);
   return result;
 }
 

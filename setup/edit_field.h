@@ -41,7 +41,8 @@ struct EditResult {
 };
 
 // Edits `text` (its length is the field's width) at row, col. The field is
-// painted in `edit_attr` while it is edited and in `normal_attr` afterwards.
+// painted in `edit_attr` while it is edited and in `normal_attr` afterwards;
+// the cursor is shown while it is edited and left as it was found.
 EditResult EditField(platform::Env& env, platform::TextScreen& screen, const std::string& text,
                      int row, int col, bool capitals, bool numeric, uint8_t normal_attr,
                      uint8_t edit_attr);

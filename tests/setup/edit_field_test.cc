@@ -121,6 +121,16 @@ TEST(EditFieldModeTest, BlockCursorOnEntryStartsInInsertModeAndIsRestored) {
   EXPECT_EQ(screen.cursor_shape(), CursorShape::kBlock);
 }
 
+TEST(EditFieldModeTest, AHiddenCursorIsShownWhileEditingAndHiddenAgain) {
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+  screen.SetCursorVisible(false);
+  env.fake_console().Press(kEnter);
+  EditField(env, screen, "abc", 2, 10, false, false, 0x0F, 0x1F);
+  EXPECT_TRUE(env.fake_console().painted_visible);
+  EXPECT_FALSE(screen.cursor_visible());
+}
+
 TEST(EditFieldModeTest, UnderlineOnEntryIsRestoredAfterInsertMode) {
   platform::FakeEnv env;
   platform::TextScreen screen;
