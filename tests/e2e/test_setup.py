@@ -53,6 +53,41 @@ def test_leaving_without_saving_keeps_the_old_file(build):
     assert read_text(os.path.join(work, "RIDGE-C.CFG")) == old
 
 
+def test_the_node_table_is_created_and_edited_from_field_11(build):
+    work = work_dir(build)
+    term = Terminal([os.path.join(build, "rc_setup")], cwd=work)
+    term.wait_for("BBS name:")
+    term.send("\x1b[B" * 10)  # Down to field 11, the working directory
+    term.send("\r")
+    term.wait_for("There is no DOORINFO.DAT here.")
+    term.send("y")
+    term.wait_for("Node table DOORINFO.DAT")
+    term.wait_for("001")
+    # The list drops keys typed ahead: one key at a time.
+    term.pump(0.3)
+    term.send("\x1b[B")  # node 2
+    term.pump(0.3)
+    term.send("\r")      # its port
+    term.pump(0.3)
+    term.send("2e8")      # the last position goes on: Enter takes the next value
+    term.send("\x1b[A")   # Up ends the editing; the record is written
+    term.wait_for("  002 \u2502 2E88")  # the port typed over "02F8"
+    term.send("\x1b")
+    term.pump(0.5)        # a lone Esc
+    term.send("\x1b[B")   # the node table exists now: field 11 is left
+    term.send("\x1b")
+    term.wait_for("Save the configuration?")
+    term.send("y")
+    status = term.wait_exit()
+    assert status == 0, (status, term.text())
+    with open(os.path.join(work, "DOORINFO.DAT"), "rb") as f:
+        data = f.read()
+    assert len(data) == 11500
+    assert data[46:52] == b"2E883 ", data[46:52]
+    assert not os.path.exists(os.path.join(work, "DOORINFO.DAT.new"))
+    assert os.path.exists(os.path.join(work, "RIDGE-C.CFG"))
+
+
 def test_a_small_terminal_is_told_and_nothing_is_touched(build):
     work = work_dir(build)
     child = pexpect.spawn(os.path.join(build, "rc_setup"), [], cwd=work,
@@ -68,4 +103,5 @@ def test_a_small_terminal_is_told_and_nothing_is_touched(build):
 if __name__ == "__main__":
     run([test_a_new_configuration_is_saved,
          test_leaving_without_saving_keeps_the_old_file,
+         test_the_node_table_is_created_and_edited_from_field_11,
          test_a_small_terminal_is_told_and_nothing_is_touched])
