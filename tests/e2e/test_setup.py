@@ -100,8 +100,23 @@ def test_a_small_terminal_is_told_and_nothing_is_touched(build):
     assert sorted(os.listdir(work)) == ["RIDGE-C.SLB"]
 
 
+def test_the_game_without_a_configuration_brings_the_form_up(build):
+    work = work_dir(build)
+    term = Terminal([os.path.join(build, "ridge-c"), "LOCAL"], cwd=work)
+    term.wait_for("Configuration File Not Found, Editing New File")
+    term.wait_for("BBS name:")
+    term.send("\x1b")
+    term.wait_for("Save the configuration?")
+    term.send("n")
+    status = term.wait_exit()
+    assert status == 0, (status, term.text())
+    assert not os.path.exists(os.path.join(work, "RIDGE-C.CFG"))
+    assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), "no session"
+
+
 if __name__ == "__main__":
-    run([test_a_new_configuration_is_saved,
+    run([test_the_game_without_a_configuration_brings_the_form_up,
+         test_a_new_configuration_is_saved,
          test_leaving_without_saving_keeps_the_old_file,
          test_the_node_table_is_created_and_edited_from_field_11,
          test_a_small_terminal_is_told_and_nothing_is_touched])
