@@ -185,8 +185,9 @@ void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int 
   file->Close();
 }
 
-void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes) {
-  const std::string temporary = name + ".new";
+void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes,
+                    const std::string& suffix) {
+  const std::string temporary = name + suffix;
   try {
     std::unique_ptr<platform::File> file = env.Open(temporary, OpenMode::kCreate, Sharing::kNoLocks);
     file->WriteAt(0, bytes);

@@ -96,7 +96,10 @@ void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int 
 // (`name` + ".new"), put on the disk and then moved into place, so that the
 // old file stays whole until the new one is. A failure leaves no temporary
 // file behind and throws on.
-void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes);
+// `suffix` names the temporary file (one writer's own, where several may
+// write the same file at once).
+void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes,
+                    const std::string& suffix = ".new");
 
 // Creates `door_info_path` + DOORINFO.DAT anew with the 250 default records.
 void CreateDoorInfo(platform::Env& env, const std::string& door_info_path);

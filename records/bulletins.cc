@@ -5,6 +5,7 @@
 
 #include "door/calendar.h"
 #include "door/output.h"
+#include "formats/config_file.h"
 #include "formats/text.h"
 #include "records/champions.h"
 #include "records/players.h"
@@ -123,14 +124,7 @@ void WriteBulletins(door::Session& s, const Records& r) {
        {std::pair{s.settings.AnsiBulletin, texts.ansi}, std::pair{s.settings.TextBulletin, texts.plain}}) {
     // Each node builds its own copy aside: two sessions ending at once on
     // two nodes never write into one file, and the last rename wins whole.
-    const std::string building = Building(path) + s.caller.NodeNumber;
-    platform::WithShareRetries(s.RetryPolicy(), [&] {
-      auto file = s.env.Open(building, platform::OpenMode::kCreate, platform::Sharing::kNoLocks);
-      file->WriteAt(0, text);
-      file->Sync();
-      file->Close();
-    });
-    s.env.Rename(building, path);
+    formats::WriteWholeFile(s.env, path, text, kBuildingSuffix + s.caller.NodeNumber);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "door/calendar.h"
 #include "door/message_library.h"
+#include "formats/config_file.h"
 #include "formats/text.h"
 #include "platform/run_error.h"
 #include "records/champions.h"
@@ -60,14 +61,7 @@ void Loaded(Records& r, const ChampRecord& c) {
 // Writes `bytes` as `name` in one step: built aside, put on the disk, moved
 // into place.
 void WriteWhole(door::Session& s, const std::string& name, const std::string& bytes) {
-  const std::string building = Building(name);
-  platform::WithShareRetries(s.RetryPolicy(), [&] {
-    auto file = s.env.Open(building, OpenMode::kCreate, Sharing::kNoLocks);
-    file->WriteAt(0, bytes);
-    file->Sync();
-    file->Close();
-  });
-  s.env.Rename(building, name);
+  formats::WriteWholeFile(s.env, name, bytes, kBuildingSuffix);
 }
 
 void RemoveIfThere(door::Session& s, const std::string& name) {

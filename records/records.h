@@ -61,6 +61,7 @@ std::string ChampionsFile(const door::Session& s);  // .CHP
 std::string ResultsFile(const door::Session& s);    // .RES
 std::string MarkerFile(const door::Session& s);     // .TMP
 // The name a file is built under before it is moved into place.
+inline constexpr char kBuildingSuffix[] = ".new";
 std::string Building(const std::string& name);
 
 // Sharing on a multi-node board (none at all on a single node): readers
