@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "door/output.h"
+#include "formats/installation.h"
 #include "formats/message_file.h"
 #include "tests/door/door_fixture.h"
 
@@ -155,6 +156,22 @@ TEST_F(ScreenFilesTest, WhichFileByDisplayMode) {
   line.writes.clear();
   DisplayAnsAsc(s);
   EXPECT_TRUE(line.writes.empty());
+}
+
+TEST_F(ScreenFilesTest, ABoardWithoutItsOwnScreenShowsTheShippedOne) {
+  env.SetVar(formats::kSharedDirectoryVariable, "/usr/share/ridgecard");
+  env.FileText("/usr/share/ridgecard/RIDGE-C.ANS") = "shipped\x1a";
+  ScriptedLine& line = UseScriptedLine();
+  DisplayAnsAsc(s);
+  std::string sent;
+  for (const std::string& w : line.writes) sent += w;
+  EXPECT_EQ(sent, "\x1b[40m\x1b[2J\x1b[1;1Hshipped");
+  env.FileText("RIDGE-C.ANS") = "own\x1a";
+  line.writes.clear();
+  DisplayAnsAsc(s);
+  sent.clear();
+  for (const std::string& w : line.writes) sent += w;
+  EXPECT_EQ(sent, "\x1b[40m\x1b[2J\x1b[1;1Hown");
 }
 
 TEST_F(ScreenFilesTest, TheLocalCopyIsDrawnFromItsAnsiCodes) {
