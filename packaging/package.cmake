@@ -9,6 +9,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ridgecard)
 set(CPACK_PACKAGE_VENDOR "Ridgecard developers")
 set(CPACK_PACKAGE_CONTACT "Ridgecard developers <ridgecard@example.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "patience tournament door for bulletin board systems")
 set(CPACK_PACKAGE_DESCRIPTION
     "Ridgecard is a patience game that a bulletin board system runs as a door for
