@@ -11,6 +11,7 @@ namespace door {
 namespace {
 
 constexpr char kClearScreen[] = "\x1b[2J";
+constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 bool IsKey(const std::string& key, char upper) {
   return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
@@ -26,7 +27,7 @@ ScreenFileSplit SplitScreenFile(size_t length) {
 }
 
 std::string ScreenFileBytes(std::string file) {
-  if (!file.empty()) file.pop_back();
+  if (!file.empty() && file.back() == kEndOfFile) file.pop_back();
   size_t clear = file.find(kClearScreen);
   if (clear != std::string::npos) file.erase(clear, sizeof kClearScreen - 1);
   return file;

@@ -74,7 +74,8 @@ TEST_F(ScreenFilesTest, PieceArithmetic) {
 
 TEST_F(ScreenFilesTest, OnlyTheFirstClearScreenIsCut) {
   EXPECT_EQ(ScreenFileBytes("a\x1b[2Jb\x1b[2Jc\x1a"), "ab\x1b[2Jc");
-  EXPECT_EQ(ScreenFileBytes("no clear!"), "no clear");  // the last byte is never shown
+  EXPECT_EQ(ScreenFileBytes("no clear!\x1a"), "no clear!");  // the end mark is never shown
+  EXPECT_EQ(ScreenFileBytes("no mark\x1b[0m"), "no mark\x1b[0m");  // a file without one
   EXPECT_EQ(ScreenFileBytes(""), "");
 }
 
