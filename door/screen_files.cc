@@ -3,6 +3,7 @@
 #include "door/input.h"
 #include "door/message_library.h"
 #include "door/output.h"
+#include "formats/installation.h"
 #include "platform/ansi_screen.h"
 
 namespace door {
@@ -40,7 +41,7 @@ void DisplayAnsAsc(Session& s) {
     name = s.FileName(".ASC");
   else
     return;
-  name = s.env.ResolveName(name);
+  name = formats::BoardOrShippedFile(s.env, name);
   // An empty file has nothing to show: it is treated like a missing one.
   if (!s.env.Exists(name) || s.env.FileLength(name) <= 0) return;
 

@@ -14,6 +14,13 @@ import pyte
 
 ROWS, COLS = 25, 80
 
+# The programs fall back on the shipped message library and title screens of
+# an installation; the tests' programs see an empty one, whatever this
+# machine has installed, unless a test names another.
+NO_SHIPPED_FILES = tempfile.mkdtemp(prefix="ridgecard-no-share-")
+atexit.register(shutil.rmtree, NO_SHIPPED_FILES, True)
+os.environ["RIDGECARD_SHARE"] = NO_SHIPPED_FILES
+
 
 def build_dir():
     parser = argparse.ArgumentParser()
