@@ -11,7 +11,7 @@ carried, polls, fcntl calls and all system calls of the program.
 
     cmake --build build --target bench_caller_writes
     /usr/bin/python3 bench/caller_writes.py --build build [--line socket]
-        [--faketime [DATE]] [--by-call] [--keep]
+        [--faketime [DATE]] [--utf8] [--by-call] [--keep]
 """
 
 import argparse
@@ -153,7 +153,7 @@ class Caller:
                 pass
 
 
-def run_call(build, line, pause, timeout, date, keep):
+def run_call(build, line, pause, timeout, date, keep, utf8=False):
     ridge = os.path.join(build, "ridge-c")
     demo = os.path.join(build, "demo")
     if not os.access(ridge, os.X_OK) or not os.path.isdir(demo):
@@ -166,6 +166,8 @@ def run_call(build, line, pause, timeout, date, keep):
     trace = os.path.join(work, "strace.out")
 
     argv = [STRACE, "-f", "-qq", "-ttt", "-s", "0", "-o", trace, ridge, "FOSSIL"]
+    if utf8:  # the stages' texts are ASCII: found the same way in UTF-8
+        argv.append("UTF8")
     env = dict(os.environ)
     if date:  # the library preloaded, so that strace's child is ridge-c itself
         env.update(LD_PRELOAD=FAKETIME_LIB, FAKETIME="@" + date, FAKETIME_NO_CACHE="1")
@@ -378,6 +380,8 @@ def main():
     parser.add_argument("--faketime", nargs="?", const=DATE, metavar="DATE",
                         help="run with libfaketime preloaded, on DATE (default %s); "
                         "it adds some calls of its own at start-up" % DATE)
+    parser.add_argument("--utf8", action="store_true",
+                        help="a caller on a UTF-8 terminal (ridge-c FOSSIL UTF8)")
     parser.add_argument("--by-call", action="store_true",
                         help="also list every stage's calls by name")
     parser.add_argument("--keep", action="store_true", help="keep the work directory and trace")
@@ -392,11 +396,11 @@ def main():
 
     build = os.path.abspath(args.build)
     lines, received, marks, ridge = run_call(build, args.line, args.pause, args.timeout,
-                                             args.faketime, args.keep)
+                                             args.faketime, args.keep, args.utf8)
     events = program_events(parse(lines), ridge)
     rows = split(events, marks)
-    print("ridge-c FOSSIL, caller on %s%s, %d bytes received by the caller"
-          % ("two pipes" if args.line == "pipe" else "a socket",
+    print("ridge-c FOSSIL%s, caller on %s%s, %d bytes received by the caller"
+          % (" UTF8" if args.utf8 else "", "two pipes" if args.line == "pipe" else "a socket",
              ", faketime " + args.faketime if args.faketime else "", len(received)))
     print_table(rows, events)
     traced = count(events)["bytes"]

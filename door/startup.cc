@@ -214,6 +214,7 @@ void ParaInitialize(Session& s) {
   if (CommandHas(s, "FOSSIL")) c.Fossil = FossilState::kAsked;
   c.SplitWipe = CommandHas(s, "SPLIT");
   c.AliasMode = CommandHas(s, "ALIAS");
+  c.Utf8Mode = CommandHas(s, "UTF8");
 
   if (c.LocalMode) {
     c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);

@@ -159,6 +159,22 @@ TEST_F(StartupTest, CommandLineWords) {
   }
 }
 
+TEST_F(StartupTest, Utf8WordForACallersUtf8Terminal) {
+  struct Case {
+    const char* line;
+    bool utf8;
+  } cases[] = {{"", false}, {"UTF8", true}, {"fossil utf8", true}, {"/Utf8/SPLIT", true},
+               {"UTF-8", false}};
+  for (const Case& c : cases) {
+    TypeLater(3.0, "x");
+    ASSERT_EQ(Start(c.line), -1) << c.line;
+    EXPECT_EQ(S().caller.Utf8Mode, c.utf8) << c.line;
+    EXPECT_FALSE(S().caller.LocalMode) << c.line;
+    // The prompt's frame of stars is plain text either way.
+    EXPECT_NE(Sent().find("\x1b[23;26H* "), std::string::npos) << c.line;
+  }
+}
+
 TEST_F(StartupTest, CompanionProgramsRunAndEndTheProgram) {
   struct Case {
     const char* line;

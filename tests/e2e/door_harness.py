@@ -166,15 +166,20 @@ def run(tests):
 
 class CallerLine(ScreenReader):
     """The caller's end of a modem line: a pseudo-terminal whose slave the
-    door opens as COM1 (RC_COM1), with the caller's screen read by pyte."""
+    door opens as COM1 (RC_COM1), with the caller's screen read by pyte.
+    The terminal's character set is `encoding`: a byte that is no character
+    of it fails the test."""
 
-    def __init__(self):
+    def __init__(self, encoding="cp437"):
+        import codecs
         import tty
         self.master, self.slave = os.openpty()
         tty.setraw(self.master)
         self.name = os.ttyname(self.slave)
         super().__init__()
         self.raw = b""
+        self.encoding = encoding
+        self.decoder = codecs.getincrementaldecoder(encoding)("strict")
 
     def env(self):
         return {"RC_COM1": self.name}
@@ -194,14 +199,14 @@ class CallerLine(ScreenReader):
             if not data:
                 break
             self.raw += data
-            self.stream.feed(data.decode("cp437"))
+            self.stream.feed(self.decoder.decode(data))
             if time.time() >= end:
                 break
 
     who = "caller"
 
     def send(self, data):
-        os.write(self.master, data.encode("cp437") if isinstance(data, str) else data)
+        os.write(self.master, data.encode(self.encoding) if isinstance(data, str) else data)
 
     def hang_up(self):
         """Drops the line: the door's end sees the hang-up."""
