@@ -169,6 +169,13 @@ void ParaInitialize(Session& s) {
   CallerLine& c = s.caller;
   const std::string config = s.FileName(".CFG");
   if (!s.env.Exists(config)) {
+    // The setup program edits the board's settings at the terminal it is
+    // started on; with the caller on standard input/output that would be the
+    // caller's, so a call without a configuration is refused instead.
+    if (CommandHas(s, "FOSSIL") || CommandHas(s, "TELNET")) {
+      s.end.Step = StartupStep::kConfiguration;
+      throw RunError(platform::kFileNotFound, config + ": no configuration");
+    }
     c.LocalMode = true;
     s.end.Step = StartupStep::kCommandLine;
     RunCompanion(s, "_SETUP");

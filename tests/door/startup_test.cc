@@ -213,6 +213,17 @@ TEST_F(StartupTest, NoConfigurationRunsTheSetupProgram) {
   EXPECT_TRUE(S().caller.LocalMode);
 }
 
+TEST_F(StartupTest, NoConfigurationOnACallersConnectionIsRefused) {
+  // The caller is on standard input/output: the setup program would be
+  // theirs to use.
+  env.Remove("RIDGE-C.CFG");
+  for (const char* words : {"FOSSIL", "fossil ALIAS", "TELNET"}) {
+    EXPECT_EQ(Start(words), 2) << words;
+    EXPECT_EQ(error_code, platform::kFileNotFound) << words;
+  }
+  EXPECT_TRUE(env.programs_run.empty());
+}
+
 TEST_F(StartupTest, FailuresByStep) {
   EXPECT_EQ(Start("?"), 1) << "help";
   EXPECT_EQ(Start(" ? "), 1);
