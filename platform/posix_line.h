@@ -1,6 +1,8 @@
 // The caller's line on Linux: a serial or pseudo-terminal device through
-// termios, or the connection a board hands its door on standard input and
-// output (the FOSSIL driver's port).
+// termios, the connection a board hands its door on standard input and
+// output (the FOSSIL driver's port), or a descriptor the board left open for
+// the door (a DOOR32.SYS handle: a socket, or a terminal device). Any of them
+// may be a raw telnet connection (PosixLineOptions::telnet).
 //
 // Direct access: port numbers 1-4 and the base addresses 3F8, 2F8, 3E8 and
 // 2E8 are COM1-COM4; COMn is the device named by the environment variable
