@@ -1,14 +1,18 @@
-"""DOOR32.SYS calls: the caller's line is a socket the board leaves open for
-the door, named by its number in line 2; the test is the caller's telnet
-client at the other end, the sysop watches on the program's own terminal."""
+"""Telnet calls: with DOOR32.SYS the caller's line is a socket the board
+leaves open for the door, named by its number in line 2 (the sysop watches
+on the program's own terminal); with FOSSIL TELNET it is the socket on
+standard input and output. The test is the caller's telnet client at the
+other end."""
 
 import os
 import select
 import socket
+import subprocess
+import tempfile
 import time
 
-from door_harness import (ScreenReader, Terminal, config_line, demo_copy, door32_sys,
-                          quit_from_menu, read_text, run, settle)
+from door_harness import (ScreenReader, Terminal, config_line, demo_copy, door32_sys, door_sys,
+                          faked_clock, quit_from_menu, read_text, run, settle)
 
 START = "1994-12-25 14:02:00"
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
@@ -149,6 +153,41 @@ def test_caller_who_hangs_up_is_carrier_dropped(build):
     assert_no_sanitizer_report(sysop)
 
 
+def test_fossil_telnet_on_standard_input_and_output(build):
+    """A board that hands its door the raw telnet socket as standard input
+    and output, with DOOR.SYS: FOSSIL TELNET."""
+    work = demo_copy(build)
+    door_sys(os.path.join(work, "DOOR.SYS"), speed="57600")
+    board, door = socket.socketpair()
+    with tempfile.TemporaryFile() as errors:
+        child = subprocess.Popen([os.path.join(build, "ridge-c"), "FOSSIL", "TELNET"],
+                                 cwd=work, env=dict(os.environ, **faked_clock(START)),
+                                 stdin=door, stdout=door, stderr=errors)
+        door.close()
+        caller = TelnetCaller(board)
+        try:
+            caller.wait_commands([(WILL, ECHO), (WILL, SGA), (DO, SGA)])
+            caller.wait_for("* Press Any Key to continue *")
+            caller.send(bytes([IAC, WILL, NAWS]))
+            caller.wait_commands([(DONT, NAWS)])
+            caller.send("x")
+            caller.wait_for("The daily patience tournament")
+            caller.send("x")
+            quit_from_menu(caller)
+            caller.wait_for("Closing the Synchronet Door")
+            assert child.wait(timeout=15) == 0
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        errors.seek(0)
+        said = errors.read().decode("utf-8", "replace")
+    assert "Sanitizer" not in said and "runtime error" not in said, said
+    log = log_lines(work)
+    assert log[1] == "IN: JOHN SMITH 14:02 12-25-1994 57600 Color", log
+    assert log[2].endswith(" Quit Before Playing"), log
+
+
 def test_handles_that_are_no_line_stop_the_start(build):
     work = demo_copy(build)
     notes = os.path.join(work, "notes.txt")
@@ -178,4 +217,5 @@ def test_handles_that_are_no_line_stop_the_start(build):
 if __name__ == "__main__":
     run([test_telnet_call_on_an_inherited_socket,
          test_caller_who_hangs_up_is_carrier_dropped,
+         test_fossil_telnet_on_standard_input_and_output,
          test_handles_that_are_no_line_stop_the_start])
