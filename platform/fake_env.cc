@@ -192,6 +192,12 @@ std::unique_ptr<File> FakeEnv::Open(const std::string& name, OpenMode mode, Shar
   return std::make_unique<MemoryFile>(&data, mode != OpenMode::kRead, mode == OpenMode::kAppend);
 }
 
+std::vector<std::string> FakeEnv::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, data] : files_) names.push_back(name);
+  return names;
+}
+
 int64_t FakeEnv::FileLength(const std::string& name) {
   auto it = files_.find(name);
   return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
