@@ -82,6 +82,11 @@ class MemoryFile : public File {
     if (!writable_) throw RunError(kPermissionDenied, "file opened for reading");
     Data().append(bytes);
   }
+  void Truncate(int64_t length) override {
+    if (!writable_) throw RunError(kPermissionDenied, "file opened for reading");
+    std::string& d = Data();
+    if (length >= 0 && static_cast<size_t>(length) < d.size()) d.resize(static_cast<size_t>(length));
+  }
   void Close() override { data_ = nullptr; }
 
  private:

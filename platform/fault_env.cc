@@ -33,6 +33,9 @@ class FaultFile : public File {
     auto tear = [&] { inner_->Append(bytes.substr(0, bytes.size() / 2)); };
     if (env_.Admit("Append", name_, true, tear)) inner_->Append(bytes);
   }
+  void Truncate(int64_t length) override {
+    if (env_.Admit("Truncate", name_, true)) inner_->Truncate(length);
+  }
   void Sync() override {
     if (env_.Admit("Sync", name_, true)) inner_->Sync();
   }

@@ -5,8 +5,8 @@
 //
 // The operations counted, 1, 2, 3 ... in the order they are asked for, are
 // those that open or change a file:
-//   Env::Open, Env::Rename, Env::Remove, and File::WriteAt, File::Append and
-//   File::Sync on a file opened through this Env.
+//   Env::Open, Env::Rename, Env::Remove, and File::WriteAt, File::Append,
+//   File::Truncate and File::Sync on a file opened through this Env.
 // Reads (File::ReadAt, File::Length), File::Close and the questions about
 // names (Exists, FileLength, DirectoryExists, ResolveName) are passed on
 // uncounted and never fail. The count is the one records_worker's --fail-at
