@@ -187,10 +187,25 @@ struct Outcome {
   std::string screen;          // the local screen's rows, one after the other
   std::string struck_at;       // the operation the fault struck
   int64_t operations = 0;      // counted file operations
+  int share_retries = 0;       // consecutive conflicts when it ended
+  double slept = 0;            // seconds spent waiting
   std::vector<Files> before;   // the files before each step (from `from` on)
   std::vector<Records> memory;  // the session's records before each step
   Files after;                 // the files when the run was over
 };
+
+// A file's content in `files`, or nothing.
+std::optional<std::string> Content(const Files& files, const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+// The files a session's work keeps, without what a failure adds.
+Files Kept(Files files) {
+  files.erase("RIDGE-C.ERR");
+  return files;
+}
 
 // Runs the steps from `from` on, for `caller` (the scenario's when null),
 // on `files`, with `plan`'s
@@ -236,6 +251,8 @@ Outcome RunSteps(const Scenario& scenario, bool multi_node, const Files& files,
   for (int row = 1; row <= 25; ++row) run.screen += s.screen.RowText(row) + "\n";
   run.struck_at = env.struck_at();
   run.operations = env.operations();
+  run.share_retries = s.end.ShareRetries;
+  run.slept = base.slept;
   run.after = FilesOf(base);
   return run;
 }
@@ -249,19 +266,6 @@ class FaultInjectionTest
   Outcome RunSteps(const Files& files, const FaultPlan& plan, size_t from = 0,
                    const Records& memory = Records{}, const char* caller = nullptr) {
     return records::RunSteps(scenario(), multi_node(), files, plan, from, memory, caller);
-  }
-
-  // A file's content in `files`, or nothing.
-  static std::optional<std::string> Content(const Files& files, const std::string& name) {
-    auto it = files.find(name);
-    if (it == files.end()) return std::nullopt;
-    return it->second;
-  }
-
-  // The files a session's work keeps, without what a failure adds.
-  static Files Kept(Files files) {
-    files.erase("RIDGE-C.ERR");
-    return files;
   }
 
   // (b): every data file as the clean run had it between two of its steps.
@@ -395,6 +399,61 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).what) +
              (std::get<1>(info.param) ? "_multi_node" : "_single_node");
     });
+
+// The number of the first operation of a clean run that is `operation` (as
+// "WriteAt RIDGE-C.DAT") in the step `step`; 0 when there is none.
+int64_t OperationNumber(const Scenario& scenario, bool multi_node, const std::string& operation,
+                        const std::string& step) {
+  const Files start = scenario.files();
+  for (int64_t at = 1;; ++at) {
+    const Outcome run = RunSteps(scenario, multi_node, start, FaultPlan{at, Fault::kIoError});
+    if (run.struck_at.empty()) return 0;
+    if (run.struck_at == operation && kSteps[run.step].what == step) return at;
+  }
+}
+
+TEST(FaultInjection, ANewPlayersRecordThatAFullDiskCutsShortIsTakenBackOut) {
+  const Scenario& new_player = kScenarios[1];
+  ASSERT_STREQ(new_player.caller, "ERIN");
+  const int64_t at = OperationNumber(new_player, false, "WriteAt RIDGE-C.DAT", "RecordVisit");
+  ASSERT_GT(at, 0);
+  const Files start = new_player.files();
+  const Outcome full = RunSteps(new_player, false, start, FaultPlan{at, Fault::kDiskFull, true});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(Content(full.after, "RIDGE-C.ERR").value_or("").find("Ridgecard ERROR 61 on 12-25-1994"),
+            std::string::npos);
+  // ALICE and BOB as they were, nothing of ERIN's record.
+  EXPECT_EQ(Content(full.after, "RIDGE-C.DAT"), Content(start, "RIDGE-C.DAT"));
+  // The next caller finds his record and plays.
+  const Outcome next = RunSteps(new_player, false, Kept(full.after), FaultPlan{}, 0, Records{}, "BOB");
+  EXPECT_EQ(next.status, 0) << next.screen;
+}
+
+TEST(FaultInjection, AConflictThatNeverEndsIsRetriedTwentyFiveTimesOnAMultiNodeBoardThenReported) {
+  const Scenario& day = kScenarios[0];
+  for (const bool multi_node : {true, false}) {
+    SCOPED_TRACE(multi_node ? "multi-node" : "single node");
+    const int64_t at = OperationNumber(day, multi_node, "Open RIDGE-C.DAT", "SavePlayer");
+    ASSERT_GT(at, 0);
+    const Outcome clean = RunSteps(day, multi_node, day.files(), FaultPlan{});
+    const Outcome held = RunSteps(day, multi_node, day.files(), FaultPlan{at, Fault::kConflict});
+    EXPECT_EQ(held.status, 1);
+    EXPECT_NE(held.screen.find("Permission denied"), std::string::npos) << held.screen;
+    if (multi_node) {
+      EXPECT_GT(held.share_retries, platform::kMaxShareRetries);
+      EXPECT_GE(held.slept - clean.slept, platform::kMaxShareRetries + 1.0);
+    } else {
+      EXPECT_EQ(held.share_retries, 0);
+      EXPECT_EQ(held.slept, clean.slept);
+    }
+    // The visit was written; the hand's points were not.
+    const std::vector<PlayerRecord> players =
+        DecodePlayers(Content(held.after, "RIDGE-C.DAT").value_or(""), "RIDGE-C.DAT");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].DaysPlayed, 4);
+    EXPECT_EQ(players[1].DayScore[25], 0);
+  }
+}
 
 }  // namespace
 }  // namespace records
