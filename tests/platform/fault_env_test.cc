@@ -114,7 +114,8 @@ TEST(FaultEnvTest, FailedWritesWriteNothingUnlessTorn) {
     Fault fault;
     const char* expected;  // the file after a WriteAt of "WXYZwxyz" at 2 over "abcdef"
   };
-  for (const Case& c : {Case{false, Fault::kDiskFull, "abcdef"}, Case{false, Fault::kIoError, "abcdef"},
+  for (const Case& c : {Case{false, Fault::kDiskFull, "abcdef"},
+                        Case{false, Fault::kIoError, "abcdef"},
                         Case{true, Fault::kIoError, "abcdef"},
                         // Over the existing data all of it; of the four that
                         // would lengthen the file, two.

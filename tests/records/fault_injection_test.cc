@@ -42,10 +42,9 @@ constexpr int64_t kPointsOfTheHand = 1234;
 // The files of the board's directory, by name.
 using Files = std::map<std::string, std::string>;
 
-Files FilesOf(const platform::FakeEnv& env) {
+Files FilesOf(platform::FakeEnv& env) {
   Files files;
-  for (const std::string& name : env.FileNames())
-    files[name] = const_cast<platform::FakeEnv&>(env).FileText(name);
+  for (const std::string& name : env.FileNames()) files[name] = env.FileText(name);
   return files;
 }
 
@@ -115,7 +114,8 @@ Files December() {
   november.MonthScore = PointsAmount(3000);
   return Files{
       {"RIDGE-C.CHP", c.Encode()},
-      {"RIDGE-C.DAT", Player("ALICE", 24, 900, 20000).Encode() + Player("BOB", 24, 300, 9000).Encode()},
+      {"RIDGE-C.DAT",
+       Player("ALICE", 24, 900, 20000).Encode() + Player("BOB", 24, 300, 9000).Encode()},
       {"RIDGE-C.HND", ShuffledMonth(31, FixedDraw())},
       {"RIDGE-C.RES", november.Encode()},
       {kTextBulletin, "yesterday's score card\r\n"},
@@ -207,9 +207,9 @@ Files Kept(Files files) {
   return files;
 }
 
-// Runs the steps from `from` on, for `caller` (the scenario's when null),
-// on `files`, with `plan`'s
-// fault; `memory` is the session's records before step `from`.
+// Runs the steps from `from` on, for `caller` (the scenario's when null), on
+// `files`, with `plan`'s fault; `memory` is the session's records before
+// step `from`.
 Outcome RunSteps(const Scenario& scenario, bool multi_node, const Files& files,
                  const FaultPlan& plan, size_t from = 0, const Records& memory = Records{},
                  const char* caller = nullptr) {
@@ -420,12 +420,15 @@ TEST(FaultInjection, ANewPlayersRecordThatAFullDiskCutsShortIsTakenBackOut) {
   const Files start = new_player.files();
   const Outcome full = RunSteps(new_player, false, start, FaultPlan{at, Fault::kDiskFull, true});
   EXPECT_EQ(full.status, 1);
-  EXPECT_NE(Content(full.after, "RIDGE-C.ERR").value_or("").find("Ridgecard ERROR 61 on 12-25-1994"),
+  EXPECT_NE(Content(full.after, "RIDGE-C.ERR")
+                .value_or("")
+                .find("Ridgecard ERROR 61 on 12-25-1994"),
             std::string::npos);
   // ALICE and BOB as they were, nothing of ERIN's record.
   EXPECT_EQ(Content(full.after, "RIDGE-C.DAT"), Content(start, "RIDGE-C.DAT"));
   // The next caller finds his record and plays.
-  const Outcome next = RunSteps(new_player, false, Kept(full.after), FaultPlan{}, 0, Records{}, "BOB");
+  const Outcome next =
+      RunSteps(new_player, false, Kept(full.after), FaultPlan{}, 0, Records{}, "BOB");
   EXPECT_EQ(next.status, 0) << next.screen;
 }
 
