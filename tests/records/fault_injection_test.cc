@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "formats/message_file.h"
 #include "platform/fake_env.h"
 #include "platform/fault_env.h"
+#include "platform/posix_env.h"
 #include "platform/run_error.h"
 #include "records/bulletins.h"
 #include "records/champions.h"
@@ -41,12 +47,6 @@ constexpr int64_t kPointsOfTheHand = 1234;
 
 // The files of the board's directory, by name.
 using Files = std::map<std::string, std::string>;
-
-Files FilesOf(platform::FakeEnv& env) {
-  Files files;
-  for (const std::string& name : env.FileNames()) files[name] = env.FileText(name);
-  return files;
-}
 
 // How `got` differs from `want`, file by file.
 std::string Differences(const Files& got, const Files& want) {
@@ -72,9 +72,90 @@ std::string Differences(const Files& got, const Files& want) {
   return out;
 }
 
-void Load(platform::FakeEnv& env, const Files& files) {
-  for (const auto& [name, bytes] : files) env.FileText(name) = bytes;
-}
+// The machine of one run, with the scenario's date and the files given
+// (and the message library, which holds no texts).
+class Board {
+ public:
+  virtual ~Board() = default;
+  virtual platform::Env& env() = 0;
+  // Every file there is.
+  virtual Files Read() = 0;
+  // The seconds spent waiting.
+  virtual double slept() const = 0;
+};
+
+// Files in memory.
+class MemoryBoard : public Board {
+ public:
+  MemoryBoard(const platform::LocalTime& now, const Files& files) {
+    env_.SetTime(now.year, now.month, now.day, now.hour, now.minute, now.second);
+    env_.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});
+    for (const auto& [name, bytes] : files) env_.FileText(name) = bytes;
+  }
+  platform::Env& env() override { return env_; }
+  Files Read() override {
+    Files files;
+    for (const std::string& name : env_.FileNames()) files[name] = env_.FileText(name);
+    return files;
+  }
+  double slept() const override { return env_.slept; }
+
+ private:
+  platform::FakeEnv env_;
+};
+
+// Real files in a directory of their own, made the working directory for
+// the run (on /dev/shm where there is one: putting a file on the disk costs
+// nothing there), with the fake's clock: the scenario's date, and waits that
+// take no time.
+class DiskBoard : public Board {
+ public:
+  DiskBoard(const platform::LocalTime& now, const Files& files) {
+    const std::string parent = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = parent + "/ridge_faults_XXXXXX";
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    env_.clock.SetTime(now.year, now.month, now.day, now.hour, now.minute, now.second);
+    Files all = files;
+    all["RIDGE-C.SLB"] = formats::LayOutLibrary({});
+    for (const auto& [name, bytes] : all) std::ofstream(name, std::ios::binary) << bytes;
+  }
+  ~DiskBoard() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+  }
+  platform::Env& env() override { return env_; }
+  Files Read() override {
+    Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
+  }
+  double slept() const override { return env_.clock.slept; }
+
+ private:
+  class ClockedEnv : public platform::PosixEnv {
+   public:
+    ClockedEnv() : PosixEnv(-1, -1) {}
+    platform::LocalTime Now() override { return clock.Now(); }
+    double Monotonic() override { return clock.Monotonic(); }
+    void Sleep(double seconds) override { clock.Sleep(seconds); }
+    bool WaitForInput(double seconds, platform::Line*) override {
+      return clock.WaitForInput(seconds, nullptr);
+    }
+    platform::FakeEnv clock;  // only its clock is used
+  };
+
+  std::filesystem::path dir_, home_;
+  ClockedEnv env_;
+};
 
 // Draws from a generator started afresh for every shuffle: a repeated
 // shuffle deals the decks the first one dealt.
@@ -210,15 +291,16 @@ Files Kept(Files files) {
 // Runs the steps from `from` on, for `caller` (the scenario's when null), on
 // `files`, with `plan`'s fault; `memory` is the session's records before
 // step `from`.
-Outcome RunSteps(const Scenario& scenario, bool multi_node, const Files& files,
+Outcome RunSteps(const Scenario& scenario, bool multi_node, bool on_disk, const Files& files,
                  const FaultPlan& plan, size_t from = 0, const Records& memory = Records{},
                  const char* caller = nullptr) {
-  platform::FakeEnv base;
-  base.SetTime(scenario.now.year, scenario.now.month, scenario.now.day,
-               scenario.now.hour, scenario.now.minute, scenario.now.second);
-  base.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});
-  Load(base, files);
-  FaultEnv env(base, plan);
+  std::unique_ptr<Board> board;
+  if (on_disk) {
+    board = std::make_unique<DiskBoard>(scenario.now, files);
+  } else {
+    board = std::make_unique<MemoryBoard>(scenario.now, files);
+  }
+  FaultEnv env(board->env(), plan);
   door::Session s(env, door::testing::TestProgram());
   s.caller.LocalMode = true;
   s.caller.BaudText = "Local";
@@ -236,7 +318,7 @@ Outcome RunSteps(const Scenario& scenario, bool multi_node, const Files& files,
     run.status = door::RunSession(s, [&] {
       for (size_t k = from; k < kStepCount; ++k) {
         run.step = k;
-        run.before.push_back(FilesOf(base));
+        run.before.push_back(board->Read());
         run.memory.push_back(r);
         // From the caller's lookup on, an end of the session saves.
         if (k >= 1) s.UpdateRecords = [&s, &r] { CloseSessionRecords(s, r); };
@@ -252,20 +334,22 @@ Outcome RunSteps(const Scenario& scenario, bool multi_node, const Files& files,
   run.struck_at = env.struck_at();
   run.operations = env.operations();
   run.share_retries = s.end.ShareRetries;
-  run.slept = base.slept;
-  run.after = FilesOf(base);
+  run.slept = board->slept();
+  run.after = board->Read();
   return run;
 }
 
 class FaultInjectionTest
-    : public ::testing::TestWithParam<std::tuple<Scenario, bool /*multi_node*/>> {
+    : public ::testing::TestWithParam<std::tuple<Scenario, bool /*multi_node*/, bool /*on_disk*/>> {
  protected:
   const Scenario& scenario() const { return std::get<0>(GetParam()); }
   bool multi_node() const { return std::get<1>(GetParam()); }
+  bool on_disk() const { return std::get<2>(GetParam()); }
 
   Outcome RunSteps(const Files& files, const FaultPlan& plan, size_t from = 0,
                    const Records& memory = Records{}, const char* caller = nullptr) {
-    return records::RunSteps(scenario(), multi_node(), files, plan, from, memory, caller);
+    return records::RunSteps(scenario(), multi_node(), on_disk(), files, plan, from, memory,
+                             caller);
   }
 
   // (b): every data file as the clean run had it between two of its steps.
@@ -392,13 +476,22 @@ TEST_P(FaultInjectionTest, EveryFaultAtEveryOperationIsReportedLeavesWholeFilesA
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, FaultInjectionTest,
-    ::testing::Combine(::testing::ValuesIn(kScenarios), ::testing::Bool()),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).what) +
-             (std::get<1>(info.param) ? "_multi_node" : "_single_node");
-    });
+std::string SessionName(
+    const ::testing::TestParamInfo<std::tuple<Scenario, bool, bool>>& info) {
+  return std::string(std::get<0>(info.param).what) +
+         (std::get<1>(info.param) ? "_multi_node" : "_single_node");
+}
+
+INSTANTIATE_TEST_SUITE_P(InMemory, FaultInjectionTest,
+                         ::testing::Combine(::testing::ValuesIn(kScenarios), ::testing::Bool(),
+                                            ::testing::Values(false)),
+                         SessionName);
+
+// The same on real files: what a rename, a cut and a lock do on Linux.
+INSTANTIATE_TEST_SUITE_P(OnDisk, FaultInjectionTest,
+                         ::testing::Combine(::testing::Values(kScenarios[1], kScenarios[2]),
+                                            ::testing::Bool(), ::testing::Values(true)),
+                         SessionName);
 
 // The number of the first operation of a clean run that is `operation` (as
 // "WriteAt RIDGE-C.DAT") in the step `step`; 0 when there is none.
@@ -406,7 +499,8 @@ int64_t OperationNumber(const Scenario& scenario, bool multi_node, const std::st
                         const std::string& step) {
   const Files start = scenario.files();
   for (int64_t at = 1;; ++at) {
-    const Outcome run = RunSteps(scenario, multi_node, start, FaultPlan{at, Fault::kIoError});
+    const Outcome run =
+        RunSteps(scenario, multi_node, false, start, FaultPlan{at, Fault::kIoError});
     if (run.struck_at.empty()) return 0;
     if (run.struck_at == operation && kSteps[run.step].what == step) return at;
   }
@@ -418,18 +512,22 @@ TEST(FaultInjection, ANewPlayersRecordThatAFullDiskCutsShortIsTakenBackOut) {
   const int64_t at = OperationNumber(new_player, false, "WriteAt RIDGE-C.DAT", "RecordVisit");
   ASSERT_GT(at, 0);
   const Files start = new_player.files();
-  const Outcome full = RunSteps(new_player, false, start, FaultPlan{at, Fault::kDiskFull, true});
-  EXPECT_EQ(full.status, 1);
-  EXPECT_NE(Content(full.after, "RIDGE-C.ERR")
-                .value_or("")
-                .find("Ridgecard ERROR 61 on 12-25-1994"),
-            std::string::npos);
-  // ALICE and BOB as they were, nothing of ERIN's record.
-  EXPECT_EQ(Content(full.after, "RIDGE-C.DAT"), Content(start, "RIDGE-C.DAT"));
-  // The next caller finds his record and plays.
-  const Outcome next =
-      RunSteps(new_player, false, Kept(full.after), FaultPlan{}, 0, Records{}, "BOB");
-  EXPECT_EQ(next.status, 0) << next.screen;
+  for (const bool on_disk : {false, true}) {
+    SCOPED_TRACE(on_disk ? "on disk" : "in memory");
+    const Outcome full =
+        RunSteps(new_player, false, on_disk, start, FaultPlan{at, Fault::kDiskFull, true});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(Content(full.after, "RIDGE-C.ERR")
+                  .value_or("")
+                  .find("Ridgecard ERROR 61 on 12-25-1994"),
+              std::string::npos);
+    // ALICE and BOB as they were, nothing of ERIN's record.
+    EXPECT_EQ(Content(full.after, "RIDGE-C.DAT"), Content(start, "RIDGE-C.DAT"));
+    // The next caller finds his record and plays.
+    const Outcome next =
+        RunSteps(new_player, false, on_disk, Kept(full.after), FaultPlan{}, 0, Records{}, "BOB");
+    EXPECT_EQ(next.status, 0) << next.screen;
+  }
 }
 
 TEST(FaultInjection, AConflictThatNeverEndsIsRetriedTwentyFiveTimesOnAMultiNodeBoardThenReported) {
@@ -438,8 +536,9 @@ TEST(FaultInjection, AConflictThatNeverEndsIsRetriedTwentyFiveTimesOnAMultiNodeB
     SCOPED_TRACE(multi_node ? "multi-node" : "single node");
     const int64_t at = OperationNumber(day, multi_node, "Open RIDGE-C.DAT", "SavePlayer");
     ASSERT_GT(at, 0);
-    const Outcome clean = RunSteps(day, multi_node, day.files(), FaultPlan{});
-    const Outcome held = RunSteps(day, multi_node, day.files(), FaultPlan{at, Fault::kConflict});
+    const Outcome clean = RunSteps(day, multi_node, false, day.files(), FaultPlan{});
+    const Outcome held =
+        RunSteps(day, multi_node, false, day.files(), FaultPlan{at, Fault::kConflict});
     EXPECT_EQ(held.status, 1);
     EXPECT_NE(held.screen.find("Permission denied"), std::string::npos) << held.screen;
     if (multi_node) {
