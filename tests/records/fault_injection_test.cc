@@ -221,6 +221,13 @@ const Scenario kScenarios[] = {
     {"new_player", {1994, 12, 25, 12, 0, 0}, "ERIN", December},
     // The first session of January closes December, then its caller plays.
     {"month_change", {1995, 1, 2, 12, 0, 0}, "ALICE", December},
+    // The decks lost in the middle of the month: shuffled again.
+    {"lost_hands", {1994, 12, 25, 12, 0, 0}, "BOB",
+     [] {
+       Files files = December();
+       files.erase("RIDGE-C.HND");
+       return files;
+     }},
     // A new directory: the data are set up, the first caller plays.
     {"first_use", {1994, 12, 25, 12, 0, 0}, "ALICE", [] { return Files{}; }},
 };
