@@ -62,6 +62,8 @@ class File {
   virtual void WriteAt(int64_t offset, std::string_view bytes) = 0;
   // Writes at the end of the file.
   virtual void Append(std::string_view bytes) = 0;
+  // Cuts the file to its first `length` bytes (nothing longer is made).
+  virtual void Truncate(int64_t length) = 0;
   std::string ReadAll() { return ReadAt(0, static_cast<size_t>(Length())); }
   // Puts what was written on the disk itself before going on (a file that
   // will be moved into place is whole even after a power cut).

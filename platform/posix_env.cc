@@ -117,6 +117,13 @@ class PosixFile : public File {
     }
   }
 
+  void Truncate(int64_t length) override {
+    const int fd = WritableFd();
+    if (length < 0 || length >= Length()) return;
+    while (ftruncate(fd, static_cast<off_t>(length)) != 0)
+      if (errno != EINTR) ThrowErrno(errno, name_);
+  }
+
   bool Unlinked() override {
     struct stat st;
     return fstat(Fd(), &st) == 0 && st.st_nlink == 0;
