@@ -1,6 +1,8 @@
 // A library file dumped back to source: the input is the library. Whatever
 // its damage, the dump builds back without an error, into the entries that
-// were read from the library.
+// were read from the library (a label changed only where the dump says so).
+#include <algorithm>
+
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/slb_source.h"
 
@@ -19,7 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(again.size() == read.size());
   for (size_t i = 0; i < read.size(); ++i) {
     FUZZ_CHECK(again[i].number == read[i].number);
-    FUZZ_CHECK(again[i].label == read[i].label);
+    if (again[i].label != read[i].label) {
+      // Only a label the source cannot write comes back changed, and the
+      // dump says so.
+      const std::string note = "entry " + std::to_string(read[i].number) + ": its label";
+      FUZZ_CHECK(std::any_of(dump.damage.begin(), dump.damage.end(), [&](const std::string& d) {
+        return d.rfind(note, 0) == 0;
+      }));
+    }
     FUZZ_CHECK(again[i].text == read[i].text);
   }
   return 0;
