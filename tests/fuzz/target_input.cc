@@ -4,6 +4,8 @@
 // field of a width, or the next character of the line); the rest is what
 // the caller types. The line drops a minute after the start, which ends the
 // questions that are still waiting.
+#include <algorithm>
+
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -26,10 +28,11 @@ void Ask(door::Session& s, uint8_t question) {
       field.col = 70;
       field.width = 2 + question / 12 % 16;
       field.chars = chars;
-      field.text = question & 0x80 ? "JOHN" : "";
+      field.text = question & 0x80 ? "JOHN" : "";  // a default is given back whole
       field.position_echo = question & 0x40;
       const std::string answer = door::GetInput(s, field);
-      FUZZ_CHECK(answer.size() <= static_cast<size_t>(field.width) || IsKeyName(answer));
+      const size_t longest = std::max(static_cast<size_t>(field.width), field.text.size());
+      FUZZ_CHECK(answer.size() <= longest || IsKeyName(answer));
       break;
     }
     default: {
