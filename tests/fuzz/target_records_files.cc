@@ -1,9 +1,10 @@
 // The competition's files read whole, and the report screens that page
 // through them, on a caller's session. The input's first byte picks the
-// reader (its low three bits) and the day (the next four); with its top bit, the next 1382 bytes are the
-// champions record on file. The rest is the player records, the hands file
-// and the results file at once. The caller answers the reports' questions
-// with a few keys, and the line drops when they are used up.
+// reader (its low three bits) and the day (the five above them); with its top bit,
+// the next 1382 bytes are the champions record on file. The rest is the
+// player records, the hands file and the results file at once (none of them
+// is there when nothing is left). The caller answers the reports' questions
+// with a few keys; the line drops a minute into the session.
 #include <algorithm>
 
 #include "records/champions.h"
@@ -32,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     f.env.FileText(records::ChampionsFile(s)) = records::NewChampRecord(f.env.Now()).Encode();
   }
-  f.env.FileText(records::PlayersFile(s)) = rest;
-  f.env.FileText(records::HandsFile(s)) = rest;
-  f.env.FileText(records::ResultsFile(s)) = rest;
+  if (!rest.empty()) {  // nothing left: none of the files is there
+    f.env.FileText(records::PlayersFile(s)) = rest;
+    f.env.FileText(records::HandsFile(s)) = rest;
+    f.env.FileText(records::ResultsFile(s)) = rest;
+  }
   f.env.line().Type("CC1\rCCCC");
 
   fuzz::Defined([&] {
