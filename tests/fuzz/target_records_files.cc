@@ -1,10 +1,10 @@
 // The competition's files read whole, and the report screens that page
 // through them, on a caller's session. The input's first byte picks the
-// reader (its low three bits) and the day (the five above them); with its top bit,
-// the next 1382 bytes are the champions record on file. The rest is the
-// player records, the hands file and the results file at once (none of them
-// is there when nothing is left). The caller answers the reports' questions
-// with a few keys; the line drops a minute into the session.
+// reader (its low three bits) and the day (the five above them); with its
+// top bit, the next 1382 bytes are the champions record on file. The rest is
+// the player records, the hands file and the results file at once (none of
+// them is there when nothing is left). The caller answers the reports'
+// questions with a few keys; the line drops a minute into the session.
 #include <algorithm>
 
 #include "records/champions.h"
