@@ -3,9 +3,11 @@
 // session of the game on the fake Env.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "door/input.h"
@@ -14,6 +16,8 @@
 #include "game/program.h"
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
+#include "records/champions.h"
+#include "records/records.h"
 
 namespace fuzz {
 
@@ -61,5 +65,24 @@ struct CallerSession {
   platform::FakeEnv env;
   door::Session s;
 };
+
+// Lays the competition's files out from `bytes`: with `champions_first`,
+// its first 1382 bytes (or fewer, as the input has them) are the champions
+// record on file, otherwise a new record made at `made` is there. What is
+// left is each file of `names`; none of them is there when nothing is left.
+inline void LayOutRecords(CallerSession& f, std::string bytes, bool champions_first,
+                          const platform::LocalTime& made,
+                          std::initializer_list<std::string> names) {
+  const std::string champions = records::ChampionsFile(f.s);
+  if (champions_first) {
+    const size_t length = std::min(bytes.size(), records::kChampRecordSize);
+    f.env.FileText(champions) = bytes.substr(0, length);
+    bytes.erase(0, length);
+  } else {
+    f.env.FileText(champions) = records::NewChampRecord(made).Encode();
+  }
+  if (bytes.empty()) return;
+  for (const std::string& name : names) f.env.FileText(name) = bytes;
+}
 
 }  // namespace fuzz

@@ -18,7 +18,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t selector = data[0];
-  std::string rest = fuzz::Bytes(data + 1, size - 1);
 
   fuzz::CallerSession f;
   door::Session& s = f.s;
@@ -26,21 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int day = 1 + (selector & 0x1F) % 31;
   f.env.SetTime(next_month ? 1995 : 1994, next_month ? 1 : 12, day, 12, 0, 0);
   s.settings.MultiNode = selector & 0x40;
-  if (selector & 0x80) {
-    const size_t champs = std::min(rest.size(), records::kChampRecordSize);
-    f.env.FileText(records::ChampionsFile(s)) = rest.substr(0, champs);
-    rest.erase(0, champs);
-  } else {
-    platform::LocalTime december;
-    december.year = 1994;
-    december.month = 12;
-    december.day = 1;
-    f.env.FileText(records::ChampionsFile(s)) = records::NewChampRecord(december).Encode();
-  }
-  if (!rest.empty()) {
-    f.env.FileText(records::PlayersFile(s)) = rest;
-    f.env.FileText(records::HandsFile(s)) = rest;
-  }
+  platform::LocalTime december;
+  december.year = 1994;
+  december.month = 12;
+  december.day = 1;
+  fuzz::LayOutRecords(f, fuzz::Bytes(data + 1, size - 1), selector & 0x80, december,
+                      {records::PlayersFile(s), records::HandsFile(s)});
 
   records::Records r;
   r.HandsPerDay = 3;

@@ -17,7 +17,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t selector = data[0];
-  std::string rest = fuzz::Bytes(data + 1, size - 1);
 
   fuzz::CallerSession f;
   door::Session& s = f.s;
@@ -26,18 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.Today = 1 + (selector >> 3) % 31;
   r.PlayDay = r.Today;
   s.caller.UserName = "JOHN SMITH";
-  if (selector & 0x80) {
-    const size_t champs = std::min(rest.size(), records::kChampRecordSize);
-    f.env.FileText(records::ChampionsFile(s)) = rest.substr(0, champs);
-    rest.erase(0, champs);
-  } else {
-    f.env.FileText(records::ChampionsFile(s)) = records::NewChampRecord(f.env.Now()).Encode();
-  }
-  if (!rest.empty()) {  // nothing left: none of the files is there
-    f.env.FileText(records::PlayersFile(s)) = rest;
-    f.env.FileText(records::HandsFile(s)) = rest;
-    f.env.FileText(records::ResultsFile(s)) = rest;
-  }
+  fuzz::LayOutRecords(f, fuzz::Bytes(data + 1, size - 1), selector & 0x80, f.env.Now(),
+                      {records::PlayersFile(s), records::HandsFile(s), records::ResultsFile(s)});
+  const int64_t length = f.env.FileLength(records::PlayersFile(s));  // the same for every file
+  const size_t file_size = length < 0 ? 0 : static_cast<size_t>(length);
   f.env.line().Type("CC1\rCCCC");
 
   fuzz::Defined([&] {
@@ -46,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (selector % 8) {
       case 0: {
         const std::vector<records::PlayerRecord> players = records::ReadPlayers(s);
-        FUZZ_CHECK(players.size() * records::kPlayerRecordSize == rest.size());
+        FUZZ_CHECK(players.size() * records::kPlayerRecordSize == file_size);
         break;
       }
       case 1:
@@ -54,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(r.Hands.Sound());
         break;
       case 2:
-        records::HandsFileSound(s, static_cast<int>(rest.size() / records::kHandsRecordSize));
+        records::HandsFileSound(s, static_cast<int>(file_size / records::kHandsRecordSize));
         break;
       case 3:
         records::ShowChampions(s, r, false);
@@ -73,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default:
         records::FindPlayer(s, r);
         FUZZ_CHECK(r.PlayerRecNo >= 0);
-        FUZZ_CHECK(static_cast<size_t>(r.PlayerRecNo) * records::kPlayerRecordSize <= rest.size());
+        FUZZ_CHECK(static_cast<size_t>(r.PlayerRecNo) * records::kPlayerRecordSize <= file_size);
         break;
     }
   });
