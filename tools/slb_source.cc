@@ -501,6 +501,18 @@ std::string DamageNote(int number, const Damage& damage) {
 
 namespace {
 
+// A label byte that the source cannot write: the zero byte, whose character
+// is the blank's.
+std::optional<std::string> LabelNote(const Entry& e) {
+  if (e.label.find('\0') == std::string::npos) return std::nullopt;
+  return "entry " + std::to_string(e.number) +
+         ": its label holds a zero byte, which the source writes as a blank";
+}
+
+}  // namespace
+
+namespace {
+
 class Dumper {
  public:
   explicit Dumper(std::string& out) : out_(out) {}
@@ -604,6 +616,7 @@ std::string DumpSource(const std::vector<Entry>& entries) {
       for (unsigned char b : e.label) AppendUtf8(out, Cp437ToUnicode(b));
     }
     out += '\n';
+    if (std::optional<std::string> note = LabelNote(e)) out += "%# damaged: " + *note + "\n";
     std::optional<size_t> stop;
     for (const Damage& d : FindDamage(e.text)) {
       out += "%# damaged: " + DamageNote(e.number, d) +
@@ -620,8 +633,10 @@ LibraryDump DumpLibrary(std::string_view library) {
   LibraryDump dump;
   std::vector<Entry> entries = ReadLibrary(library, dump.problems);
   dump.source = DumpSource(entries);
-  for (const Entry& e : entries)
+  for (const Entry& e : entries) {
+    if (std::optional<std::string> note = LabelNote(e)) dump.damage.push_back(*note);
     for (const Damage& d : FindDamage(e.text)) dump.damage.push_back(DamageNote(e.number, d));
+  }
   std::vector<Entry> again = ParseSource(dump.source, dump.errors);
   dump.same_layout = dump.errors.empty() && BuildLibrary(again) == library;
   return dump;

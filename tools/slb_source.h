@@ -94,7 +94,9 @@ std::string DamageNote(int number, const Damage& damage);
 struct LibraryDump {
   std::string source;
   std::vector<std::string> problems;  // records left out, as ReadLibrary reports them
-  std::vector<std::string> damage;    // a DamageNote for each fault of each entry
+  std::vector<std::string> damage;    // a DamageNote for each fault of each entry, and a
+                                      // note for each label with a byte the source cannot
+                                      // write (a zero byte, written as a blank)
   std::vector<SourceError> errors;    // what building `source` refuses (none is expected)
   bool same_layout = false;           // building `source` gives the library's own bytes
 };

@@ -296,6 +296,26 @@ TEST(SlbSourceTest, DumpNamesDamagedEntriesAndBuildsThemBackAsTheyStand) {
   }
 }
 
+TEST(SlbSourceTest, DumpNamesALabelWithAZeroByte) {
+  // The zero byte's character is the blank's: the source cannot tell them
+  // apart, so the dump says where a label loses its zero bytes.
+  std::vector<Entry> entries = {{1, "AB\0C\0"s, "text", 0}, {2, "fine", "more", 0}};
+  LibraryDump dump = DumpLibrary(BuildLibrary(entries));
+  ASSERT_EQ(dump.damage.size(), 1u) << dump.source;
+  EXPECT_EQ(dump.damage[0],
+            "entry 1: its label holds a zero byte, which the source writes as a blank");
+  EXPECT_NE(dump.source.find("%# damaged: " + dump.damage[0] + "\ntext\n"), std::string::npos)
+      << dump.source;
+  EXPECT_TRUE(dump.errors.empty());
+  std::vector<SourceError> errors;
+  std::vector<Entry> again = ParseSource(dump.source, errors);
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0].label, "AB C");
+  EXPECT_EQ(again[0].text, "text");
+  EXPECT_EQ(again[1].label, "fine");
+}
+
 TEST(SlbSourceTest, DamagedStandsOnlyWhereTheWalkStopsShort) {
   // Where the game's walk stops short, {damaged} keeps the text as it stands.
   EXPECT_EQ(TextOf("%% 1\nabc{damaged}{27}F\n"), "abc" + kEsc + "F");

@@ -1,0 +1,59 @@
+// The board's drop file as start-up reads it. The input's first byte picks
+// the format the configuration names (and the ALIAS word and the multi-node
+// setting); the rest is the drop file in the node's directory, read by
+// ParaInitialize. The same bytes are also read as each of the five formats.
+#include "door/drop_file.h"
+#include "door/startup.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+const char* const kDropNames[] = {"DOOR.SYS",  "CALLINFO.BBS", "SFDOORS.DAT", "CHAIN.TXT",
+                                  "DORINFO1.DEF", "door.sys",  "Chain.Txt",   "DORINFO3.DEF"};
+
+std::string Config(const std::string& drop, bool multi_node) {
+  const std::string lines[14] = {"The Ridge", "Sam Sysop", multi_node ? "Y" : "N", "NOLOG",
+                                 "Synchronet", drop, "R.BLT", "R.ANB", "Hi", "", "", "3", "2",
+                                 "25"};
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t selector = data[0];
+  const std::string file = fuzz::Bytes(data + 1, size - 1);
+
+  const std::vector<std::string> lines = door::DropFileLines(file);
+  FUZZ_CHECK(lines.size() <= static_cast<size_t>(door::kDropFileLines));
+  for (door::DropFormat format :
+       {door::DropFormat::kCallInfo, door::DropFormat::kSfDoors, door::DropFormat::kDoorSys,
+        door::DropFormat::kChainTxt, door::DropFormat::kDorInfo}) {
+    for (bool alias : {false, true}) {
+      door::DropProblem problem = door::DropProblem::kNone;
+      std::optional<door::DropFields> fields = door::ReadDropFields(format, lines, alias, &problem);
+      FUZZ_CHECK(fields.has_value() == (problem == door::DropProblem::kNone));
+      if (fields) FUZZ_CHECK(!fields->UserName.empty());
+    }
+  }
+
+  fuzz::CallerSession f;
+  const std::string drop = kDropNames[selector % 8];
+  f.env.FileText("RIDGE-C.CFG") = Config(drop, selector & 0x40);
+  f.env.FileText("DOORINFO.DAT") = formats::DefaultNodeRecord(1).Encode();
+  f.env.FileText(drop) = file;
+  f.s.CommandLine = selector & 0x80 ? "ALIAS" : "";
+  f.s.caller.line.reset();
+  f.s.caller.PortOpen = false;
+  fuzz::Defined([&] {
+    door::ParaInitialize(f.s);
+    const door::CallerLine& c = f.s.caller;
+    FUZZ_CHECK(!c.UserName.empty());
+    FUZZ_CHECK(c.LocalMode || c.PortOpen);
+    FUZZ_CHECK(f.s.clock.SecondsLeft <= 99 * 60);
+  });
+  return 0;
+}

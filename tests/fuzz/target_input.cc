@@ -1,0 +1,90 @@
+// The caller's input: the bytes of the line (the cursor keys' ESC [ A-D and
+// ESC O A-D among them) read by the questions of the door. The input's first
+// four bytes are the questions asked in turn (a key of a character set, a
+// field of a width, or the next character of the line); the rest is what
+// the caller types (and, read once as a whole, the terminal's answer to the
+// RIP probe). The line drops a minute after the start, which ends the
+// questions that are still waiting. An answer holds only what its question
+// takes.
+#include <algorithm>
+
+#include "door/startup.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+bool IsKeyName(const std::string& key) {
+  return key == "ARROW_UP" || key == "ARROW_DN" || key == "ARROW_RT" || key == "ARROW_LF";
+}
+
+// True when a question of `chars` takes the typed character `c`.
+bool Takes(door::CharSet chars, char c) {
+  const bool digit = c >= '0' && c <= '9';
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ';
+  switch (chars) {
+    case door::CharSet::kLettersDigits: return digit || letter;
+    case door::CharSet::kLetters: return letter;
+    case door::CharSet::kDigits: return digit;
+    case door::CharSet::kAny: break;
+  }
+  return true;
+}
+
+// The typed part of a field's answer (what follows the part of the default
+// that was kept) holds only characters the field takes.
+bool TypedWithin(const door::Field& field, const std::string& answer) {
+  size_t kept = 0;
+  while (kept < answer.size() && kept < field.text.size() && answer[kept] == field.text[kept])
+    ++kept;
+  return std::all_of(answer.begin() + static_cast<long>(kept), answer.end(),
+                     [&](char c) { return Takes(field.chars, c); });
+}
+
+void Ask(door::Session& s, uint8_t question) {
+  const door::CharSet chars = static_cast<door::CharSet>(question % 4);
+  switch (question / 4 % 3) {
+    case 0: {
+      const std::string key = door::GetKey(s, chars);
+      FUZZ_CHECK(key == "\r" || (key.size() == 1 && Takes(chars, key[0])) || IsKeyName(key));
+      break;
+    }
+    case 1: {
+      door::Field field;
+      field.row = 5;
+      field.col = 70;
+      field.width = 2 + question / 12 % 16;
+      field.chars = chars;
+      field.text = question & 0x80 ? "JOHN" : "";  // a default is given back whole
+      field.position_echo = question & 0x40;
+      const std::string answer = door::GetInput(s, field);
+      const size_t longest = std::max(static_cast<size_t>(field.width), field.text.size());
+      if (!IsKeyName(answer)) {
+        FUZZ_CHECK(answer.size() <= longest);
+        FUZZ_CHECK(TypedWithin(field, answer));
+      }
+      break;
+    }
+    default: {
+      const std::string c = door::SerialPort(s);
+      FUZZ_CHECK(c.size() <= 1 || IsKeyName(c));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const std::string typed = fuzz::Bytes(data + 4, size - 4);
+  // The same bytes as a terminal's answer to the RIP probe.
+  if (std::optional<std::string> version = door::RipVersionText(typed))
+    FUZZ_CHECK(version->empty() || (version->size() == 9 && (*version)[0] == 'v'));
+
+  fuzz::CallerSession f;
+  f.env.line().Type(typed);
+  fuzz::Defined([&] {
+    for (int round = 0; round < 64; ++round) Ask(f.s, data[round % 4]);
+  });
+  return 0;
+}
