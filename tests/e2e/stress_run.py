@@ -126,7 +126,7 @@ class Call:
         self.next_key = 0.0
         self.keys = 0
         self.sent = []  # the latest keys, for a fault's report
-        self.budget = rng.randint(15, 260)  # keys before heading for the way out
+        self.budget = rng.randint(15, run.max_keys)  # keys before heading for the way out
         self.leaving = kind == "sweep"
         self.killed = self.dropped = False
         self.deadline = None  # when the drop or the kill comes
@@ -264,7 +264,7 @@ class Call:
             pass
         self.keys += burst
         self.sent = (self.sent + [data])[-40:]
-        if not self.leaving and self.kind != "limit" and self.keys >= self.budget:
+        if not self.leaving and self.kind == "quit" and self.keys >= self.budget:
             self.leaving = True
         self.next_key = now + self.rng.uniform(0.01, 0.25)
 
@@ -300,12 +300,14 @@ class Node:
 
 
 class Run:
-    def __init__(self, build, nodes, sessions, seed, lead, long_calls, work=None):
+    def __init__(self, build, nodes, sessions, seed, lead=60.0, long_calls=0.03, max_keys=260,
+                 work=None):
         self.build = build
         self.program = os.path.join(build, "ridge-c")
         self.nodes_count, self.sessions, self.seed = nodes, sessions, seed
         self.lead = lead
         self.long_calls = long_calls
+        self.max_keys = max_keys
         self.rng = random.Random(seed)
         self.root = work or tempfile.mkdtemp(prefix="ridgecard-stress-")
         self.board = os.path.join(self.root, "board")
@@ -367,6 +369,10 @@ class Run:
         for node in self.nodes:
             queues[node.number] = [(self.kind_of_call(), self.rng.choice(node.names))
                                    for _ in range(calls_per_node)]
+        # Every phase has a kill and a drop at least.
+        for number, kind in ((1, "kill"), (2, "drop")):
+            if number in queues:
+                queues[number][0] = (kind, queues[number][0][1])
         while True:
             now = time.time()
             for node in self.nodes:
@@ -376,8 +382,8 @@ class Run:
                         continue
                     kind, name = queues[node.number].pop(0)
                     node.calls_done += 1
-                    call = Call(self, node, node.calls_done, kind, name,
-                                random.Random(self.rng.random()))
+                    call = Call(self, node, node.calls_done, kind, name, random.Random(
+                        "%d-%d-%d" % (self.seed, node.number, node.calls_done)))
                     call.start(env_clock)
                     node.call = call
                     self.calls.append(call)
@@ -741,11 +747,13 @@ def main():
                         help="seconds from a phase's first calls to its midnight")
     parser.add_argument("--long-calls", type=float, default=0.03,
                         help="share of calls given one minute, that run to the time limit")
+    parser.add_argument("--max-keys", type=int, default=260,
+                        help="most keys of a call before its caller heads for the way out")
     parser.add_argument("--keep", action="store_true", help="keep the board's directory")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     run = Run(os.path.abspath(args.build), args.nodes, args.sessions, seed, args.lead,
-              args.long_calls)
+              args.long_calls, args.max_keys)
     faults = run.go()
     print(run.report())
     for f in faults:
