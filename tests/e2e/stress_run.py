@@ -68,8 +68,9 @@ def stored_key(name):
 PROMPTS = [
     ("Press Any Key", "any"),
     ("Abort, back to the BBS", "colour"),
-    ("Do you still want to play?", "yesno"),
+    ("Do you still want to play?", "mostly_yes"),
     ("Main Menu", "menu"),
+    ("Your choice:", "choice"),  # a menu's prompt again: the menu of the latest heading
     ("Before You Go", "reports"),
     ("Leave without playing today?", "yesno"),
     ("Everyone gets these same deals", "board"),
@@ -91,6 +92,7 @@ LEGAL = {
     "any": ["x", " ", "\r", "s", "1"],
     "colour": ["C", "c", "M", "m", "C", "A"],
     "yesno": ["Y", "y", "N", "n"],
+    "mostly_yes": ["Y", "y", "Y", "y", "N"],
     "menu": ["1", "1", "1", "1", "2", "3", "4", "5", "6", "7", "a"],
     "reports": ["1", "2", "3", "4", "5", "1"],
     "board": ["4", "6", "5", " ", " ", "\r", "\x1b[C", "\x1b[D", "4", "6", " ", "\r", "D", "R",
@@ -101,7 +103,8 @@ LEGAL = {
     "other": ["x", "1", "2", "\r", " ", "Y", "N", "A", "Q"],
 }
 LEAVING = {
-    "any": ["x"], "colour": ["C"], "yesno": ["N"], "menu": ["7"], "reports": ["1"],
+    "any": ["x"], "colour": ["C"], "yesno": ["N"], "mostly_yes": ["N"], "menu": ["7"],
+    "reports": ["1"],
     "board": ["D", "Q"], "hand_over": ["Q"], "last_hand": ["Q"], "day": ["0", "\r"],
     "other": ["x", "\r", "Q", "1"],
 }
@@ -169,7 +172,7 @@ class Call:
         self.started = self.last_output = now
         self.next_key = now + (self.rng.uniform(2.0, 7.0) if self.slow_start else 0.2)
         if self.kind in ("drop", "kill"):
-            self.deadline = now + self.rng.uniform(0.3, 14.0)
+            self.deadline = now + self.rng.uniform(0.3, 20.0)
         self.hard_end = now + (150.0 if self.kind == "limit" else 100.0)
 
     def hang_up(self):
@@ -221,6 +224,9 @@ class Call:
             at = self.tail.rfind(text)
             if at > best:
                 best, found, prompt = at, state, text
+        if found == "choice":
+            found = "menu" if self.tail.rfind("Main Menu") > self.tail.rfind(
+                "Before You Go") else "reports"
         return found, prompt
 
     def choose_key(self, now):
@@ -454,8 +460,9 @@ class Run:
         finally:
             self.kill_all()
         december = snapshot(self.board)
+        self.november, self.december = november, december
         self.faults += check_month(december, "month phase", self, DATES["month"][1:])
-        self.faults += check_month_change(november, december, self)
+        self.faults += check_month_change(november, december)
         self.faults += check_log(self.board, self.calls)
         self.faults += check_files(self.board, self.nodes)
         for call in self.calls:
@@ -609,7 +616,7 @@ def check_month(snap, what, run, dates):
     return faults
 
 
-def check_month_change(november, december, run):
+def check_month_change(november, december):
     """The month change happened once: the results hold every positive score
     of November (at least as much as the end of the day phase had, in
     record order), and the champions record names the month's champion."""
@@ -762,7 +769,10 @@ def main():
         print("the board and the calls' output are kept in " + run.root)
     else:
         shutil.rmtree(run.root, True)
-    print("rerun with: scripts/stress %d %d %d" % (args.nodes, args.sessions, seed))
+    print("rerun with: scripts/stress %d %d %d%s" % (args.nodes, args.sessions, seed, "".join(
+        " %s %s" % (option, value) for option, value, default in (
+            ("--lead", args.lead, 60.0), ("--long-calls", args.long_calls, 0.03),
+            ("--max-keys", args.max_keys, 260)) if value != default)))
     sys.exit(1 if faults else 0)
 
 
