@@ -43,6 +43,7 @@ LOG_REASONS = {"Already Played Today", "Quit Before Playing", "Normal Exit",
 PAST_MIDNIGHT = {"Time Limit Exceeded", "None ANSI - Aborted Game",
                  "Selected No, To Time Adjustment", "Carrier Dropped",
                  "Maintenance Wait Abandoned", "Month Closed By Another Node"}
+BOARD_SHOWN = "Everyone gets these same deals"
 SANITIZER = re.compile(rb"Sanitizer|runtime error:|LeakSanitizer")
 ANSI = re.compile(r"\x1b\[[0-9;?!]*[A-Za-z]")
 
@@ -129,6 +130,9 @@ class Call:
         self.next_key = 0.0
         self.keys = 0
         self.sent = []  # the latest keys, for a fault's report
+        self.saw_board = False  # the caller was shown the game board: his record exists
+        self.board_start = None  # the board's clock when the call came, seconds
+        self.phase = run.phase_name
         self.budget = rng.randint(15, run.max_keys)  # keys before heading for the way out
         self.leaving = kind == "sweep"
         self.killed = self.dropped = False
@@ -170,6 +174,7 @@ class Call:
             self.slave = None
         now = time.time()
         self.started = self.last_output = now
+        self.board_start = now + int(env_clock["FAKETIME"])
         self.next_key = now + (self.rng.uniform(2.0, 7.0) if self.slow_start else 0.2)
         if self.kind in ("drop", "kill"):
             self.deadline = now + self.rng.uniform(0.3, 20.0)
@@ -216,6 +221,8 @@ class Call:
         if data:
             self.last_output = time.time()
             self.tail = (self.tail + ANSI.sub("", data.decode("cp437")))[-3000:]
+            if BOARD_SHOWN in self.tail:
+                self.saw_board = True
 
     def state(self):
         """The state the latest prompt names, and that prompt."""
@@ -321,6 +328,7 @@ class Run:
         os.makedirs(self.board)
         os.makedirs(self.calls_dir)
         self.kills = self.drops = 0
+        self.phase_name = None
         self.calls = []
         self.faults = []
         self.set_up_board()
@@ -453,9 +461,11 @@ class Run:
         started = time.time()
         first = max(1, self.sessions // 2)
         try:
+            self.phase_name = "day phase"
             self.sweep(*self.phase(DAY_PHASE, first))
             november = snapshot(self.board)
             self.faults += check_month(november, "day phase", self, DATES["day"])
+            self.phase_name = "month phase"
             self.sweep(*self.phase(MONTH_PHASE, self.sessions - first))
         finally:
             self.kill_all()
@@ -539,6 +549,13 @@ def check_month(snap, what, run, dates):
     keys = [p["name"].strip() for p in players]
     if len(set(keys)) != len(keys):
         fault("one name with two records: %s" % sorted(k for k in keys if keys.count(k) > 1))
+    # Every caller who came to the board in this month has his record (one
+    # record number given twice would lose one of them).
+    first = calendar.timegm(time.strptime(dates[0], "%m-%d-%Y"))
+    for call in run.calls:
+        if call.saw_board and call.phase == what and call.board_start >= first \
+                and stored_key(call.name) not in keys:
+            fault("%s came to the board and has no record" % call.label())
     for number, p in enumerate(players, start=1):
         who = "record %d (%s)" % (number, p["name"].strip())
         if p["name"] != p["name"].strip().upper().ljust(30)[:30] or p["name"].strip() not in known:

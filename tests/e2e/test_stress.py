@@ -13,7 +13,7 @@ import tempfile
 from door_harness import run
 from records_layouts import SCALE
 from stress_run import (DATES, Run, check_files, check_log, check_month,
-                        check_month_change)
+                        check_month_change, stored_key)
 
 
 def test_eight_nodes_through_a_day_and_a_month(build):
@@ -48,7 +48,7 @@ def checks_find_a_broken_board(stress):
     assert november["players"] and december["players"]
 
     def month(snap, dates):
-        return check_month(snap, "damaged", stress, dates)
+        return check_month(snap, "day phase", stress, dates)
 
     cases = {
         "a name twice": lambda s: s["players"].append(copy.deepcopy(s["players"][0])),
@@ -62,6 +62,11 @@ def checks_find_a_broken_board(stress):
             or s["champs"]["day_name"].__setitem__(30, "SOMEBODY"),
         "a month change under way": lambda s: s["champs"].update(change_under_way=-1),
     }
+    came = {stored_key(c.name) for c in stress.calls if c.saw_board and c.phase == "day phase"}
+    assert came, "no caller came to the board"
+    cases["a record lost"] = lambda s: s["players"].remove(
+        next(p for p in s["players"] if p["name"].strip() in came))
+    assert not month(november, DATES["day"])
     for what, change in cases.items():
         assert month(broken(november, change), DATES["day"]), what
 
