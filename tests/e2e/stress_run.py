@@ -44,6 +44,7 @@ PAST_MIDNIGHT = {"Time Limit Exceeded", "None ANSI - Aborted Game",
                  "Selected No, To Time Adjustment", "Carrier Dropped",
                  "Maintenance Wait Abandoned", "Month Closed By Another Node"}
 BOARD_SHOWN = "Everyone gets these same deals"
+MAINTENANCE_SHOWN = "One moment please"
 SANITIZER = re.compile(rb"Sanitizer|runtime error:|LeakSanitizer")
 ANSI = re.compile(r"\x1b\[[0-9;?!]*[A-Za-z]")
 
@@ -133,6 +134,7 @@ class Call:
         self.saw_board = False  # the caller was shown the game board: his record exists
         self.board_start = None  # the board's clock when the call came, seconds
         self.phase = run.phase_name
+        self.kill_at_maintenance = self.maintenance_kill = False
         self.budget = rng.randint(15, run.max_keys)  # keys before heading for the way out
         self.leaving = kind == "sweep"
         self.killed = self.dropped = False
@@ -178,6 +180,9 @@ class Call:
         self.next_key = now + (self.rng.uniform(2.0, 7.0) if self.slow_start else 0.2)
         if self.kind in ("drop", "kill"):
             self.deadline = now + self.rng.uniform(0.3, 20.0)
+            # Some kills come while the maintenance works (the month's decks,
+            # a new day, the month change), shortly after its notice shows.
+            self.kill_at_maintenance = self.kind == "kill" and self.rng.random() < 0.4
         self.hard_end = now + (150.0 if self.kind == "limit" else 100.0)
 
     def hang_up(self):
@@ -223,6 +228,10 @@ class Call:
             self.tail = (self.tail + ANSI.sub("", data.decode("cp437")))[-3000:]
             if BOARD_SHOWN in self.tail:
                 self.saw_board = True
+            if self.kill_at_maintenance and MAINTENANCE_SHOWN in self.tail:
+                self.kill_at_maintenance = False
+                self.maintenance_kill = True
+                self.deadline = time.time() + self.rng.uniform(0.0, 0.4)
 
     def state(self):
         """The state the latest prompt names, and that prompt."""
@@ -259,6 +268,7 @@ class Call:
                 os.kill(self.proc.pid, signal.SIGKILL)
                 self.killed = True
                 self.run.kills += 1
+                self.run.maintenance_kills += self.maintenance_kill
             elif self.kind == "drop" and alive:
                 self.dropped = True
                 self.run.drops += 1
@@ -327,7 +337,7 @@ class Run:
         self.calls_dir = os.path.join(self.root, "calls")
         os.makedirs(self.board)
         os.makedirs(self.calls_dir)
-        self.kills = self.drops = 0
+        self.kills = self.drops = self.maintenance_kills = 0
         self.phase_name = None
         self.calls = []
         self.faults = []
@@ -492,7 +502,8 @@ class Run:
                                                           self.seed),
             "calls run: %d (%s)" % (len(self.calls),
                                     ", ".join("%s %d" % kv for kv in sorted(kinds.items()))),
-            "kills: %d, line drops: %d" % (self.kills, self.drops),
+            "kills: %d (%d while maintenance worked), line drops: %d"
+            % (self.kills, self.maintenance_kills, self.drops),
             "log: %s" % ", ".join("%s %d" % kv for kv in sorted(reasons.items())),
             "seconds: %.1f" % self.seconds,
             "faults: %d" % len(self.faults),
