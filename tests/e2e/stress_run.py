@@ -495,7 +495,7 @@ class Run:
         self.faults += check_month(december, "month phase", self, DATES["month"][1:])
         self.faults += check_month_change(november, december)
         self.faults += check_log(self.board, self.calls)
-        self.faults += check_files(self.board, self.nodes)
+        self.faults += check_files(self.board)
         for call in self.calls:
             self.faults += ["%s: %s" % (call.label(), f) for f in call.faults]
         self.seconds = time.time() - started
@@ -538,9 +538,9 @@ def snapshot(board):
     return snap
 
 
-def names_of(run, kinds_excluded=()):
+def names_of(run):
     """The keys of the names the calls played under."""
-    return {stored_key(c.name) for c in run.calls if c.kind not in kinds_excluded}
+    return {stored_key(c.name) for c in run.calls}
 
 
 def unclean_keys(run):
@@ -767,7 +767,7 @@ def check_log(board, calls):
     return faults
 
 
-def check_files(board, nodes):
+def check_files(board):
     """No error report, no marker, no file half built by a live node."""
     faults = []
     names = set(os.listdir(board))

@@ -86,10 +86,10 @@ def checks_find_a_broken_board(stress):
         assert check_log(board, stress.calls), "a log entry cut short"
         for name in ("RIDGE-C.BLT", "RIDGE-C.ANB"):
             shutil.copy(os.path.join(stress.board, name), board)
-        assert not check_files(board, stress.nodes)
+        assert not check_files(board)
         with open(os.path.join(board, "RIDGE-C.ERR"), "wb") as f:
             f.write(b"Ridgecard ERROR 70 on 12-01-2026 at 00:00:10\r\n")
-        assert check_files(board, stress.nodes), "an error report"
+        assert check_files(board), "an error report"
     finally:
         shutil.rmtree(board, True)
 
