@@ -251,9 +251,15 @@ int SetTimes(Session& s, int minutes) {
 void CheckTime(Session& s, bool force, bool no_warn) {
   SessionClock& c = s.clock;
   long now = ClockSeconds(s);
-  if (!s.settings.MultiNode && now < c.StartTime) now += kDaySeconds;
+  // Midnight has passed. A multi-node session's time ends five seconds
+  // before it, so such a session is out of time now.
+  if (now < c.StartTime) now += kDaySeconds;
   c.SecondsLeft = c.EndTime - now;
   c.MinutesLeft = static_cast<int>(FloorDiv(c.SecondsLeft, 60));
+  // A time that ran out during start-up ends the call as soon as the
+  // program's own part has begun, not a minute later.
+  if (c.SecondsLeft <= 0 && c.SessionPhase == 2 && s.end.Reason == ExitReason::kTimeLimit)
+    EndSession(ExitReason::kTimeLimit);
   if (!force && c.MinutesLeft == c.LastShownMinutes) return;
   c.LastShownMinutes = c.MinutesLeft;
 

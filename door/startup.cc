@@ -247,6 +247,17 @@ void ParaInitialize(Session& s) {
   if (!c.LocalMode) OpenPort(s, record, fields);
 }
 
+namespace {
+
+// The log's "IN:" line for the caller as start-up knows him now.
+std::string LogInLine(Session& s) {
+  const platform::LocalTime now = s.env.Now();
+  return "IN: " + s.caller.UserName + " " + now.TimeHhMm() + " " + now.DateText() + " " +
+         s.caller.BaudText + " " + (s.term.Graphics == GraphicsMode::kColour ? "Color" : "Mono");
+}
+
+}  // namespace
+
 void StartUp(Session& s) {
   Proc proc(s, "StartUp");
   CallerLine& c = s.caller;
@@ -262,6 +273,9 @@ void StartUp(Session& s) {
   s.term.DesqviewPresent = false;
 
   ParaInitialize(s);
+  // A call that ends before the line below is built (its line dropped
+  // during the RIP probe) is still logged with its caller.
+  s.end.LogInLine = LogInLine(s);
 
   if (c.LocalMode && !c.PortOpen && !s.env.console().HasTerminal()) {
     // Nobody could play this call: the sysop's keyboard is not there.
@@ -286,10 +300,7 @@ void StartUp(Session& s) {
   s.term.CurrentFg = 7;
   s.term.CurrentBg = 0;
 
-  const platform::LocalTime now = s.env.Now();
-  s.end.LogInLine = "IN: " + c.UserName + " " + now.TimeHhMm() + " " + now.DateText() + " " +
-                    c.BaudText + " " +
-                    (s.term.Graphics == GraphicsMode::kColour ? "Color" : "Mono");
+  s.end.LogInLine = LogInLine(s);
 
   const DoorMessages& m = s.program.Messages;
   ShowMessage(s, m.Opening, true);

@@ -264,6 +264,38 @@ TEST_F(InputTest, SingleNodeSessionRunsPastMidnight) {
   EXPECT_NEAR(env.Now().minute * 60 + env.Now().second, 19 * 60 + 55, 31);
 }
 
+TEST_F(InputTest, MultiNodeSessionNeverPlaysPastMidnight) {
+  s.settings.MultiNode = true;
+  struct Case {
+    int start_minute, start_second;  // of 23:00
+    bool in_start_up;  // the time runs out while start-up waits
+    int past_midnight;  // seconds after midnight of the next check
+  } cases[] = {
+      {59, 0, false, 20},  // cut to 23:59:55; a long pause carries it past midnight
+      {59, 57, true, 7},   // no time left at all; start-up ends after midnight
+      {59, 50, true, 1},
+  };
+  for (const Case& c : cases) {
+    s.end.Reason = ExitReason{0};
+    s.clock.LastShownMinutes = 0;
+    env.SetTime(1994, 12, 25, 23, c.start_minute, c.start_second);
+    s.clock.SessionPhase = 1;
+    SetTimes(s, 45);
+    EXPECT_EQ(s.clock.EndTime, 86395);
+    if (c.in_start_up) {
+      env.SetTime(1994, 12, 25, 23, 59, 58);
+      CheckTime(s, false, false);  // noted only
+      EXPECT_EQ(s.end.Reason, kTimeLimit);
+    } else {
+      CheckTime(s, false, false);
+    }
+    s.clock.SessionPhase = 2;
+    env.SetTime(1994, 12, 26, 0, 0, c.past_midnight);
+    EXPECT_EQ(ExpectEnd([&] { CheckTime(s, false, false); }), kTimeLimit)
+        << c.start_minute << ":" << c.start_second;
+  }
+}
+
 TEST_F(InputTest, CheckTimeDrawsTheStatusMinutes) {
   s.screen.Locate(10, 10);
   CheckTime(s, true, false);

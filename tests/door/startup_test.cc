@@ -303,6 +303,15 @@ TEST_F(StartupTest, RemoteCallOnTheNodesPort) {
   EXPECT_EQ(S().end.Step, StartupStep{0});
 }
 
+TEST_F(StartupTest, ALineDroppedBeforeTheOpeningScreenIsLoggedWithItsCaller) {
+  // The caller has gone by the time the RIP probe waits for its answer.
+  env.line().carrier_lost = true;
+  EXPECT_EQ(RunSession(S(), [&] { StartUp(S()); }), 0);
+  EXPECT_EQ(env.FileText("RIDGE-C.LOG"), std::string(58, '=') +
+                                             "\r\nIN: JOHN SMITH 14:02 12-25-1994 2400 Color\r\n"
+                                             "OUT: 14:02 Carrier Dropped\r\n");
+}
+
 TEST_F(StartupTest, DropFileFoundInTheNodesDirectoryInAnyCase) {
   env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "PCBNODE");
   env.SetVar("PCBNODE", " 3 ");

@@ -135,6 +135,35 @@ def result(name, month_score, bonus, days_won, days_played, hands_won, free_hand
             + text(won, 62) + struct.pack("<hhh", days_played, hands_won, free_hands))
 
 
+def read_result(b):
+    return {
+        "name": untext(b[0:30]),
+        "month_score": struct.unpack_from("<q", b, 30)[0],
+        "bonus": struct.unpack_from("<q", b, 38)[0],
+        "days_won": untext(b[46:108]),
+        "days_played": struct.unpack_from("<h", b, 108)[0],
+        "hands_won": struct.unpack_from("<h", b, 110)[0],
+        "free_hands": struct.unpack_from("<h", b, 112)[0],
+    }
+
+
+def read_results(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    assert len(data) % RESULT_SIZE == 0, "%s: %d bytes" % (path, len(data))
+    return [read_result(data[i:i + RESULT_SIZE]) for i in range(0, len(data), RESULT_SIZE)]
+
+
+# --- the node table ---------------------------------------------------------
+
+NODE_SIZE = 46
+
+
+def node_record(port="0000", irq="0", directory=""):
+    """The 46 bytes of one DOORINFO.DAT record."""
+    return text(port, 4) + text(irq, 2) + text(directory, 40)
+
+
 # --- hands ----------------------------------------------------------------
 
 def hands_file(days, seed):
