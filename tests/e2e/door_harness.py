@@ -102,7 +102,9 @@ def faked_clock(when):
     libfaketime preloaded into the program itself (the faketime command
     would run it as a child, and leaves its semaphores behind when killed).
     A program built with AddressSanitizer insists on its runtime coming
-    first among the preloaded libraries."""
+    first among the preloaded libraries (with libfaketime first and the
+    check turned off, LeakSanitizer's stop of the threads breaks down). A
+    program built without it, started with these, hangs as it loads."""
     preload = [asan_runtime(), FAKETIME_LIB] if asan_runtime() else [FAKETIME_LIB]
     return {"LD_PRELOAD": ":".join(preload), "FAKETIME": "@" + when}
 
