@@ -134,7 +134,7 @@ class SanitizerLogs:
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="ridgecard-sanitizers-")
-        common = "halt_on_error=1:exitcode=%d" % SANITIZER_EXIT
+        common = "halt_on_error=1:exitcode=%d:color=never" % SANITIZER_EXIT
         self.saved = {name: os.environ.get(name) for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS")}
         os.environ["ASAN_OPTIONS"] = common + ":detect_leaks=1:log_path=%s/asan" % self.dir
         os.environ["UBSAN_OPTIONS"] = common + ":print_stacktrace=1"
