@@ -11,7 +11,7 @@ carried, polls, fcntl calls and all system calls of the program.
 
     cmake --build build --target bench_caller_writes
     /usr/bin/python3 bench/caller_writes.py --build build [--line socket]
-        [--faketime [DATE]] [--by-call] [--keep]
+        [--faketime [DATE]] [--utf8] [--by-call] [--keep]
 """
 
 import argparse
@@ -28,7 +28,7 @@ import tempfile
 import time
 
 STRACE = "/usr/bin/strace"
-FAKETIME = "faketime"
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 DATE = "1994-12-25 14:02:00"
 SHIPPED = ("RIDGE-C.CFG", "DOORINFO.DAT", "RIDGE-C.SLB", "RIDGE-C.ANS", "RIDGE-C.ASC")
 
@@ -50,13 +50,16 @@ class Stage:
         self.name, self.until, self.then = name, until, then
 
 
-# The call, stage by stage. Once the game draws its board, a stage for it
-# goes here, e.g. ending the title stage on a text of the board's first
-# picture and adding Stage("full board", until="<the board's prompt>",
-# then=b"<a key that leaves>") before the goodbye.
+# The call, stage by stage: the caller is dealt a hand, calls it over at
+# once and leaves.
 STAGES = [
     Stage("opening screen", until="Press Any Key to continue", then=b"x"),
-    Stage("title + goodbye", until=None),
+    Stage("title", until="press S to skip", then=b"x"),
+    Stage("main menu", until="Your choice:", then=b"1"),
+    Stage("full board", until="help   redraw", then=b"D"),
+    Stage("hand called over", until="hand(s) left to play", then=b"Q"),
+    Stage("leaving", until="standings before you go?", then=b"N"),
+    Stage("goodbye", until=None),
 ]
 
 WRITES = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "send", "sendto", "sendmsg",
@@ -150,7 +153,7 @@ class Caller:
                 pass
 
 
-def run_call(build, line, pause, timeout, date, keep):
+def run_call(build, line, pause, timeout, date, keep, utf8=False):
     ridge = os.path.join(build, "ridge-c")
     demo = os.path.join(build, "demo")
     if not os.access(ridge, os.X_OK) or not os.path.isdir(demo):
@@ -162,15 +165,17 @@ def run_call(build, line, pause, timeout, date, keep):
     door_sys(os.path.join(work, "DOOR.SYS"))
     trace = os.path.join(work, "strace.out")
 
-    argv = [STRACE, "-f", "-qq", "-ttt", "-s", "0", "-o", trace]
-    if date:
-        argv += [FAKETIME, date]
-    argv += [ridge, "FOSSIL"]
+    argv = [STRACE, "-f", "-qq", "-ttt", "-s", "0", "-o", trace, ridge, "FOSSIL"]
+    if utf8:  # the stages' texts are ASCII: found the same way in UTF-8
+        argv.append("UTF8")
+    env = dict(os.environ)
+    if date:  # the library preloaded, so that strace's child is ridge-c itself
+        env.update(LD_PRELOAD=FAKETIME_LIB, FAKETIME="@" + date, FAKETIME_NO_CACHE="1")
 
     caller = Caller(line)
     stderr = open(os.path.join(work, "stderr.out"), "wb")
     proc = subprocess.Popen(argv, cwd=work, stdin=caller.child_in, stdout=caller.child_out,
-                            stderr=stderr, start_new_session=True)
+                            stderr=stderr, env=env, start_new_session=True)
     caller.started()
     marks = []  # per stage: byte offset where its text ends (None: the end)
     try:
@@ -272,8 +277,7 @@ def parse(lines):
 
 
 def program_events(events, ridge):
-    """The calls of ridge-c and whatever it starts, from its exec on; the
-    faketime wrapper and its date helper are left out."""
+    """The calls of ridge-c and whatever it starts, from its exec on."""
     start = None
     for i, e in enumerate(events):
         if e.name == "execve" and e.args.startswith('"%s"' % ridge) and e.ret == 0:
@@ -374,8 +378,10 @@ def main():
                         help="seconds the caller waits at a prompt before typing")
     parser.add_argument("--timeout", type=float, default=30.0)
     parser.add_argument("--faketime", nargs="?", const=DATE, metavar="DATE",
-                        help="run under faketime on DATE (default %s); its library "
-                        "adds some calls of its own at start-up" % DATE)
+                        help="run with libfaketime preloaded, on DATE (default %s); "
+                        "it adds some calls of its own at start-up" % DATE)
+    parser.add_argument("--utf8", action="store_true",
+                        help="a caller on a UTF-8 terminal (ridge-c FOSSIL UTF8)")
     parser.add_argument("--by-call", action="store_true",
                         help="also list every stage's calls by name")
     parser.add_argument("--keep", action="store_true", help="keep the work directory and trace")
@@ -384,17 +390,17 @@ def main():
     if not os.access(STRACE, os.X_OK):
         print("%s is missing: apt-get install strace" % STRACE, file=sys.stderr)
         return 1
-    if args.faketime and shutil.which(FAKETIME) is None:
-        print("faketime is missing: apt-get install faketime", file=sys.stderr)
+    if args.faketime and not os.path.exists(FAKETIME_LIB):
+        print("libfaketime is missing: apt-get install faketime", file=sys.stderr)
         return 1
 
     build = os.path.abspath(args.build)
     lines, received, marks, ridge = run_call(build, args.line, args.pause, args.timeout,
-                                             args.faketime, args.keep)
+                                             args.faketime, args.keep, args.utf8)
     events = program_events(parse(lines), ridge)
     rows = split(events, marks)
-    print("ridge-c FOSSIL, caller on %s%s, %d bytes received by the caller"
-          % ("two pipes" if args.line == "pipe" else "a socket",
+    print("ridge-c FOSSIL%s, caller on %s%s, %d bytes received by the caller"
+          % (" UTF8" if args.utf8 else "", "two pipes" if args.line == "pipe" else "a socket",
              ", faketime " + args.faketime if args.faketime else "", len(received)))
     print_table(rows, events)
     traced = count(events)["bytes"]

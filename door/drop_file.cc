@@ -85,6 +85,45 @@ std::string CallInfoSpeed(const std::string& line) {
   return kSpeeds[c];
 }
 
+// A whole number of at most nine digits and nothing else once trimmed, or
+// no value.
+std::optional<int> WholeNumber(const std::string& line) {
+  const std::string t = Trim(line);
+  if (t.empty() || t.size() > 9) return std::nullopt;
+  int value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+// DOOR32.SYS: 1 comm type (0 local, 1 serial, 2 telnet), 2 the comm or
+// socket handle, 3 speed, 4 the board's name, 5 record position, 6 real
+// name, 7 alias, 8 security level, 9 minutes left, 10 emulation (0 ASCII,
+// 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics), 11 node.
+void ReadDoor32(NeededLines& need, bool alias_mode, DropFields* f) {
+  f->UserName = need.Need(6);
+  if (alias_mode) {
+    std::string alias = Trim(need.Need(7));
+    if (!alias.empty()) f->UserName = alias;
+  }
+  f->Minutes = need.Minutes(9);
+  // Every emulation from ANSI on understands the ANSI sequences.
+  f->Color = ValueOf(need.Need(10)) >= 1.0;
+  const std::optional<int> type = WholeNumber(need.Need(1));
+  if (!type || *type > 2) need.Fail(DropProblem::kBadLine);
+  f->Local = type == 0;
+  if (!f->Local) {
+    const std::optional<int> handle = WholeNumber(need.Need(2));
+    if (!handle) need.Fail(DropProblem::kBadLine);
+    f->Handle = handle.value_or(-1);
+    f->Line = type == 2 ? DropLine::kTelnetHandle : DropLine::kSerialHandle;
+    f->SpeedText = Trim(need.Need(3));
+  }
+  // The node number names files of this node: only a plain number is used.
+  const std::optional<int> node = WholeNumber(need.Need(11));
+  if (node && *node > 0) f->Node = std::to_string(*node);
+}
+
 }  // namespace
 
 DropFormat DropFormatFor(std::string_view drop_file_name) {
@@ -93,6 +132,7 @@ DropFormat DropFormatFor(std::string_view drop_file_name) {
   if (name == "SFDOORS.DAT") return DropFormat::kSfDoors;
   if (name == "DOOR.SYS") return DropFormat::kDoorSys;
   if (name == "CHAIN.TXT") return DropFormat::kChainTxt;
+  if (name == "DOOR32.SYS") return DropFormat::kDoor32;
   if (name.compare(0, 7, "DORINFO") == 0) return DropFormat::kDorInfo;
   return DropFormat::kUnknown;
 }
@@ -161,6 +201,9 @@ std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<st
       }
       break;
     }
+    case DropFormat::kDoor32:
+      ReadDoor32(need, alias_mode, &f);
+      break;
     case DropFormat::kUnknown:
       need.Fail(DropProblem::kTooFewLines);
       break;

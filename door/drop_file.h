@@ -1,7 +1,7 @@
 // The board's drop file: who the caller is, how many minutes are left,
 // whether the terminal shows colour and whether the call is local.
 //
-// Five formats are read, each by line numbers (lines count from 1). Only the
+// Six formats are read, each by line numbers (lines count from 1). Only the
 // first 60 lines of a file are kept; no format needs a line beyond 36.
 #pragma once
 
@@ -23,9 +23,10 @@ enum class DropFormat {
   kDoorSys,   // DOOR.SYS
   kChainTxt,  // CHAIN.TXT
   kDorInfo,   // DORINFOn.DEF
+  kDoor32,    // DOOR32.SYS
 };
 
-// The format named by the DropFileName setting: the four fixed names in any
+// The format named by the DropFileName setting: the five fixed names in any
 // letter case, or any name whose first seven characters are "DORINFO".
 DropFormat DropFormatFor(std::string_view drop_file_name);
 
@@ -41,6 +42,14 @@ enum class DropProblem {
   kNoName,       // the caller's name is blank
   kNoise,        // a needed line holds control characters
   kLongLine,     // a needed line is longer than kDropLineLimit
+  kBadLine,      // a needed line holds no value the format allows
+};
+
+// How the caller's line is reached.
+enum class DropLine {
+  kNodePort,      // the port of the node's record (or the FOSSIL driver's)
+  kSerialHandle,  // a terminal device the board left open for the door
+  kTelnetHandle,  // a telnet socket the board left open for the door
 };
 
 struct DropFields {
@@ -51,6 +60,11 @@ struct DropFields {
   // The speed text of a remote call; no value when the file's speed line
   // cannot be read (a DORINFO speed line without a blank).
   std::optional<std::string> SpeedText;
+  // DOOR32.SYS: the descriptor of a remote call's line, and the board's node
+  // number ("" when the file gives none that can be used).
+  DropLine Line = DropLine::kNodePort;
+  int Handle = -1;
+  std::string Node;
 };
 
 // Reads the fields of `format` from `lines`. `alias_mode` takes the caller's

@@ -1,11 +1,13 @@
 #include "door/input.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "door/output.h"
 #include "door/sysop.h"
 #include "formats/text.h"
+#include "platform/cp437.h"
 
 namespace door {
 
@@ -100,6 +102,20 @@ int NextLineByte(Session& s) {
   return -1;
 }
 
+// The next character from the line, or -1. A UTF-8 caller's character
+// comes as its PC byte (TypedCp437); one without, and malformed bytes, are
+// dropped. A character whose bytes have not all come waits in the decoder
+// for the rest.
+int NextCharacter(Session& s) {
+  CallerLine& c = s.caller;
+  for (;;) {
+    const int b = NextLineByte(s);
+    if (b < 0 || !c.Utf8Mode) return b;
+    if (!c.utf8_in.Feed(static_cast<uint8_t>(b))) continue;
+    if (std::optional<uint8_t> pc = platform::TypedCp437(c.utf8_in.code_point())) return *pc;
+  }
+}
+
 // The next byte within the short wait of a key sequence, or -1.
 int SequenceByte(Session& s) {
   int b = NextLineByte(s);
@@ -125,7 +141,7 @@ const char* ArrowName(int final) {
 
 std::string SerialPort(Session& s) {
   Proc proc(s, "SerialPort$");
-  const int b = NextLineByte(s);
+  const int b = NextCharacter(s);
   if (b < 0) return "";
   if (b != 27) return std::string(1, static_cast<char>(b));
   // A caller's terminal sends its cursor keys as ESC "[" or ESC "O" and a
@@ -339,6 +355,7 @@ std::string WaitForKey(Session& s) {
         s.caller.KeysWithoutPause = 0;
         if (s.caller.line) s.caller.line->Purge();
         s.caller.unread.clear();
+        s.caller.utf8_in.Reset();
       }
     }
     if (!input.empty()) {

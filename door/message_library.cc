@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/output.h"
+#include "formats/installation.h"
 #include "formats/message_file.h"
 #include "formats/text.h"
 #include "platform/run_error.h"
@@ -73,7 +74,7 @@ void ShowMessage(Session& s, int number, bool clear_first, const std::string& ex
   if (clear_first) ShowText(s, "", 1, 1, 16, 0);
   std::string ext = formats::Trim(extension);
   if (ext.empty()) ext = "SLB";
-  const std::string name = s.env.ResolveName(s.FileName("." + ext));
+  const std::string name = formats::BoardOrShippedFile(s.env, s.FileName("." + ext));
   std::optional<std::string> text = platform::WithShareRetries(s.RetryPolicy(), [&] {
     if (!s.env.Exists(name))
       throw platform::RunError(platform::kFileNotFound, name + ": not found");

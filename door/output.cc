@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "door/input.h"
+#include "platform/cp437.h"
 
 namespace door {
 
@@ -38,9 +39,25 @@ void SetLocalColor(Session& s, int fg, int bg) {
   s.screen.SetAttr(static_cast<uint8_t>(b * 16 + f));
 }
 
+void AppendLineBytes(const CallerLine& c, std::string_view text, std::string& out) {
+  if (!c.Utf8Mode) {
+    out += text;
+    return;
+  }
+  // The controls (line ends, backspace, bell, the escape of every ANSI
+  // sequence) work as they are; every other byte is a glyph, the card suits
+  // among the codes below 32 too, and goes out as the sysop's screen shows it.
+  for (unsigned char b : text) {
+    if (IsControl(b))
+      out.push_back(static_cast<char>(b));
+    else
+      out += platform::Cp437GlyphUtf8(b);
+  }
+}
+
 void SendToCaller(Session& s, const std::string& bytes) {
   if (s.caller.LocalMode || !s.caller.line) return;
-  s.caller.pending += bytes;
+  AppendLineBytes(s.caller, bytes, s.caller.pending);
   if (s.caller.pending.size() >= kOutputChunk) FlushOutput(s);
 }
 

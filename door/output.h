@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "door/session.h"
 
@@ -65,6 +66,10 @@ void SetLocalColor(Session& s, int fg, int bg);
 
 // Queues bytes for the caller unless the call is local.
 void SendToCaller(Session& s, const std::string& bytes);
+// Appends what the caller's line carries for a text: its own bytes, or for a
+// UTF-8 terminal every PC glyph in its UTF-8 form, the controls (IsControl)
+// as they are.
+void AppendLineBytes(const CallerLine& c, std::string_view text, std::string& out);
 // Hands the queued bytes to the line.
 void FlushOutput(Session& s);
 

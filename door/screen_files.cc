@@ -3,6 +3,7 @@
 #include "door/input.h"
 #include "door/message_library.h"
 #include "door/output.h"
+#include "formats/installation.h"
 #include "platform/ansi_screen.h"
 
 namespace door {
@@ -10,6 +11,7 @@ namespace door {
 namespace {
 
 constexpr char kClearScreen[] = "\x1b[2J";
+constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 bool IsKey(const std::string& key, char upper) {
   return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
@@ -25,7 +27,7 @@ ScreenFileSplit SplitScreenFile(size_t length) {
 }
 
 std::string ScreenFileBytes(std::string file) {
-  if (!file.empty()) file.pop_back();
+  if (!file.empty() && file.back() == kEndOfFile) file.pop_back();
   size_t clear = file.find(kClearScreen);
   if (clear != std::string::npos) file.erase(clear, sizeof kClearScreen - 1);
   return file;
@@ -40,7 +42,7 @@ void DisplayAnsAsc(Session& s) {
     name = s.FileName(".ASC");
   else
     return;
-  name = s.env.ResolveName(name);
+  name = formats::BoardOrShippedFile(s.env, name);
   // An empty file has nothing to show: it is treated like a missing one.
   if (!s.env.Exists(name) || s.env.FileLength(name) <= 0) return;
 

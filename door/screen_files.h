@@ -18,8 +18,9 @@ struct ScreenFileSplit {
 };
 ScreenFileSplit SplitScreenFile(size_t length);
 
-// The file's bytes as they are shown: without the last byte (the end-of-file
-// character) and without the first clear-screen sequence.
+// The file's bytes as they are shown: without the end-of-file character that
+// DOS editors leave as the last byte (a file written without one keeps its
+// last byte) and without the first clear-screen sequence.
 std::string ScreenFileBytes(std::string file);
 
 // Shows the title screen for the caller's display mode, piece by piece; "S"

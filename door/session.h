@@ -11,6 +11,7 @@
 
 #include "door/program.h"
 #include "formats/config_file.h"
+#include "platform/cp437.h"
 #include "platform/env.h"
 #include "platform/share_retry.h"
 #include "platform/text_screen.h"
@@ -48,6 +49,10 @@ struct CallerLine {
   int FossilStatus = 0;  // the driver's answer once asked (6484: usable)
   bool AliasMode = false;
   bool SplitWipe = false;
+  // The caller's terminal speaks UTF-8 ("UTF8" on the command line): what
+  // goes out is translated from the PC's characters and what comes in back
+  // to them.
+  bool Utf8Mode = false;
   std::unique_ptr<platform::Line> line;  // once opened
   // Bytes for the caller not yet handed to the line: they go out when the
   // program next waits, at the end of a screen, when the session ends, or
@@ -56,6 +61,8 @@ struct CallerLine {
   // Bytes read from the line ahead of a key sequence that turned out to be
   // none: they are the next keys.
   std::string unread;
+  // A UTF-8 caller's character whose bytes have not all come yet.
+  platform::Utf8Decoder utf8_in;
   int KeysWithoutPause = 0;  // keys read from the line with no idle wait between
 };
 

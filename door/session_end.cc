@@ -156,7 +156,9 @@ void TellStartupFailure(Session& s, const platform::RunError& error, bool usage)
   platform::LineRequest request;
   request.fossil = true;
   if (std::unique_ptr<platform::Line> line = s.env.OpenLine(request, &status)) {
-    line->Send(ScreenText(s));
+    std::string bytes;
+    AppendLineBytes(s.caller, ScreenText(s), bytes);
+    line->Send(bytes);
     line->Close();
   }
 }

@@ -63,8 +63,10 @@ std::string ReadDropFile(Session& s) {
   return ReadDataFile(s, s.caller.DropFilePath, kDropFileReadLimit);
 }
 
-// Takes the caller from the drop file (steps 9-12).
-void ReadCaller(Session& s) {
+// Takes the caller from the drop file (steps 9-12). `node_named` tells that
+// the node number came from the board's variable, which wins over the
+// drop file's.
+DropFields ReadCaller(Session& s, bool node_named) {
   CallerLine& c = s.caller;
   c.DropFilePath = s.env.ResolveName(c.DropFilePath);
   if (!s.env.Exists(c.DropFilePath)) {
@@ -83,6 +85,7 @@ void ReadCaller(Session& s) {
   if (!fields) throw RunError(platform::kProgramOwn, c.DropFilePath + ": damaged drop file");
 
   c.UserName = fields->UserName;
+  if (!node_named && !fields->Node.empty()) c.NodeNumber = fields->Node;
   SetTimes(s, fields->Minutes);
   s.term.Graphics = fields->Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
   if (fields->Local) {
@@ -94,12 +97,22 @@ void ReadCaller(Session& s) {
       throw RunError(platform::kProgramOwn, c.DropFilePath + ": no connection speed");
     c.BaudText = *fields->SpeedText;
   }
+  return *fields;
 }
 
-// Opens the caller's line (step 13).
-void OpenPort(Session& s, const formats::NodeRecord& node) {
+// Opens the caller's line (step 13): the descriptor a DOOR32.SYS names, or
+// the node's port.
+void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fields) {
   platform::LineRequest request;
   CallerLine& c = s.caller;
+  request.telnet = CommandHas(s, "TELNET");
+  if (fields.Line != DropLine::kNodePort) {
+    // The board has opened the line itself: no driver to ask.
+    c.Fossil = FossilState::kOff;
+    request.handle = fields.Handle;
+    request.handle_is_socket = fields.Line == DropLine::kTelnetHandle;
+    request.telnet = request.telnet || request.handle_is_socket;
+  }
   request.fossil = c.Fossil != FossilState::kOff;
   request.port = node.PortNumber();
   request.irq = node.Interrupt();
@@ -169,6 +182,13 @@ void ParaInitialize(Session& s) {
   CallerLine& c = s.caller;
   const std::string config = s.FileName(".CFG");
   if (!s.env.Exists(config)) {
+    // The setup program edits the board's settings at the terminal it is
+    // started on; with the caller on standard input/output that would be the
+    // caller's, so a call without a configuration is refused instead.
+    if (CommandHas(s, "FOSSIL") || CommandHas(s, "TELNET")) {
+      s.end.Step = StartupStep::kConfiguration;
+      throw RunError(platform::kFileNotFound, config + ": no configuration");
+    }
     c.LocalMode = true;
     s.end.Step = StartupStep::kCommandLine;
     RunCompanion(s, "_SETUP");
@@ -214,6 +234,7 @@ void ParaInitialize(Session& s) {
   if (CommandHas(s, "FOSSIL")) c.Fossil = FossilState::kAsked;
   c.SplitWipe = CommandHas(s, "SPLIT");
   c.AliasMode = CommandHas(s, "ALIAS");
+  c.Utf8Mode = CommandHas(s, "UTF8");
 
   if (c.LocalMode) {
     c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
@@ -222,8 +243,8 @@ void ParaInitialize(Session& s) {
     return;
   }
 
-  ReadCaller(s);
-  if (!c.LocalMode) OpenPort(s, record);
+  const DropFields fields = ReadCaller(s, !node.empty());
+  if (!c.LocalMode) OpenPort(s, record, fields);
 }
 
 void StartUp(Session& s) {

@@ -6,6 +6,7 @@
 #include "platform/share_retry.h"
 #include "door/calendar.h"
 #include "door/input.h"
+#include "formats/installation.h"
 #include "door/message_library.h"
 #include "game/hand_loop.h"
 #include "game/menus.h"
@@ -19,7 +20,7 @@ door::DoorProgram RidgecardProgram() {
   door::DoorProgram p;
   p.Title = "Ridgecard";
   p.ShortName = "RIDGE-C";
-  p.Version = "4.2\xAB A";  // 171 is the one-half sign
+  p.Version = formats::ProgramVersion();  // "4.2\xAB A": 171 is the one-half sign
   p.Copyright = "Copyright (c) 2026 Ridgecard developers";
   p.Prefix = "RC";
   // The board shows the minutes used and left on row 23, white on magenta.

@@ -3,12 +3,14 @@
 
 #include "door/session.h"
 #include "door/session_end.h"
+#include "formats/installation.h"
 #include "game/program.h"
 #include "records/records.h"
 #include "platform/posix_env.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") return formats::PrintVersion("ridge-c");
   platform::PosixEnv env;
   platform::InstallSignalHandlers(&env.console());
   door::Session session(env, game::RidgecardProgram());

@@ -64,6 +64,36 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+bool Utf8Decoder::Feed(uint8_t b) {
+  if (left_ > 0) {
+    if ((b & 0xC0) == 0x80) {
+      cp_ = (cp_ << 6) | (b & 0x3F);
+      if (--left_ > 0) return false;
+      return cp_ >= min_ && cp_ <= 0x10FFFF && !(cp_ >= 0xD800 && cp_ <= 0xDFFF);
+    }
+    left_ = 0;  // broken off: this byte starts afresh
+  }
+  if (b < 0x80) {
+    cp_ = b;
+    return true;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    cp_ = b & 0x1F;
+    left_ = 1;
+    min_ = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    cp_ = b & 0x0F;
+    left_ = 2;
+    min_ = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    cp_ = b & 0x07;
+    left_ = 3;
+    min_ = 0x10000;
+  }
+  // Any other byte (a continuation byte alone, C0, C1, F5-FF) is dropped.
+  return false;
+}
+
 std::string Cp437GlyphUtf8(uint8_t ch) {
   if (ch == 0 || ch == 255) return " ";
   std::string s;
@@ -77,6 +107,13 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
     if (i >= 32 && i < 127) continue;
     if (kGlyphs[i] == cp) return static_cast<uint8_t>(i);
   }
+  return std::nullopt;
+}
+
+std::optional<uint8_t> TypedCp437(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  std::optional<uint8_t> pc = UnicodeToCp437(cp);
+  if (pc && *pc >= 0x80) return pc;
   return std::nullopt;
 }
 

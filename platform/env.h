@@ -62,6 +62,8 @@ class File {
   virtual void WriteAt(int64_t offset, std::string_view bytes) = 0;
   // Writes at the end of the file.
   virtual void Append(std::string_view bytes) = 0;
+  // Cuts the file to its first `length` bytes (nothing longer is made).
+  virtual void Truncate(int64_t length) = 0;
   std::string ReadAll() { return ReadAt(0, static_cast<size_t>(Length())); }
   // Puts what was written on the disk itself before going on (a file that
   // will be moved into place is whole even after a power cut).
@@ -125,6 +127,14 @@ struct LineRequest {
   bool fossil = false;  // through the FOSSIL driver (the board's stdin/stdout)
   int port = 0;         // port number: FOSSIL port + 1, or 1-4, or a base address
   int irq = 0;          // interrupt line from the node record (direct access)
+  // A descriptor the board left open for the door, or -1: the line is that
+  // descriptor, a socket when `handle_is_socket`, else a terminal device.
+  // The port fields are not used then.
+  int handle = -1;
+  bool handle_is_socket = false;
+  // The line is a raw telnet connection: negotiations are answered, not
+  // taken as data, and the byte 255 is escaped both ways.
+  bool telnet = false;
 };
 
 // The FOSSIL driver's signature, answered when its port is usable.

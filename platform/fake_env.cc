@@ -82,6 +82,11 @@ class MemoryFile : public File {
     if (!writable_) throw RunError(kPermissionDenied, "file opened for reading");
     Data().append(bytes);
   }
+  void Truncate(int64_t length) override {
+    if (!writable_) throw RunError(kPermissionDenied, "file opened for reading");
+    std::string& d = Data();
+    if (length >= 0 && static_cast<size_t>(length) < d.size()) d.resize(static_cast<size_t>(length));
+  }
   void Close() override { data_ = nullptr; }
 
  private:
@@ -190,6 +195,12 @@ std::unique_ptr<File> FakeEnv::Open(const std::string& name, OpenMode mode, Shar
   std::string& data = files_[name];
   if (mode == OpenMode::kCreate) data.clear();
   return std::make_unique<MemoryFile>(&data, mode != OpenMode::kRead, mode == OpenMode::kAppend);
+}
+
+std::vector<std::string> FakeEnv::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, data] : files_) names.push_back(name);
+  return names;
 }
 
 int64_t FakeEnv::FileLength(const std::string& name) {

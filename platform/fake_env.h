@@ -99,6 +99,8 @@ class FakeEnv : public Env {
   void Schedule(double after_seconds, std::function<void()> action);
 
   std::string& FileText(const std::string& name) { return files_[name]; }
+  // The names of every file there is, in order.
+  std::vector<std::string> FileNames() const;
   void MakeDirectory(const std::string& name) { directories_.insert(name); }
   void SetVar(const std::string& name, const std::string& value) { vars_[name] = value; }
   // The next `count` opens of `name` fail with a sharing conflict (70).

@@ -114,22 +114,23 @@ void KeyDecoder::Timeout() {
     Extended(AltScan(static_cast<unsigned char>(seq_[1])));  // Alt-O, Alt-[
   }
   seq_.clear();
-  utf8_left_ = 0;
+  utf8_.Reset();
 }
 
 void KeyDecoder::FeedByte(unsigned char b) {
   const bool after_cr = last_was_cr_;
   last_was_cr_ = false;
 
-  if (utf8_left_ > 0) {
-    if ((b & 0xC0) == 0x80) {
-      utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
-      if (--utf8_left_ == 0) {
-        if (auto pc = UnicodeToCp437(utf8_cp_); pc && *pc >= 0x80) Char(*pc);
-      }
+  // A character beyond ASCII, outside an escape sequence (a byte of 80h or
+  // more breaks one off and comes back here).
+  if (utf8_.Pending() || (seq_.empty() && b >= 0x80)) {
+    if (!utf8_.Feed(b)) return;
+    const char32_t cp = utf8_.code_point();
+    if (cp >= 0x80) {
+      if (std::optional<uint8_t> pc = TypedCp437(cp)) Char(*pc);
       return;
     }
-    utf8_left_ = 0;  // a broken character is dropped; this byte starts afresh
+    // An ASCII byte broke the character off: it is read as itself.
   }
 
   if (seq_.empty()) {
@@ -194,19 +195,9 @@ void KeyDecoder::FeedPlain(unsigned char b) {
     Char(8);
   } else if (b == 0) {
     Extended(0x03);  // Ctrl-@
-  } else if (b < 0x80) {
+  } else {
     Char(b);
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    utf8_cp_ = b & 0x1F;
-    utf8_left_ = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    utf8_cp_ = b & 0x0F;
-    utf8_left_ = 2;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    utf8_cp_ = b & 0x07;
-    utf8_left_ = 3;
   }
-  // Any other byte cannot begin a character and is dropped.
 }
 
 void KeyDecoder::FinishEscape() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace platform {
 
 class KeyDecoder {
@@ -17,7 +19,7 @@ class KeyDecoder {
   // Feeds bytes as they came from the terminal.
   void Feed(std::string_view bytes);
   // True when an escape sequence has begun and is not complete yet.
-  bool Pending() const { return !seq_.empty() || utf8_left_ > 0; }
+  bool Pending() const { return !seq_.empty() || utf8_.Pending(); }
   // No further byte came: a lone ESC is the Esc key, any other unfinished
   // sequence is dropped.
   void Timeout();
@@ -36,8 +38,7 @@ class KeyDecoder {
   std::deque<std::string> keys_;
   std::string seq_;  // the escape sequence so far, from its ESC
   bool last_was_cr_ = false;
-  char32_t utf8_cp_ = 0;
-  int utf8_left_ = 0;
+  Utf8Decoder utf8_;
 };
 
 }  // namespace platform

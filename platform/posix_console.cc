@@ -188,6 +188,18 @@ bool PosixConsole::IsConsoleTerminal(const std::string& device) const {
   return false;
 }
 
+bool PosixConsole::IsConsoleDescriptor(int fd) const {
+  if (fd == in_fd_ || fd == out_fd_) return true;
+  struct stat line {};
+  if (state_ == State::kMemoryOnly || !isatty(fd) || fstat(fd, &line) != 0) return false;
+  for (int own : {in_fd_, out_fd_}) {
+    struct stat st {};
+    if (own >= 0 && isatty(own) && fstat(own, &st) == 0 && st.st_rdev == line.st_rdev)
+      return true;
+  }
+  return false;
+}
+
 void PosixConsole::Lost() {
   ClearTerminalRestore();
   state_ = State::kMemoryOnly;

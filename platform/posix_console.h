@@ -57,6 +57,9 @@ class PosixConsole : public Console {
   // True when the character device `device` (a path) is the terminal this
   // console draws on, so that a line opened on it would be the caller's.
   bool IsConsoleTerminal(const std::string& device) const;
+  // True when descriptor `fd` is one of the console's own or the terminal
+  // the console draws on.
+  bool IsConsoleDescriptor(int fd) const;
   // After Restore: takes the terminal back at once and repaints what it
   // showed, when the console held it before.
   void Resume();

@@ -117,6 +117,13 @@ class PosixFile : public File {
     }
   }
 
+  void Truncate(int64_t length) override {
+    const int fd = WritableFd();
+    if (length < 0 || length >= Length()) return;
+    while (ftruncate(fd, static_cast<off_t>(length)) != 0)
+      if (errno != EINTR) ThrowErrno(errno, name_);
+  }
+
   bool Unlinked() override {
     struct stat st;
     return fstat(Fd(), &st) == 0 && st.st_nlink == 0;
@@ -446,15 +453,18 @@ int PosixEnv::RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 std::unique_ptr<Line> PosixEnv::OpenLine(const LineRequest& request, int* fossil_status) {
-  // The driver's port is our standard input and output; a direct port may
-  // name the very terminal the console draws on (a board on a serial
-  // terminal). Either way the caller's line is the console's terminal: give
+  // The driver's port is our standard input and output; a direct port or a
+  // drop file's descriptor may be the very terminal the console draws on (a
+  // board on a serial terminal, or a socket on standard input). Either way the caller's line is the console's terminal: give
   // it back first, so that the line finds it as the board left it, and never
   // paint on it or read keys from it again.
   PosixLineOptions options;
   options.var = [this](const std::string& name) { return GetVar(name); };
-  if (!request.fossil && !console_.IsConsoleTerminal(DirectPortDevice(request.port, options.var)))
-    return OpenPosixLine(request, fossil_status, options);
+  const bool console_line =
+      request.handle >= 0 ? console_.IsConsoleDescriptor(request.handle)
+                          : request.fossil ||
+                                console_.IsConsoleTerminal(DirectPortDevice(request.port, options.var));
+  if (!console_line) return OpenPosixLine(request, fossil_status, options);
   const bool had_terminal = console_.attached();
   console_.Restore();
   std::unique_ptr<Line> line;

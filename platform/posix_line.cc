@@ -17,6 +17,7 @@
 #include "platform/monotonic_clock.h"
 #include "platform/run_error.h"
 #include "platform/signals.h"
+#include "platform/telnet.h"
 
 namespace platform {
 namespace {
@@ -96,8 +97,15 @@ class FdLine final : public Line {
         modem_lines_(HasModemLines(in_fd)),
         saved_(std::move(saved)),
         out_flags_(out_flags),
-        options_(options) {}
+        options_(options) {
+    if (options.telnet) telnet_ = std::make_unique<TelnetFilter>();
+  }
   ~FdLine() override { Close(); }
+
+  // Opens the telnet negotiation on a telnet line.
+  void Begin() {
+    if (telnet_) SendRaw(telnet_->Start());
+  }
 
   bool CarrierLost() override {
     if (!lost_ && !closed_) Check();
@@ -116,16 +124,19 @@ class FdLine final : public Line {
     return c;
   }
 
-  void Send(std::string_view bytes) override;
+  void Send(std::string_view bytes) override {
+    if (telnet_) return SendRaw(TelnetFilter::Escape(bytes));
+    SendRaw(bytes);
+  }
 
   void Purge() override {
     buffer_.clear();
     if (lost_ || closed_) return;
     if (isatty(in_fd_)) tcflush(in_fd_, TCIFLUSH);
-    // Pipes and sockets: read off what is there now, a bounded amount.
+    // Pipes and sockets: read off what is there now, a bounded amount. The
+    // telnet negotiation among it is still answered.
     for (int i = 0; i < 16 && !lost_; ++i) {
-      Fill();
-      if (buffer_.empty()) break;
+      if (Fill() == 0) break;
       buffer_.clear();
     }
   }
@@ -164,15 +175,19 @@ class FdLine final : public Line {
       return Drop();
   }
 
-  // Reads what has arrived, without waiting. End of file and read errors
-  // are a lost carrier.
-  void Fill() {
-    if (lost_ || closed_ || buffer_.size() >= kReadAhead) return;
+  // Reads what has arrived, without waiting; returns how many bytes came.
+  // End of file and read errors are a lost carrier. On a telnet line only
+  // the data is kept, and the negotiation is answered at once.
+  size_t Fill() {
+    if (lost_ || closed_ || buffer_.size() >= kReadAhead) return 0;
     short revents = PollNow(in_fd_, POLLIN);
-    if (revents & POLLNVAL) return Drop();
+    if (revents & POLLNVAL) {
+      Drop();
+      return 0;
+    }
     if (!(revents & POLLIN)) {
       if (revents & (POLLHUP | POLLERR)) Drop();
-      return;
+      return 0;
     }
     char tmp[kReadAhead];
     size_t room = kReadAhead - buffer_.size();
@@ -180,12 +195,23 @@ class FdLine final : public Line {
     do {
       n = in_socket_ ? recv(in_fd_, tmp, room, MSG_DONTWAIT) : read(in_fd_, tmp, room);
     } while (n < 0 && errno == EINTR);
-    if (n > 0) {
-      buffer_.insert(buffer_.end(), tmp, tmp + n);
-    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      Drop();
+    if (n <= 0) {
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) Drop();
+      return 0;
     }
+    if (!telnet_) {
+      buffer_.insert(buffer_.end(), tmp, tmp + n);
+      return static_cast<size_t>(n);
+    }
+    std::string data, replies;
+    telnet_->Receive(std::string_view(tmp, static_cast<size_t>(n)), &data, &replies);
+    buffer_.insert(buffer_.end(), data.begin(), data.end());
+    if (!replies.empty()) SendRaw(replies);
+    return static_cast<size_t>(n);
   }
+
+  // Sends bytes as they are.
+  void SendRaw(std::string_view bytes);
 
   // One write that never blocks (the descriptor is non-blocking while the
   // line is open): -1 with errno EAGAIN when the line is full.
@@ -203,12 +229,13 @@ class FdLine final : public Line {
   std::vector<SavedTerminal> saved_;
   int out_flags_;
   PosixLineOptions options_;
+  std::unique_ptr<TelnetFilter> telnet_;  // on a telnet line
   std::deque<unsigned char> buffer_;
   bool lost_ = false;
   bool closed_ = false;
 };
 
-void FdLine::Send(std::string_view bytes) {
+void FdLine::SendRaw(std::string_view bytes) {
   double last_progress = MonotonicSeconds();
   while (!bytes.empty()) {
     if (lost_ || closed_) return;
@@ -244,7 +271,9 @@ std::unique_ptr<Line> OpenDirect(int port, const PosixLineOptions& options) {
     close(fd);
     throw RunError(kDeviceIo, device + ": not a serial device: " + std::strerror(err));
   }
-  return std::make_unique<FdLine>(fd, fd, true, std::move(saved), -1, options);
+  auto line = std::make_unique<FdLine>(fd, fd, true, std::move(saved), -1, options);
+  line->Begin();
+  return line;
 }
 
 // The kinds of connection a board hands its door: a socket, a pipe or a
@@ -271,6 +300,32 @@ bool SameTerminal(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
+// The line on descriptors the board has opened (its standard input and
+// output, or one descriptor a drop file names), or null when they cannot
+// carry a call. They stay open when the line is closed.
+std::unique_ptr<Line> OpenInherited(int in_fd, int out_fd, const PosixLineOptions& options) {
+  if (!Usable(in_fd, true) || !Usable(out_fd, false)) return nullptr;
+  std::vector<SavedTerminal> saved;
+  if (isatty(in_fd) && !MakeRaw(in_fd, &saved)) return nullptr;
+  if (isatty(out_fd) && !(isatty(in_fd) && SameTerminal(in_fd, out_fd)) &&
+      !MakeRaw(out_fd, &saved)) {
+    for (const SavedTerminal& t : saved) tcsetattr(t.fd, TCSANOW, &t.settings);
+    return nullptr;
+  }
+  // The board's output descriptor is non-blocking while the line is open, so
+  // that each write is one system call that never hangs on a full line; it
+  // gets its own flags back when the line closes.
+  const int out_flags = fcntl(out_fd, F_GETFL);
+  if (!(out_flags & O_NONBLOCK) && fcntl(out_fd, F_SETFL, out_flags | O_NONBLOCK) != 0) {
+    for (const SavedTerminal& t : saved) tcsetattr(t.fd, TCSANOW, &t.settings);
+    return nullptr;
+  }
+  auto line = std::make_unique<FdLine>(in_fd, out_fd, false, std::move(saved),
+                                       out_flags & O_NONBLOCK ? -1 : out_flags, options);
+  line->Begin();
+  return line;
+}
+
 }  // namespace
 
 std::string DirectPortDevice(int port, const VarLookup& var) {
@@ -292,32 +347,33 @@ std::string DirectPortDevice(int port, const VarLookup& var) {
 std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
                                     const PosixLineOptions& options) {
   if (fossil_status) *fossil_status = 0;
-  if (!Usable(in_fd, true) || !Usable(out_fd, false)) return nullptr;
-  std::vector<SavedTerminal> saved;
-  if (isatty(in_fd) && !MakeRaw(in_fd, &saved)) return nullptr;
-  if (isatty(out_fd) && !(isatty(in_fd) && SameTerminal(in_fd, out_fd)) &&
-      !MakeRaw(out_fd, &saved)) {
-    for (const SavedTerminal& t : saved) tcsetattr(t.fd, TCSANOW, &t.settings);
-    return nullptr;
-  }
-  // The board's output descriptor is non-blocking while the line is open, so
-  // that each write is one system call that never hangs on a full line; it
-  // gets its own flags back when the line closes.
-  const int out_flags = fcntl(out_fd, F_GETFL);
-  if (!(out_flags & O_NONBLOCK) && fcntl(out_fd, F_SETFL, out_flags | O_NONBLOCK) != 0) {
-    for (const SavedTerminal& t : saved) tcsetattr(t.fd, TCSANOW, &t.settings);
-    return nullptr;
-  }
-  if (fossil_status) *fossil_status = kFossilSignature;
-  return std::make_unique<FdLine>(in_fd, out_fd, false, std::move(saved),
-                                  out_flags & O_NONBLOCK ? -1 : out_flags, options);
+  std::unique_ptr<Line> line = OpenInherited(in_fd, out_fd, options);
+  if (line && fossil_status) *fossil_status = kFossilSignature;
+  return line;
+}
+
+std::unique_ptr<Line> OpenHandleLine(int fd, bool socket, const PosixLineOptions& options) {
+  const std::string what = "the line's descriptor " + std::to_string(fd);
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0) throw RunError(kDeviceIo, what + " is not open");
+  if (socket && !IsSocket(fd)) throw RunError(kDeviceIo, what + " is not a socket");
+  if (!socket && !isatty(fd)) throw RunError(kDeviceIo, what + " is not a terminal device");
+  std::unique_ptr<Line> line = OpenInherited(fd, fd, options);
+  if (!line)
+    throw RunError(kDeviceIo, what + " cannot carry a call (not open for reading and "
+                                     "writing, or the connection has closed)");
+  return line;
 }
 
 std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status,
                                     const PosixLineOptions& options) {
+  PosixLineOptions telnet_options = options;
+  telnet_options.telnet = options.telnet || request.telnet;
+  if (request.handle >= 0)
+    return OpenHandleLine(request.handle, request.handle_is_socket, telnet_options);
   // The board's connection is the one port of the driver, whatever its number.
-  if (request.fossil) return OpenStdioLine(STDIN_FILENO, STDOUT_FILENO, fossil_status, options);
-  return OpenDirect(request.port, options);
+  if (request.fossil)
+    return OpenStdioLine(STDIN_FILENO, STDOUT_FILENO, fossil_status, telnet_options);
+  return OpenDirect(request.port, telnet_options);
 }
 
 std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status) {

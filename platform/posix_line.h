@@ -1,6 +1,8 @@
 // The caller's line on Linux: a serial or pseudo-terminal device through
-// termios, or the connection a board hands its door on standard input and
-// output (the FOSSIL driver's port).
+// termios, the connection a board hands its door on standard input and
+// output (the FOSSIL driver's port), or a descriptor the board left open for
+// the door (a DOOR32.SYS handle: a socket, or a terminal device). Any of them
+// may be a raw telnet connection (PosixLineOptions::telnet).
 //
 // Direct access: port numbers 1-4 and the base addresses 3F8, 2F8, 3E8 and
 // 2E8 are COM1-COM4; COMn is the device named by the environment variable
@@ -31,6 +33,9 @@ struct PosixLineOptions {
   // Where the RC_COMn variables of a direct port come from; when empty, none
   // is set and COMn is /dev/ttyS(n-1).
   VarLookup var;
+  // The line is a raw telnet connection (platform/telnet.h): the door opens
+  // the negotiation, answers the caller's and escapes the byte 255.
+  bool telnet = false;
 };
 
 // Opens the line the request asks for; see Env::OpenLine.
@@ -49,5 +54,12 @@ std::string DirectPortDevice(int port, const VarLookup& var);
 // the result is null. The descriptors stay open when the line is closed.
 std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
                                     const PosixLineOptions& options = {});
+
+// The line on descriptor `fd` that the board left open for the door (the
+// handle of a DOOR32.SYS): a socket when `socket`, else a terminal device,
+// put in raw mode as a direct port is. Throws RunError 57 when the
+// descriptor is not open, not of that kind, or cannot carry a call. The
+// descriptor stays open when the line is closed.
+std::unique_ptr<Line> OpenHandleLine(int fd, bool socket, const PosixLineOptions& options = {});
 
 }  // namespace platform

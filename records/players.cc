@@ -31,6 +31,26 @@ PlayerRecord NewPlayer(const std::string& user_name, int hands_per_day) {
   return p;
 }
 
+// Writes record `record_no` into a file of `length` bytes. A new record that
+// cannot be written whole (the disk is full) leaves no part of itself behind:
+// the file is cut back to its length, so that it stays a whole number of
+// records that every later session can read.
+void WriteRecord(platform::File& file, int record_no, const std::string& bytes, int64_t length) {
+  const int64_t offset = static_cast<int64_t>(record_no - 1) * kPlayerRecordSize;
+  try {
+    file.WriteAt(offset, bytes);
+  } catch (const platform::RunError&) {
+    if (offset + static_cast<int64_t>(bytes.size()) > length) {
+      try {
+        file.Truncate(length);
+      } catch (const platform::RunError&) {
+        // Nothing more can be done here: the failure of the write is reported.
+      }
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 std::vector<PlayerRecord> DecodePlayers(const std::string& bytes, const std::string& name) {
@@ -82,7 +102,8 @@ void RecordVisit(door::Session& s, Records& r) {
                                s.settings.MultiNode ? platform::Sharing::kExclusive
                                                     : platform::Sharing::kNoLocks);
         CheckMonth(s, r);
-        const std::vector<PlayerRecord> players = DecodePlayers(file->ReadAll(), PlayersFile(s));
+        const std::string bytes = file->ReadAll();
+        const std::vector<PlayerRecord> players = DecodePlayers(bytes, PlayersFile(s));
         if (r.PlayerRecNo == 0) {
           r.PlayerRecNo = FindName(players, p.Key());
           if (r.PlayerRecNo > 0) {
@@ -100,7 +121,7 @@ void RecordVisit(door::Session& s, Records& r) {
         p.LastVisit = today;
         p.DayDone[day] = -1;
         p.ExtraDaysToday = 0;
-        file->WriteAt(static_cast<int64_t>(r.PlayerRecNo - 1) * kPlayerRecordSize, p.Encode());
+        WriteRecord(*file, r.PlayerRecNo, p.Encode(), static_cast<int64_t>(bytes.size()));
         file->Close();
       });
     } catch (const MonthClosed&) {

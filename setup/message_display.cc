@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "formats/installation.h"
 #include "formats/message_file.h"
 #include "platform/run_error.h"
 
@@ -35,7 +36,7 @@ void ShowMessage(platform::Env& env, platform::TextScreen& screen, int number, b
     screen.SetAttr(7);
     screen.ClearWindow();
   }
-  const std::string name = env.ResolveName(library);
+  const std::string name = formats::BoardOrShippedFile(env, library);
   if (!env.Exists(name)) {
     screen.SetAttr(7);
     screen.ClearWindow();

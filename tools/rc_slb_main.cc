@@ -3,6 +3,7 @@
 //
 //   rc_slb build SOURCE LIBRARY
 //   rc_slb dump LIBRARY [SOURCE]
+//   rc_slb --version
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/installation.h"
 #include "tools/slb_source.h"
 
 namespace {
@@ -32,7 +34,8 @@ bool WriteFile(const std::string& name, const std::string& bytes) {
 
 int Usage() {
   std::cerr << "usage: rc_slb build SOURCE LIBRARY   builds a message library from its source\n"
-               "       rc_slb dump LIBRARY [SOURCE]  writes a library back as source\n";
+               "       rc_slb dump LIBRARY [SOURCE]  writes a library back as source\n"
+               "       rc_slb --version              tells the version\n";
   return 2;
 }
 
@@ -95,5 +98,6 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "dump")
     return Dump(args[1], args.size() == 3 ? args[2] : "");
+  if (args.size() == 1 && args[0] == "--version") return formats::PrintVersion("rc_slb");
   return Usage();
 }

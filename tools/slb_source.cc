@@ -270,6 +270,7 @@ class StringFile : public platform::File {
   }
   void WriteAt(int64_t, std::string_view) override {}
   void Append(std::string_view) override {}
+  void Truncate(int64_t) override {}
   void Close() override {}
 
  private:

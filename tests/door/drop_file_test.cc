@@ -1,4 +1,4 @@
-// The five drop-file formats, read by their line tables, and damaged files.
+// The six drop-file formats, read by their line tables, and damaged files.
 #include "door/drop_file.h"
 
 #include <map>
@@ -63,6 +63,16 @@ std::vector<std::string> DorInfo(std::map<int, std::string> changes) {
                                      {8, "SMITH"}, {10, "1"},              {12, "60"}};
   for (auto& [n, t] : changes) base[n] = t;
   return File(13, base);
+}
+
+// A DOOR32.SYS of 11 lines: a telnet call on descriptor 5.
+std::vector<std::string> Door32(std::map<int, std::string> changes) {
+  std::map<int, std::string> base = {{1, "2"},     {2, "5"},     {3, "38400"},
+                                     {4, "Mystic BBS 1.12"},     {5, "17"},
+                                     {6, "Jane Doe"}, {7, "Sparrow"}, {8, "20"},
+                                     {9, "50"},    {10, "1"},    {11, "3"}};
+  for (auto& [n, t] : changes) base[n] = t;
+  return File(11, base);
 }
 
 TEST(DropFile, EachFormatByItsLineTable) {
@@ -138,6 +148,21 @@ TEST(DropFile, EachFormatByItsLineTable) {
        "JOHN SMITH", 60, true, false, std::nullopt},
       {"DORINFO alias does not apply", F::kDorInfo, DorInfo({}), true, "JOHN SMITH", 60, true,
        false, "9600"},
+      {"DOOR32.SYS telnet, ANSI", F::kDoor32, Door32({}), false, "JANE DOE", 50, true, false,
+       "38400"},
+      {"DOOR32.SYS alias", F::kDoor32, Door32({}), true, "SPARROW", 50, true, false, "38400"},
+      {"DOOR32.SYS blank alias", F::kDoor32, Door32({{7, "  "}}), true, "JANE DOE", 50, true,
+       false, "38400"},
+      {"DOOR32.SYS type 0 is a local call", F::kDoor32, Door32({{1, "0"}, {2, "x"}}), false,
+       "JANE DOE", 50, true, true, std::nullopt},
+      {"DOOR32.SYS ASCII is no colour", F::kDoor32, Door32({{10, "0"}}), false, "JANE DOE", 50,
+       false, false, "38400"},
+      {"DOOR32.SYS Avatar, RIP and Max Graphics speak ANSI", F::kDoor32, Door32({{10, "4"}}),
+       false, "JANE DOE", 50, true, false, "38400"},
+      {"DOOR32.SYS emulation no number", F::kDoor32, Door32({{10, "ANSI"}}), false, "JANE DOE",
+       50, false, false, "38400"},
+      {"DOOR32.SYS speed trimmed, minutes rounded", F::kDoor32,
+       Door32({{3, " 0 "}, {9, "12.5"}}), false, "JANE DOE", 12, true, false, "0"},
   };
   for (const Case& c : cases) {
     DropProblem problem = DropProblem::kLongLine;
@@ -181,12 +206,53 @@ TEST(DropFile, DamagedFilesAreRefused) {
        P::kLongLine},
       {"blank name", F::kDoorSys, DoorSys({{10, "   "}}), P::kNoName},
       {"blank DORINFO names", F::kDorInfo, DorInfo({{7, " "}, {8, ""}}), P::kNoName},
+      {"DOOR32.SYS of 10 lines", F::kDoor32, File(10, {{1, "2"}, {2, "5"}, {6, "A"}, {9, "5"}}),
+       P::kTooFewLines},
+      {"DOOR32.SYS time no number", F::kDoor32, Door32({{9, "ever"}}), P::kNoTime},
+      {"DOOR32.SYS comm type no number", F::kDoor32, Door32({{1, "telnet"}}), P::kBadLine},
+      {"DOOR32.SYS comm type of no kind", F::kDoor32, Door32({{1, "3"}}), P::kBadLine},
+      {"DOOR32.SYS handle no number", F::kDoor32, Door32({{2, "COM1"}}), P::kBadLine},
+      {"DOOR32.SYS negative handle", F::kDoor32, Door32({{2, "-1"}}), P::kBadLine},
+      {"DOOR32.SYS handle with more after it", F::kDoor32, Door32({{2, "5 6"}}), P::kBadLine},
+      {"DOOR32.SYS handle beyond any descriptor", F::kDoor32, Door32({{2, "99999999999"}}),
+       P::kBadLine},
+      {"DOOR32.SYS blank name", F::kDoor32, Door32({{6, ""}}), P::kNoName},
   };
   for (const auto& c : cases) {
     DropProblem problem = DropProblem::kNone;
     EXPECT_FALSE(ReadDropFields(c.format, c.lines, false, &problem).has_value()) << c.what;
     EXPECT_EQ(problem, c.problem) << c.what;
   }
+}
+
+TEST(DropFile, Door32NamesTheLineAndTheNode) {
+  struct {
+    const char* what;
+    std::vector<std::string> lines;
+    DropLine line;
+    int handle;
+    std::string node;
+  } cases[] = {
+      {"telnet socket", Door32({}), DropLine::kTelnetHandle, 5, "3"},
+      {"serial device", Door32({{1, "1"}, {2, " 7 "}}), DropLine::kSerialHandle, 7, "3"},
+      {"local call", Door32({{1, "0"}}), DropLine::kNodePort, -1, "3"},
+      {"node 0 is none", Door32({{11, "0"}}), DropLine::kTelnetHandle, 5, ""},
+      {"node no number", Door32({{11, "two"}}), DropLine::kTelnetHandle, 5, ""},
+      {"node that is no plain number", Door32({{11, "../4"}}), DropLine::kTelnetHandle, 5, ""},
+      {"node with leading zeros", Door32({{11, "007"}}), DropLine::kTelnetHandle, 5, "7"},
+  };
+  for (const auto& c : cases) {
+    auto f = ReadDropFields(DropFormat::kDoor32, c.lines, false);
+    ASSERT_TRUE(f.has_value()) << c.what;
+    EXPECT_EQ(f->Line, c.line) << c.what;
+    EXPECT_EQ(f->Handle, c.handle) << c.what;
+    EXPECT_EQ(f->Node, c.node) << c.what;
+  }
+  // The other formats name no line of their own.
+  auto door_sys = ReadDropFields(DropFormat::kDoorSys, DoorSys({}), false);
+  ASSERT_TRUE(door_sys.has_value());
+  EXPECT_EQ(door_sys->Line, DropLine::kNodePort);
+  EXPECT_EQ(door_sys->Node, "");
 }
 
 TEST(DropFile, NoiseInLinesNotReadDoesNotMatter) {
@@ -225,6 +291,8 @@ TEST(DropFile, FormatByName) {
       {"DORINFO2.DEF", DropFormat::kDorInfo},  {"DORINFOX", DropFormat::kDorInfo},
       {"DORINF1.DEF", DropFormat::kUnknown},   {"DOOR.SY", DropFormat::kUnknown},
       {"EXITINFO.BBS", DropFormat::kUnknown},  {"", DropFormat::kUnknown},
+      {"DOOR32.SYS", DropFormat::kDoor32},     {"door32.sys", DropFormat::kDoor32},
+      {"DOOR32.SY", DropFormat::kUnknown},
   };
   for (const auto& c : cases) EXPECT_EQ(DropFormatFor(c.name), c.format) << c.name;
 }

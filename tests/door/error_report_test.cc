@@ -194,6 +194,21 @@ TEST_F(ErrorReportTest, AStartUpFailureIsToldOnStandardErrorAndToAFossilCaller) 
   EXPECT_TRUE(env.line().closed);
 }
 
+TEST_F(ErrorReportTest, AUtf8FossilCallerIsToldInUtf8) {
+  env.FileText("RIDGE-C.SLB") =
+      formats::LayOutLibrary({{15, "no drop", "\x05 No drop file \xcd\xcd \x05"}});
+  s.caller.line.reset();
+  s.caller.PortOpen = false;
+  s.caller.Fossil = FossilState::kAsked;
+  s.caller.Utf8Mode = true;
+  s.end.Step = StartupStep::kNoDropFile;
+  EXPECT_EQ(EndStatus([&] {
+              ErrorHandler(s, platform::RunError(platform::kFileNotFound, "DOOR.SYS: no drop file"));
+            }),
+            1);
+  EXPECT_EQ(env.line().TakeSent(), "\u2663 No drop file \u2550\u2550 \u2663\r\n");
+}
+
 TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStartUp) {
   s.settings.MultiNode = true;
   s.end.Step = StartupStep{4};

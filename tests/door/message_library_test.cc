@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/output.h"
+#include "formats/installation.h"
 #include "formats/message_file.h"
 #include "tests/door/door_fixture.h"
 
@@ -130,6 +131,18 @@ TEST_F(MessageLibraryTest, MissingLibraryIsRunError53) {
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.code(), platform::kFileNotFound);
   }
+}
+
+TEST_F(MessageLibraryTest, ABoardWithoutItsOwnLibraryUsesTheShippedOne) {
+  env.Remove("RIDGE-C.SLB");
+  env.SetVar(formats::kSharedDirectoryVariable, "/usr/share/ridgecard");
+  env.FileText("/usr/share/ridgecard/RIDGE-C.SLB") =
+      formats::LayOutLibrary({{1, "", "\x1bP\x01\x01shipped"}});
+  ShowMessage(s, 1, true);
+  EXPECT_EQ(Row(1).substr(0, 7), "shipped");
+  Library({{1, "", "\x1bP\x01\x01own    "}});
+  ShowMessage(s, 1, true);
+  EXPECT_EQ(Row(1).substr(0, 7), "own    ");
 }
 
 TEST_F(MessageLibraryTest, Extension) {

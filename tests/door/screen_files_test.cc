@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "door/output.h"
+#include "formats/installation.h"
 #include "formats/message_file.h"
 #include "tests/door/door_fixture.h"
 
@@ -31,6 +32,12 @@ class ScriptedLine : public platform::Line {
   }
   void Purge() override { input.clear(); }
   void Close() override {}
+  // Everything sent, in one piece.
+  std::string Joined() const {
+    std::string all;
+    for (const std::string& w : writes) all += w;
+    return all;
+  }
 
   std::vector<std::string> writes;
   std::deque<char> input;
@@ -67,7 +74,8 @@ TEST_F(ScreenFilesTest, PieceArithmetic) {
 
 TEST_F(ScreenFilesTest, OnlyTheFirstClearScreenIsCut) {
   EXPECT_EQ(ScreenFileBytes("a\x1b[2Jb\x1b[2Jc\x1a"), "ab\x1b[2Jc");
-  EXPECT_EQ(ScreenFileBytes("no clear!"), "no clear");  // the last byte is never shown
+  EXPECT_EQ(ScreenFileBytes("no clear!\x1a"), "no clear!");  // the end mark is never shown
+  EXPECT_EQ(ScreenFileBytes("no mark\x1b[0m"), "no mark\x1b[0m");  // a file without one
   EXPECT_EQ(ScreenFileBytes(""), "");
 }
 
@@ -106,8 +114,7 @@ TEST_F(ScreenFilesTest, SmallFilesGoOutAsTheLeftOverPiece) {
   env.FileText("RIDGE-C.ANS") = File(20);
   line.writes.clear();
   DisplayAnsAsc(s);
-  std::string sent;
-  for (const std::string& w : line.writes) sent += w;
+  std::string sent = line.Joined();
   EXPECT_EQ(sent, "\x1b[40m\x1b[2J\x1b[1;1H" + File(20).substr(0, 19));
 }
 
@@ -147,14 +154,25 @@ TEST_F(ScreenFilesTest, WhichFileByDisplayMode) {
   EXPECT_TRUE(line.writes.empty());
   s.term.Graphics = GraphicsMode{2};
   DisplayAnsAsc(s);
-  std::string sent;
-  for (const std::string& w : line.writes) sent += w;
+  std::string sent = line.Joined();
   EXPECT_EQ(sent, "\x1b[40m\x1b[2J\x1b[1;1Hmono");
   // An empty file is nothing to show, like a missing one.
   env.FileText("RIDGE-C.ASC") = "";
   line.writes.clear();
   DisplayAnsAsc(s);
   EXPECT_TRUE(line.writes.empty());
+}
+
+TEST_F(ScreenFilesTest, ABoardWithoutItsOwnScreenShowsTheShippedOne) {
+  env.SetVar(formats::kSharedDirectoryVariable, "/usr/share/ridgecard");
+  env.FileText("/usr/share/ridgecard/RIDGE-C.ANS") = "shipped\x1a";
+  ScriptedLine& line = UseScriptedLine();
+  DisplayAnsAsc(s);
+  EXPECT_EQ(line.Joined(), "\x1b[40m\x1b[2J\x1b[1;1Hshipped");
+  env.FileText("RIDGE-C.ANS") = "own\x1a";
+  line.writes.clear();
+  DisplayAnsAsc(s);
+  EXPECT_EQ(line.Joined(), "\x1b[40m\x1b[2J\x1b[1;1Hown");
 }
 
 TEST_F(ScreenFilesTest, TheLocalCopyIsDrawnFromItsAnsiCodes) {

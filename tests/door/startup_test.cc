@@ -52,6 +52,16 @@ std::string DoorSys(const std::string& com = "COM1:", const std::string& graphic
   return text;
 }
 
+// A DOOR32.SYS of 11 lines.
+std::string Door32(const std::string& type, const std::string& handle = "5",
+                   const std::string& node = "4", const std::string& emulation = "1") {
+  const std::string lines[11] = {type,       handle, "38400", "Mystic 1.12", "17",  "jane doe",
+                                 "Sparrow",  "20",   "50",    emulation,     node};
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() : session_(std::make_unique<Session>(env, door::testing::TestProgram())) {
@@ -159,6 +169,22 @@ TEST_F(StartupTest, CommandLineWords) {
   }
 }
 
+TEST_F(StartupTest, Utf8WordForACallersUtf8Terminal) {
+  struct Case {
+    const char* line;
+    bool utf8;
+  } cases[] = {{"", false}, {"UTF8", true}, {"fossil utf8", true}, {"/Utf8/SPLIT", true},
+               {"UTF-8", false}};
+  for (const Case& c : cases) {
+    TypeLater(3.0, "x");
+    ASSERT_EQ(Start(c.line), -1) << c.line;
+    EXPECT_EQ(S().caller.Utf8Mode, c.utf8) << c.line;
+    EXPECT_FALSE(S().caller.LocalMode) << c.line;
+    // The prompt's frame of stars is plain text either way.
+    EXPECT_NE(Sent().find("\x1b[23;26H* "), std::string::npos) << c.line;
+  }
+}
+
 TEST_F(StartupTest, CompanionProgramsRunAndEndTheProgram) {
   struct Case {
     const char* line;
@@ -195,6 +221,17 @@ TEST_F(StartupTest, NoConfigurationRunsTheSetupProgram) {
   ASSERT_EQ(env.programs_run.size(), 1u);
   EXPECT_EQ(env.programs_run[0].program, "rc_setup");
   EXPECT_TRUE(S().caller.LocalMode);
+}
+
+TEST_F(StartupTest, NoConfigurationOnACallersConnectionIsRefused) {
+  // The caller is on standard input/output: the setup program would be
+  // theirs to use.
+  env.Remove("RIDGE-C.CFG");
+  for (const char* words : {"FOSSIL", "fossil ALIAS", "TELNET"}) {
+    EXPECT_EQ(Start(words), 2) << words;
+    EXPECT_EQ(error_code, platform::kFileNotFound) << words;
+  }
+  EXPECT_TRUE(env.programs_run.empty());
 }
 
 TEST_F(StartupTest, FailuresByStep) {
@@ -315,6 +352,86 @@ TEST_F(StartupTest, FossilDriverAnswers) {
   EXPECT_EQ(S().caller.FossilStatus, 6484);
   EXPECT_TRUE(S().caller.PortOpen);
   EXPECT_EQ(Row(24, 2).substr(0, 21), "Baud: 2400 F / Node 1");
+}
+
+TEST_F(StartupTest, Door32TelnetCallOnTheBoardsSocket) {
+  struct Case {
+    const char* command_line;
+    const char* type;
+    bool socket;
+  } cases[] = {
+      {"", "2", true},
+      {"FOSSIL", "2", true},  // the board has opened the line: no driver to ask
+      {"", "1", false},
+      {"TELNET", "1", false},
+  };
+  for (const Case& c : cases) {
+    env.line_requests.clear();
+    env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS");
+    env.FileText("door32.sys") = Door32(c.type);  // found in any case
+    TypeLater(3.0, "x");
+    ASSERT_EQ(Start(c.command_line), -1) << c.command_line << c.type;
+    ASSERT_EQ(env.line_requests.size(), 1u);
+    const platform::LineRequest& r = env.line_requests[0];
+    EXPECT_EQ(r.handle, 5) << c.type;
+    EXPECT_EQ(r.handle_is_socket, c.socket) << c.type;
+    EXPECT_EQ(r.telnet, c.socket || std::string(c.command_line) == "TELNET") << c.type;
+    EXPECT_FALSE(r.fossil) << c.command_line;
+    EXPECT_TRUE(S().caller.PortOpen);
+    EXPECT_FALSE(S().caller.LocalMode);
+    EXPECT_EQ(S().caller.Fossil, FossilState::kOff);
+    EXPECT_EQ(S().caller.UserName, "JANE DOE");
+    EXPECT_EQ(S().caller.BaudText, "38400");
+    EXPECT_EQ(S().caller.NodeNumber, "4") << "the board's node when no variable names one";
+    EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, 50 * 60 - 5);
+    EXPECT_EQ(Row(24, 2).substr(0, 20), "Baud: 38400 / Node 4") << c.command_line;
+    EXPECT_EQ(S().end.LogInLine, "IN: JANE DOE 14:02 12-25-1994 38400 Color");
+    EXPECT_EQ(Row(1).find("Fossil"), std::string::npos);
+  }
+}
+
+TEST_F(StartupTest, Door32NodeVariableAliasLocalAndPlainText) {
+  env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS", "PCBNODE");
+  env.SetVar("PCBNODE", "3");
+  env.FileText("/bbs/node3/DOOR32.SYS") = Door32("2", "6", "9", "0");
+  TypeLater(3.0, "c");
+  ASSERT_EQ(Start("ALIAS"), -1);
+  EXPECT_EQ(S().caller.NodeNumber, "3") << "the variable that found the drop file wins";
+  EXPECT_EQ(S().caller.UserName, "SPARROW");
+  EXPECT_EQ(env.line_requests[0].handle, 6);
+  EXPECT_EQ(S().term.Graphics, GraphicsMode::kColour) << "asked, and C answered";
+
+  env.line_requests.clear();
+  env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS");
+  env.FileText("DOOR32.SYS") = Door32("0", "garbage");
+  PressLater(1.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_TRUE(S().caller.LocalMode);
+  EXPECT_EQ(S().caller.BaudText, "Local");
+  EXPECT_TRUE(env.line_requests.empty());
+}
+
+TEST_F(StartupTest, Door32WithoutAUsableHandleIsADamagedDropFile) {
+  env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS");
+  for (const char* handle : {"", "COM1", "-3"}) {
+    env.FileText("DOOR32.SYS") = Door32("2", handle);
+    EXPECT_EQ(Start(""), 4) << handle;
+    EXPECT_EQ(error_code, platform::kProgramOwn);
+    EXPECT_TRUE(env.line_requests.empty());
+  }
+  env.FileText("DOOR32.SYS") = Door32("7");
+  EXPECT_EQ(Start(""), 4) << "a comm type of no kind";
+}
+
+TEST_F(StartupTest, TelnetWordOnTheFossilPort) {
+  TypeLater(5.0, "x");
+  ASSERT_EQ(Start("FOSSIL TELNET"), -1);
+  ASSERT_EQ(env.line_requests.size(), 1u);
+  EXPECT_TRUE(env.line_requests[0].fossil);
+  EXPECT_TRUE(env.line_requests[0].telnet);
+  EXPECT_EQ(env.line_requests[0].handle, -1);
+  EXPECT_EQ(S().caller.FossilStatus, 6484);
+  EXPECT_EQ(S().caller.NodeNumber, "1");
 }
 
 TEST_F(StartupTest, NoFossilDriverIsTheFullErrorReport) {

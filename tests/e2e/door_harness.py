@@ -16,6 +16,13 @@ import pyte
 
 ROWS, COLS = 25, 80
 
+# The programs fall back on the shipped message library and title screens of
+# an installation; the tests' programs see an empty one, whatever this
+# machine has installed, unless a test names another.
+NO_SHIPPED_FILES = tempfile.mkdtemp(prefix="ridgecard-no-share-")
+atexit.register(shutil.rmtree, NO_SHIPPED_FILES, True)
+os.environ["RIDGECARD_SHARE"] = NO_SHIPPED_FILES
+
 
 def build_dir():
     parser = argparse.ArgumentParser()
@@ -169,10 +176,24 @@ def note_output(who, data):
     return data
 
 
+def _SpawnKeeping(pass_fds):
+    """pexpect.spawn whose program inherits the descriptors `pass_fds` (a
+    board leaves a caller's socket open for its door)."""
+    import ptyprocess
+
+    for fd in pass_fds:  # Python opens them close-on-exec
+        os.set_inheritable(fd, True)
+
+    class Spawn(pexpect.spawn):
+        def _spawnpty(self, args, **kwargs):
+            return ptyprocess.PtyProcess.spawn(args, pass_fds=tuple(pass_fds), **kwargs)
+    return Spawn
+
+
 class Terminal(ScreenReader):
     """A program on a pseudo-terminal, with the screen it paints."""
 
-    def __init__(self, argv, cwd, env=None, faketime=None):
+    def __init__(self, argv, cwd, env=None, faketime=None, pass_fds=()):
         environment = dict(os.environ)
         environment["TERM"] = "xterm"
         if env:
@@ -180,9 +201,10 @@ class Terminal(ScreenReader):
         if faketime:  # the clock starts at this time and runs on
             environment.update(faked_clock(faketime))
         super().__init__()
-        self.child = pexpect.spawn(argv[0], argv[1:], cwd=cwd, env=environment,
-                                   dimensions=(ROWS, COLS), encoding="utf-8",
-                                   codec_errors="replace")
+        spawn = _SpawnKeeping(pass_fds) if pass_fds else pexpect.spawn
+        self.child = spawn(argv[0], argv[1:], cwd=cwd, env=environment,
+                           dimensions=(ROWS, COLS), encoding="utf-8",
+                           codec_errors="replace")
         self.raw = ""  # everything the program wrote, as it came
         _terminals.append(self)
 
@@ -276,15 +298,20 @@ def run(tests):
 
 class CallerLine(ScreenReader):
     """The caller's end of a modem line: a pseudo-terminal whose slave the
-    door opens as COM1 (RC_COM1), with the caller's screen read by pyte."""
+    door opens as COM1 (RC_COM1), with the caller's screen read by pyte.
+    The terminal's character set is `encoding`: a byte that is no character
+    of it fails the test."""
 
-    def __init__(self):
+    def __init__(self, encoding="cp437"):
+        import codecs
         import tty
         self.master, self.slave = os.openpty()
         tty.setraw(self.master)
         self.name = os.ttyname(self.slave)
         super().__init__()
         self.raw = b""
+        self.encoding = encoding
+        self.decoder = codecs.getincrementaldecoder(encoding)("strict")
 
     def env(self):
         return {"RC_COM1": self.name}
@@ -304,14 +331,14 @@ class CallerLine(ScreenReader):
             if not data:
                 break
             self.raw += data
-            self.stream.feed(data.decode("cp437"))
+            self.stream.feed(self.decoder.decode(data))
             if time.time() >= end:
                 break
 
     who = "caller"
 
     def send(self, data):
-        os.write(self.master, data.encode("cp437") if isinstance(data, str) else data)
+        os.write(self.master, data.encode(self.encoding) if isinstance(data, str) else data)
 
     def hang_up(self):
         """Drops the line: the door's end sees the hang-up."""
@@ -330,11 +357,31 @@ def door_sys(path, com="COM1:", speed="2400", name="JOHN SMITH", minutes="45",
         f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
 
 
-def quit_from_menu(screen):
-    """Leaves the main menu without playing: "7", then "Y"."""
-    screen.wait_for("Your choice:")
+def door32_sys(path, comm_type="2", handle="0", speed="38400", name="Jane Doe",
+               alias="Sparrow", minutes="50", emulation="1", node="2"):
+    """Writes a DOOR32.SYS of its 11 lines."""
+    lines = [comm_type, handle, speed, "Ridgecard Test BBS 1.0", "1", name, alias, "20",
+             minutes, emulation, node]
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
+
+
+def config_line(work, number, value):
+    """Sets line `number` (from 1) of the configuration in `work`."""
+    path = os.path.join(work, "RIDGE-C.CFG")
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[number - 1] = value.encode("cp437")
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+def quit_from_menu(screen, also=()):
+    """Leaves the main menu without playing: "7", then "Y". The screens in
+    `also` are read meanwhile."""
+    screen.wait_for("Your choice:", also=also)
     screen.send("7")
-    screen.wait_for("Leave without playing today?")
+    screen.wait_for("Leave without playing today?", also=also)
     screen.send("y")
 
 

@@ -108,6 +108,9 @@ const KeyCase kCases[] = {
     {"UTF-8 letter", "\xc3\xa9", {"\x82"}},
     {"UTF-8 block", "\xe2\x96\x88", {"\xdb"}},
     {"UTF-8 without a PC form", "\xe2\x82\xac", {}},
+    {"UTF-8 picture of a control code", "\xe2\x99\xaa", {}},  // the note, code 13
+    {"UTF-8 overlong letter", "\xe0\x83\xa9", {}},
+    {"UTF-8 broken off by a letter", "\xc3x\xc3\xa9", {"x", "\x82"}},
     // Unknown and broken sequences are dropped whole.
     {"unknown CSI", "\x1b[99~x", {"x"}},
     {"unknown CSI letter", "\x1b[5;7;9zq", {"q"}},

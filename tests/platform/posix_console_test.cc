@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -226,6 +227,50 @@ TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
   unsetenv("RC_COM1");
   // The line gave back the settings the board left, not the console's.
   EXPECT_TRUE(Settings().c_lflag & ICANON);
+}
+
+// A DOOR32.SYS naming a descriptor of the console's own terminal (another
+// descriptor of it, or the console's own): the line is the caller's; a
+// socket elsewhere leaves the console to the sysop.
+TEST_F(PtyTest, ADropFileDescriptorOfTheConsolesTerminalBelongsToTheCaller) {
+  const int other = dup(slave_);
+  ASSERT_GE(other, 0);
+  for (int handle : {other, slave_}) {
+    PosixEnv env(slave_, slave_);
+    TextScreen screen;
+    screen.Print("local");
+    env.console().Paint(screen);
+    ASSERT_TRUE(env.console().attached());
+    EXPECT_TRUE(env.console().IsConsoleDescriptor(handle));
+    Output();
+    LineRequest request;
+    request.handle = handle;
+    std::unique_ptr<Line> line = env.OpenLine(request, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(env.console().attached()) << handle;
+    Output();
+    line->Send("hello");
+    EXPECT_EQ(Output(), "hello") << handle;
+    line->Close();
+  }
+  close(other);
+
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  PosixEnv env(slave_, slave_);
+  TextScreen screen;
+  screen.Print("local");
+  env.console().Paint(screen);
+  EXPECT_FALSE(env.console().IsConsoleDescriptor(sv[0]));
+  LineRequest request;
+  request.handle = sv[0];
+  request.handle_is_socket = true;
+  std::unique_ptr<Line> line = env.OpenLine(request, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(env.console().attached()) << "the sysop keeps the console";
+  line->Close();
+  close(sv[0]);
+  close(sv[1]);
 }
 
 TEST_F(PtyTest, ProgramsGetTheTerminalInCookedMode) {

@@ -127,6 +127,23 @@ TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
   EXPECT_EQ(ReadFile("RIDGE-C.LOG"), "one\r\ntwo\r\nthree\r\n");
 }
 
+TEST_F(PosixEnvTest, TruncateCutsTheFileAndNeverLengthensItAsTheFakeDoes) {
+  FakeEnv fake;
+  for (Env* env : {static_cast<Env*>(&env_), static_cast<Env*>(&fake)}) {
+    auto f = env->Open("CUT.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
+    f->WriteAt(0, "abcdefgh");
+    f->Truncate(5);
+    EXPECT_EQ(f->ReadAll(), "abcde");
+    f->Truncate(9);  // longer than the file: left as it is
+    EXPECT_EQ(f->Length(), 5);
+    f->Close();
+    auto r = env->Open("CUT.DAT", OpenMode::kRead, Sharing::kNoLocks);
+    EXPECT_EQ(ErrorOf([&] { r->Truncate(0); }), 70);
+    EXPECT_EQ(r->ReadAll(), "abcde");
+  }
+  EXPECT_EQ(ReadFile("CUT.DAT"), "abcde");
+}
+
 TEST_F(PosixEnvTest, FileQueries) {
   WriteFile("A.TXT", "12345");
   std::filesystem::create_directory("SUB");

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include "platform/run_error.h"
 #include "platform/signals.h"
+#include "platform/telnet.h"
 
 namespace platform {
 namespace {
@@ -487,6 +489,156 @@ TEST_F(PosixLineTest, NoUsableConnectionMeansNoDriver) {
   close(null_out);
   close(file);
   unlink(file_name);
+}
+
+// A connected pair of sockets: the line takes one end, the test is the
+// caller at the other.
+struct SocketPair {
+  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fd), 0); }
+  ~SocketPair() {
+    for (int f : fd)
+      if (f >= 0) close(f);
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(fd[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What arrives at the caller's end within a moment, up to `want` bytes.
+  std::string Receive(size_t want) {
+    std::string got;
+    while (got.size() < want) {
+      pollfd p{fd[1], POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) break;
+      char buf[4096];
+      ssize_t n = read(fd[1], buf, std::min(sizeof buf, want - got.size()));
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  int fd[2] = {-1, -1};
+};
+
+std::string Iac(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+TEST_F(PosixLineTest, DropFileHandleOfATelnetSocket) {
+  using namespace telnet;
+  SocketPair pair;
+  PosixLineOptions options;
+  options.telnet = true;
+  auto line = OpenHandleLine(pair.fd[0], true, options);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(pair.Receive(9), TelnetFilter().Start()) << "the door opens the negotiation";
+
+  // Negotiation alone is no data, and is answered at once.
+  pair.Send(Iac({kIac, kWill, kNaws, kIac, kSb, kNaws, 0, 80, 0, 25, kIac, kSe, kIac, kDo, kEcho}));
+  EXPECT_FALSE(WaitReadable(*line));
+  EXPECT_EQ(pair.Receive(3), Iac({kIac, kDont, kNaws}));
+  pair.Send(Iac({'x', kIac, kIac, 'y', '\r', 0}));
+  ASSERT_TRUE(WaitReadable(*line));
+  EXPECT_EQ(ReadAllWaiting(*line), "x\xffy\r");
+
+  line->Send("a\xff" "b");
+  EXPECT_EQ(pair.Receive(4), "a\xff\xff" "b");
+
+  // A purge drops the keys but still answers the negotiation among them.
+  pair.Send(Iac({'k', 'k', kIac, kDo, 24, 'k'}));
+  pollfd p{line->PollFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  line->Purge();
+  EXPECT_FALSE(line->DataWaiting());
+  EXPECT_EQ(pair.Receive(3), Iac({kIac, kWont, 24}));
+
+  close(pair.fd[1]);
+  pair.fd[1] = -1;
+  EXPECT_TRUE(line->CarrierLost());
+  line->Close();
+  EXPECT_NE(fcntl(pair.fd[0], F_GETFD), -1) << "the board's descriptor stays open";
+}
+
+TEST_F(PosixLineTest, DropFileHandleOfATerminalDevice) {
+  Pty pty;
+  auto line = OpenHandleLine(pty.slave, false);
+  ASSERT_NE(line, nullptr);
+  termios t{};
+  ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO)) << "raw, as a serial port";
+  line->Send("hi\xff");
+  EXPECT_EQ(pty.ReadMaster(3), "hi\xff") << "no telnet on a serial line";
+  ASSERT_EQ(write(pty.master, "\xff", 1), 1);
+  ASSERT_TRUE(WaitReadable(*line));
+  EXPECT_EQ(line->ReadByte(), 0xFF);
+  line->Close();
+}
+
+TEST_F(PosixLineTest, DropFileHandlesThatAreNoLineAreRefused) {
+  SocketPair pair, widowed;
+  close(widowed.fd[1]);
+  widowed.fd[1] = -1;
+  Pty pty;
+  Pipe a_pipe;
+  char file_name[] = "/tmp/posix_line_testXXXXXX";
+  int file = mkstemp(file_name);
+  struct Case {
+    const char* what;
+    int fd;
+    bool socket;
+    const char* says;
+  } cases[] = {
+      {"a closed descriptor", 1000, true, "is not open"},
+      {"a negative one", -1, true, "is not open"},
+      {"a plain file for a socket", file, true, "is not a socket"},
+      {"a pipe for a socket", a_pipe.fd[0], true, "is not a socket"},
+      {"a terminal for a socket", pty.slave, true, "is not a socket"},
+      {"a socket for a terminal", pair.fd[0], false, "is not a terminal device"},
+      {"a plain file for a terminal", file, false, "is not a terminal device"},
+      {"a socket whose caller has gone", widowed.fd[0], true, "cannot carry a call"},
+  };
+  for (const Case& c : cases) {
+    try {
+      OpenHandleLine(c.fd, c.socket);
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), kDeviceIo) << c.what;
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": "
+                                                                         << e.what();
+    }
+  }
+  // The file was not written to.
+  struct stat st {};
+  ASSERT_EQ(fstat(file, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  close(file);
+  unlink(file_name);
+}
+
+TEST_F(PosixLineTest, TheRequestChoosesHandleAndTelnet) {
+  SocketPair pair;
+  LineRequest request;
+  request.handle = pair.fd[0];
+  request.handle_is_socket = true;
+  request.port = 0x3F8;  // not used with a handle
+  request.telnet = true;
+  int status = 0;
+  auto line = OpenPosixLine(request, &status);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(pair.Receive(9), TelnetFilter().Start());
+
+  // The FOSSIL port with telnet: the board's standard input and output.
+  SocketPair stdio;
+  PosixLineOptions options;
+  options.telnet = true;
+  auto fossil = OpenStdioLine(stdio.fd[0], stdio.fd[0], &status, options);
+  ASSERT_NE(fossil, nullptr);
+  EXPECT_EQ(status, kFossilSignature);
+  EXPECT_EQ(stdio.Receive(9), TelnetFilter().Start());
+  auto plain = OpenStdioLine(stdio.fd[0], stdio.fd[0], &status);
+  ASSERT_NE(plain, nullptr);
+  plain->Send("\xff");
+  EXPECT_EQ(stdio.Receive(1), "\xff") << "no telnet unless asked for";
 }
 
 }  // namespace

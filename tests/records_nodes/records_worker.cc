@@ -13,7 +13,8 @@
 // Options:
 //   --fail-at N   the node dies (exit status 9, nothing cleaned up) at its
 //                 N-th file operation, before doing it; the operations
-//                 counted are Open, WriteAt, Append, Sync, Rename and Remove
+//                 counted are Open, WriteAt, Append, Truncate, Sync, Rename
+//                 and Remove
 //   --instant     waits take no time: the node's steady clock jumps over
 //                 them (counted all the same)
 //
@@ -89,6 +90,10 @@ class CountedFile : public platform::File {
   void Append(std::string_view bytes) override {
     ops_.Step("Append", name_);
     inner_->Append(bytes);
+  }
+  void Truncate(int64_t length) override {
+    ops_.Step("Truncate", name_);
+    inner_->Truncate(length);
   }
   void Sync() override {
     ops_.Step("Sync", name_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake_env.h"
+#include "formats/installation.h"
 #include "formats/message_file.h"
 #include "platform/run_error.h"
 
@@ -80,6 +81,17 @@ TEST_F(SetupMessageTest, MissingLibraryEndsTheProgramWithAMessage) {
   EXPECT_EQ(Attr(1, 1), 7);
   EXPECT_EQ(screen.At(5, 5).ch, ' ');  // the screen was cleared
   EXPECT_GE(env.fake_console().paints, 1);
+}
+
+TEST_F(SetupMessageTest, WithoutItsOwnLibraryTheShippedOneIsShown) {
+  env.SetVar(formats::kSharedDirectoryVariable, "/usr/share/ridgecard");
+  env.FileText("/usr/share/ridgecard/RIDGE-C.SLB") =
+      formats::LayOutLibrary({{51, "", "\x1bP\x01\x01\x1b" "F\x07shipped"}});
+  Show(51, true);
+  EXPECT_EQ(Row(1).substr(0, 7), "shipped");
+  Library({{51, "", "\x1bP\x01\x01\x1b" "F\x07own    "}});
+  Show(51, true);
+  EXPECT_EQ(Row(1).substr(0, 7), "own    ");
 }
 
 TEST_F(SetupMessageTest, UnopenableLibraryEndsTheProgramSilently) {

@@ -1,0 +1,148 @@
+"""The plain telnet board: socat listens on a localhost port and runs
+contrib/telnet/ridgecard-telnet for each call; a caller reaches the game
+with the ordinary telnet client, read back with pyte."""
+
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+
+from door_harness import (Terminal, config_line, demo_copy, faked_clock, quit_from_menu,
+                          read_text, run)
+
+START = "1994-12-25 14:02:00"
+WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib",
+                       "telnet", "ridgecard-telnet")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def listening(port):
+    """True once something listens on the localhost port (read from the
+    kernel's table, so that no call is made just to look)."""
+    with open("/proc/net/tcp") as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            local, state = fields[1], fields[3]
+            if local.endswith(":%04X" % port) and state == "0A":
+                return True
+    return False
+
+
+class Board:
+    """socat as the board's listener, its clock faked for the door it runs."""
+
+    def __init__(self, build, work, env=None):
+        self.port = free_port()
+        environment = dict(os.environ, RIDGE_C=os.path.join(build, "ridge-c"),
+                           **faked_clock(START))
+        environment.update(env or {})
+        # What socat, the script and the door say on standard error: a file,
+        # which a call still running when the board stops cannot hold open.
+        self.errors = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % self.port,
+             "EXEC:%s %s,nofork" % (os.path.abspath(WRAPPER), work)],
+            env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=self.errors)
+        end = time.time() + 10
+        while not listening(self.port):
+            assert time.time() < end and self.process.poll() is None, "socat never listened"
+            time.sleep(0.05)
+
+    def call(self):
+        return Terminal(["telnet", "127.0.0.1", str(self.port)], cwd=os.getcwd())
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.errors.seek(0)
+        return self.errors.read().decode("utf-8", "replace")
+
+
+def game_directory(build):
+    work = demo_copy(build)
+    config_line(work, 6, "DOOR32.SYS")
+    return work
+
+
+def assert_clean(text):
+    assert "Sanitizer" not in text and "runtime error" not in text, text[-2000:]
+
+
+def test_caller_reaches_the_menu_over_telnet(build):
+    for needed in ("socat", "telnet"):
+        assert shutil.which(needed), needed + " is not installed (scripts/deps)"
+    work = game_directory(build)
+    board = Board(build, work)
+    try:
+        caller = board.call()
+        caller.wait_for("Ridgecard - your name please:")
+        caller.send("Ann Example\r")  # the client in line mode sends CR LF
+        caller.wait_for("* Press Any Key to continue *")
+        # The door put the client in character mode: single keys, no Enter.
+        caller.send("x")
+        caller.wait_for("The daily patience tournament")
+        caller.send("x")
+        quit_from_menu(caller)
+        caller.wait_for("Closing the Synchronet Door and Returning to Ridgecard Demo BBS...")
+        caller.wait_for("Connection closed by foreign host.")
+        caller.wait_exit()
+        assert_clean(caller.raw)
+    finally:
+        errors = board.stop()
+    assert_clean(errors)
+    log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
+    assert log[1] == "IN: ANN EXAMPLE 14:02 12-25-1994 38400 Color", log
+    assert log[2].startswith("OUT: 14:0") and log[2].endswith(" Quit Before Playing"), log
+    assert not os.path.exists(os.path.join(work, "DOOR32.SYS")), "the drop file is removed"
+
+
+def test_a_second_caller_on_a_one_node_board_is_told_it_is_busy(build):
+    work = game_directory(build)
+    board = Board(build, work, env={"RIDGECARD_NAME": "First Caller"})
+    try:
+        first = board.call()
+        first.wait_for("* Press Any Key to continue *")
+        second = board.call()
+        second.wait_for("All lines of Ridgecard are busy. Please call again later.",
+                        also=[first])
+        second.wait_exit()
+        first.send("x")
+        first.wait_for("The daily patience tournament")
+        first.send("x")
+        quit_from_menu(first)
+        first.wait_for("Connection closed by foreign host.")
+        first.wait_exit()
+    finally:
+        errors = board.stop()
+    assert "all 1 nodes busy" in errors, errors
+    assert_clean(errors)
+    log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
+    assert log[1].startswith("IN: FIRST CALLER 14:02 12-25-1994"), log
+    assert len([l for l in log if l.startswith("IN: ")]) == 1, log
+
+
+def test_a_game_directory_not_set_for_door32_is_refused(build):
+    work = demo_copy(build)  # DOOR.SYS, as shipped
+    board = Board(build, work)
+    try:
+        caller = board.call()
+        caller.wait_for("Ridgecard is not available.")
+        caller.wait_exit()
+    finally:
+        errors = board.stop()
+    assert "line 6 must name DOOR32.SYS, not 'DOOR.SYS'" in errors, errors
+    assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG"))
+
+
+if __name__ == "__main__":
+    run([test_caller_reaches_the_menu_over_telnet,
+         test_a_second_caller_on_a_one_node_board_is_told_it_is_busy,
+         test_a_game_directory_not_set_for_door32_is_refused])
