@@ -5,6 +5,7 @@ import argparse
 import atexit
 import functools
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -114,6 +115,23 @@ def faked_clock(when):
     program built without it, started with these, hangs as it loads."""
     preload = [asan_runtime(), FAKETIME_LIB] if asan_runtime() else [FAKETIME_LIB]
     return {"LD_PRELOAD": ":".join(preload), "FAKETIME": "@" + when}
+
+
+def with_faked_clock(program, when):
+    """A script that starts `program` with its clock starting at `when`,
+    for a program that others start (socat, a board's script): they keep
+    their own clock and nothing preloaded, which a program built without
+    AddressSanitizer could not bear in a build with it."""
+    where = tempfile.mkdtemp(prefix="ridgecard-clock-")
+    atexit.register(shutil.rmtree, where, True)
+    path = os.path.join(where, os.path.basename(program))
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n")
+        for name, value in sorted(faked_clock(when).items()):
+            f.write("export %s=%s\n" % (name, shlex.quote(value)))
+        f.write('exec %s "$@"\n' % shlex.quote(program))
+    os.chmod(path, 0o755)
+    return path
 
 
 # What the sanitizers write when they find a fault, and the exit status a

@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 from door_harness import (SANITIZER_EXIT, Terminal, asan_runtime, faked_clock, note_output,
-                          run, run_one)
+                          run, run_one, with_faked_clock)
 
 FAKE_REPORT = ("==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020\n"
                "READ of size 4 at 0x6020 thread T0\n")
@@ -76,8 +76,17 @@ def test_the_clock_is_faked_under_the_sanitizers(build):
         shown.append(done.stdout)
         assert done.returncode == 0, done.stderr
 
+    def through_a_shell(build):
+        # The shell between has nothing preloaded: it would hang if it had.
+        door = with_faked_clock(os.path.join(build, "sanitizer_fault"), "1994-12-25 14:02:00")
+        done = subprocess.run(["/bin/sh", "-c", '"$0" clock', door], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=30)
+        shown.append(done.stdout)
+        assert done.returncode == 0, done.stderr
+
     assert run_one(reads_the_clock, build) is None
-    assert shown == ["12-25-1994 14:02\n"], shown
+    assert run_one(through_a_shell, build) is None
+    assert shown == ["12-25-1994 14:02\n"] * 2, shown
 
 
 def test_real_faults_fail_the_test(build):
