@@ -3,8 +3,11 @@ back with an independent terminal emulator (pyte)."""
 
 import argparse
 import atexit
+import functools
 import os
+import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -86,11 +89,114 @@ class ScreenReader:
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 
+@functools.lru_cache(maxsize=None)
+def asan_runtime():
+    """The AddressSanitizer runtime the programs of the build load, or None
+    for a build without the sanitizers (RIDGE_SANITIZE in its cache)."""
+    settings = {}
+    with open(os.path.join(build_dir(), "CMakeCache.txt")) as f:
+        for line in f:
+            name, _, value = line.strip().partition("=")
+            settings[name.partition(":")[0]] = value
+    if settings.get("RIDGE_SANITIZE", "OFF").upper() not in ("ON", "TRUE", "YES", "1"):
+        return None
+    found = subprocess.run([settings["CMAKE_CXX_COMPILER"], "-print-file-name=libasan.so"],
+                           stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+    return os.path.realpath(found)
+
+
 def faked_clock(when):
     """What a program's environment needs for its clock to start at `when`:
     libfaketime preloaded into the program itself (the faketime command
-    would run it as a child, and leaves its semaphores behind when killed)."""
-    return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@" + when}
+    would run it as a child, and leaves its semaphores behind when killed).
+    A program built with AddressSanitizer insists on its runtime coming
+    first among the preloaded libraries (with libfaketime first and the
+    check turned off, LeakSanitizer's stop of the threads breaks down). A
+    program built without it, started with these, hangs as it loads."""
+    return {"LD_PRELOAD": clock_preload(), "FAKETIME": "@" + when}
+
+
+def clock_preload():
+    """LD_PRELOAD for a program of this build with libfaketime in it (see
+    faked_clock)."""
+    return ":".join([asan_runtime(), FAKETIME_LIB] if asan_runtime() else [FAKETIME_LIB])
+
+
+def with_faked_clock(program, when):
+    """A script that starts `program` with its clock starting at `when`,
+    for a program that others start (socat, a board's script): they keep
+    their own clock and nothing preloaded, which a program built without
+    AddressSanitizer could not bear in a build with it."""
+    where = tempfile.mkdtemp(prefix="ridgecard-clock-")
+    atexit.register(shutil.rmtree, where, True)
+    path = os.path.join(where, os.path.basename(program))
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n")
+        for name, value in sorted(faked_clock(when).items()):
+            f.write("export %s=%s\n" % (name, shlex.quote(value)))
+        f.write('exec %s "$@"\n' % shlex.quote(program))
+    os.chmod(path, 0o755)
+    return path
+
+
+# What the sanitizers write when they find a fault, and the exit status a
+# program they stop ends with (none of the programs ends with it itself).
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                   "AddressSanitizer:DEADLYSIGNAL", "ASan runtime does not come first")
+SANITIZER_EXIT = 86
+
+
+def sanitizer_report(text):
+    """The part of a program's output from the first sanitizer report on,
+    or None."""
+    at = [text.find(mark) for mark in SANITIZER_MARKS if mark in text]
+    if not at:
+        return None
+    start = text.rfind("\n", 0, min(at)) + 1
+    return text[start:]
+
+
+class SanitizerLogs:
+    """A test's own directory for the reports of AddressSanitizer (leaks
+    included): every program the test starts inherits options that write
+    them there. UBSan's reports stay on standard error: beside the ASan
+    runtime, GCC's UBSan runtime takes no log_path of its own."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="ridgecard-sanitizers-")
+        common = "halt_on_error=1:exitcode=%d:color=never" % SANITIZER_EXIT
+        self.saved = {name: os.environ.get(name) for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS")}
+        os.environ["ASAN_OPTIONS"] = common + ":detect_leaks=1:log_path=%s/asan" % self.dir
+        os.environ["UBSAN_OPTIONS"] = common + ":print_stacktrace=1"
+
+    def reports(self):
+        texts = []
+        for name in sorted(os.listdir(self.dir)):
+            with open(os.path.join(self.dir, name), errors="replace") as f:
+                texts.append("%s:\n%s" % (name, f.read()))
+        return texts
+
+    def close(self):
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        shutil.rmtree(self.dir, True)
+
+
+# The terminals the running test has started and the output of other
+# programs it has read (note_output), searched for sanitizer reports when
+# the test ends.
+_terminals = []
+_outputs = []
+
+
+def note_output(who, data):
+    """Hands the harness what a program wrote to a pipe (its standard error
+    above all: UBSan reports there), to be searched when the test ends."""
+    _outputs.append((who, data.decode("utf-8", "replace") if isinstance(data, bytes) else data))
+    return data
 
 
 def _SpawnKeeping(pass_fds):
@@ -123,6 +229,7 @@ class Terminal(ScreenReader):
                            dimensions=(ROWS, COLS), encoding="utf-8",
                            codec_errors="replace")
         self.raw = ""  # everything the program wrote, as it came
+        _terminals.append(self)
 
     def pump(self, seconds=0.1):
         end = time.time() + seconds
@@ -163,18 +270,51 @@ def read_text(path):
         return f.read().decode("cp437")
 
 
+def run_one(test, build):
+    """Runs one test function: None when it passes, else what failed. A
+    sanitizer report of any program it started fails it, whatever the test
+    made of that program's end."""
+    logs = SanitizerLogs()
+    del _terminals[:], _outputs[:]
+    failure = None
+    try:
+        test(build)
+    except Exception as error:  # reported with the sanitizers' findings
+        failure = str(error) or repr(error)
+    try:
+        reports = logs.reports()
+        for term in _terminals:
+            if not term.child.closed:  # what it wrote since the test last looked
+                term.pump(0.1)
+            report = sanitizer_report(term.raw)
+            if report:
+                reports.append("the terminal of %s:\n%s" % (term.child.args[0].decode(), report))
+        for who, text in _outputs:
+            report = sanitizer_report(text)
+            if report:
+                reports.append("the output of %s:\n%s" % (who, report))
+    finally:
+        logs.close()
+        del _terminals[:], _outputs[:]
+    if reports:
+        failure = "\n".join(["a sanitizer report (a program it stops exits with %d)"
+                              % SANITIZER_EXIT]
+                             + reports + ([failure] if failure else []))
+    return failure
+
+
 def run(tests):
     """Runs the test functions, printing a closing line ctest can read."""
     build = build_dir()
     passed = failed = 0
     for test in tests:
-        try:
-            test(build)
+        failure = run_one(test, build)
+        if failure is None:
             passed += 1
             print("ok   %s" % test.__name__)
-        except Exception as error:  # report every failure, then go on
+        else:  # report every failure, then go on
             failed += 1
-            print("FAIL %s: %s" % (test.__name__, error))
+            print("FAIL %s: %s" % (test.__name__, failure))
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
 

@@ -11,13 +11,14 @@ import struct
 import subprocess
 import tempfile
 
+from door_harness import faked_clock, note_output
+
 PLAYER_SIZE = 504
 CHAMP_SIZE = 1382
 RESULT_SIZE = 114
 HANDS_SIZE = 1166
 SCALE = 10000  # an Amount is the value times 10 000
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 MARKER_LINE = b"Temp File For Multi-Node Maintenance.\r\n"
 
 
@@ -227,10 +228,7 @@ def read(work, name):
 def faked(when):
     """The environment of a program whose clock starts at `when` (libfaketime
     preloaded into the program itself, so that its PID is the program's)."""
-    env = dict(os.environ)
-    env["LD_PRELOAD"] = FAKETIME_LIB
-    env["FAKETIME"] = "@" + when
-    return env
+    return dict(os.environ, **faked_clock(when))
 
 
 def worker(build, work, *args, when=None, timeout=60):
@@ -239,6 +237,7 @@ def worker(build, work, *args, when=None, timeout=60):
     done = subprocess.run([os.path.join(build, "records_worker")] + list(args), cwd=work,
                           env=faked(when) if when else None, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=timeout)
+    note_output("records_worker", done.stderr)
     return done.returncode, report(done.stdout)
 
 

@@ -27,7 +27,7 @@ import tempfile
 import time
 import tty
 
-from door_harness import FAKETIME_LIB
+from door_harness import clock_preload
 from records_layouts import (SCALE, hands_sound, node_record, read, read_champs,
                              read_players, read_results)
 
@@ -380,7 +380,7 @@ class Run:
         return "quit"
 
     def clock(self, offset):
-        return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "%+d" % offset}
+        return {"LD_PRELOAD": clock_preload(), "FAKETIME": "%+d" % offset}
 
     def phase(self, day, calls_per_node):
         """Every node's calls of one phase; the board's clock starts `lead`

@@ -8,7 +8,7 @@ import struct
 import subprocess
 import tempfile
 
-from door_harness import run
+from door_harness import note_output, run
 
 ESC = 27
 
@@ -208,8 +208,9 @@ def test_dump_builds_the_same_library(build):
         again = os.path.join(work, "AGAIN.SLB")
         dump = subprocess.run([rc_slb, "dump", os.path.join(build, "RIDGE-C.SLB"), source],
                               capture_output=True, text=True)
-        assert dump.returncode == 0 and not dump.stderr, dump.stderr
+        assert dump.returncode == 0 and not note_output("rc_slb", dump.stderr), dump.stderr
         built = subprocess.run([rc_slb, "build", source, again], capture_output=True, text=True)
+        note_output("rc_slb", built.stderr)
         assert built.returncode == 0, built.stderr
         with open(again, "rb") as f:
             assert f.read() == library(build)
@@ -217,6 +218,7 @@ def test_dump_builds_the_same_library(build):
         with open(source, "a", encoding="utf-8") as f:
             f.write("\n%% 900 broken\n{fg nothing}\n")
         broken = subprocess.run([rc_slb, "build", source, again], capture_output=True, text=True)
+        note_output("rc_slb", broken.stderr)
         assert broken.returncode != 0
         assert ":%d: " % (sum(1 for _ in open(source, encoding="utf-8"))) in broken.stderr, \
             broken.stderr

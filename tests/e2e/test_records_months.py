@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import time
 
-from door_harness import demo_copy, door_sys, read_text, run
+from door_harness import demo_copy, door_sys, note_output, read_text, run
 from records_layouts import (HANDS_SIZE, board, champs, faked, hands_file, hands_sound,
                              player, read, read_champs, result, worker, write)
 
@@ -239,6 +239,7 @@ def fossil_session(build, work, when):
             child.wait()
     os.set_blocking(child.stdout.fileno(), True)
     seen += child.stdout.read()
+    note_output("ridge-c", child.stderr.read())
     try:
         child.stdin.close()
     except BrokenPipeError:

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import time
 
-from door_harness import run
+from door_harness import note_output, run
 from records_layouts import (MARKER_LINE, SCALE, board, hands_sound, read, read_champs,
                              read_players, start_worker, worker, write, report)
 
@@ -47,6 +47,7 @@ def play_round(build, work, plays):
     finished = []
     for name, points, child in nodes:
         out, err = child.communicate(timeout=60)
+        note_output("records_worker", err)
         assert child.returncode == 0, (name, child.returncode, out, err)
         words = report(out)
         assert words.get("outcome") == "done", (name, out)
@@ -147,6 +148,7 @@ def test_a_file_held_by_another_process_is_waited_for(build):
     finally:
         holder.release()
     out, err = node.communicate(timeout=40)
+    note_output("records_worker", err)
     words = report(out)
     assert node.returncode == 0 and words["outcome"] == "done", (out, err)
     # It met the lock and waited through one-second retries.

@@ -6,8 +6,8 @@ import os
 import subprocess
 import time
 
-from door_harness import (faked_clock, quit_from_menu, CallerLine, Terminal, demo_copy, door_sys, read_text, run,
-                          settle)
+from door_harness import (faked_clock, quit_from_menu, CallerLine, Terminal, demo_copy, door_sys, note_output,
+                          read_text, run, settle)
 
 F1, F2, F7, F10 = "\x1bOP", "\x1bOQ", "\x1b[18~", "\x1b[21~"
 ESC = "\x1b"
@@ -157,7 +157,7 @@ def test_fossil_session_whose_input_closes(build):
     door_sys(os.path.join(work, "DOOR.SYS"))
     child = subprocess.Popen([os.path.join(build, "ridge-c"), "FOSSIL"], env=dict(os.environ, **faked_clock(START)),
                              cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL)
+                             stderr=subprocess.PIPE)
     seen = b""
     os.set_blocking(child.stdout.fileno(), False)
     end = time.time() + 10
@@ -174,6 +174,7 @@ def test_fossil_session_whose_input_closes(build):
     finally:
         if child.poll() is None:
             child.kill()
+    note_output("ridge-c", child.stderr.read())
     assert status == 0, status
     log = log_lines(work)
     assert log[2].endswith(" Carrier Dropped"), log

@@ -7,7 +7,7 @@ import os
 import subprocess
 import time
 
-from door_harness import faked_clock, demo_copy, door_sys, read_text, run
+from door_harness import faked_clock, demo_copy, door_sys, note_output, read_text, run
 
 START = "1994-12-25 14:02:00"
 
@@ -45,7 +45,7 @@ def finish(child, seconds=15):
     if child.stdout:
         os.set_blocking(child.stdout.fileno(), True)
         out = child.stdout.read()
-    err = child.stderr.read().decode("utf-8", "replace")
+    err = note_output("ridge-c", child.stderr.read().decode("utf-8", "replace"))
     if child.stdin:
         child.stdin.close()
     return child.returncode, out, err

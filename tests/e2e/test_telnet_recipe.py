@@ -9,8 +9,8 @@ import subprocess
 import tempfile
 import time
 
-from door_harness import (Terminal, config_line, demo_copy, faked_clock, quit_from_menu,
-                          read_text, run)
+from door_harness import (Terminal, config_line, demo_copy, quit_from_menu, read_text, run,
+                          with_faked_clock)
 
 START = "1994-12-25 14:02:00"
 WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib",
@@ -40,8 +40,8 @@ class Board:
 
     def __init__(self, build, work, env=None):
         self.port = free_port()
-        environment = dict(os.environ, RIDGE_C=os.path.join(build, "ridge-c"),
-                           **faked_clock(START))
+        environment = dict(os.environ,
+                           RIDGE_C=with_faked_clock(os.path.join(build, "ridge-c"), START))
         environment.update(env or {})
         # What socat, the script and the door say on standard error: a file,
         # which a call still running when the board stops cannot hold open.
