@@ -134,7 +134,7 @@ class Call:
         self.saw_board = False  # the caller was shown the game board: his record exists
         self.board_start = None  # the board's clock when the call came, seconds
         self.phase = run.phase_name
-        self.kill_at_maintenance = self.maintenance_kill = self.at_maintenance = False
+        self.kill_at_maintenance = self.maintenance_kill = self.early = False
         self.budget = rng.randint(15, run.max_keys)  # keys before heading for the way out
         self.leaving = kind == "sweep"
         self.killed = self.dropped = False
@@ -179,11 +179,14 @@ class Call:
         self.board_start = now + int(env_clock["FAKETIME"])
         self.next_key = now + (self.rng.uniform(2.0, 7.0) if self.slow_start else 0.2)
         if self.kind in ("drop", "kill"):
-            self.deadline = now + self.rng.uniform(0.3, 20.0)
+            # An early drop comes during the opening dialogue, so that it
+            # finds the program still there.
+            early_drop = self.kind == "drop" and self.early
+            self.deadline = now + self.rng.uniform(0.3, 2.5 if early_drop else 20.0)
             # Some kills come while the maintenance works (the month's decks,
             # a new day, the month change), shortly after its notice shows.
             self.kill_at_maintenance = self.kind == "kill" and (
-                self.at_maintenance or self.rng.random() < 0.4)
+                self.early or self.rng.random() < 0.4)
         self.hard_end = now + (150.0 if self.kind == "limit" else 100.0)
 
     def hang_up(self):
@@ -394,10 +397,6 @@ class Run:
         for node in self.nodes:
             queues[node.number] = [(self.kind_of_call(), self.rng.choice(node.names))
                                    for _ in range(calls_per_node)]
-        # Every phase has a kill and a drop at least.
-        for number, kind in ((1, "kill"), (2, "drop")):
-            if number in queues:
-                queues[number][0] = (kind, queues[number][0][1])
         # The first calls of the board (its first-time set-up) and the first
         # after midnight (the day's or the month's work) are often killed
         # while the maintenance works: the next node must finish its work.
@@ -406,6 +405,10 @@ class Run:
             for at in {0, calls_per_node - calls_per_node // 2} & set(range(len(queue))):
                 if self.rng.random() < 0.3:
                     queue[at] = ("kill", queue[at][1], True)
+        # Every phase has a kill and a drop at least (the drop early).
+        for number, kind, early in ((1, "kill", False), (2, "drop", True)):
+            if number in queues:
+                queues[number][0] = (kind, queues[number][0][1], early)
         queues = {n: [c if len(c) == 3 else c + (False,) for c in q] for n, q in queues.items()}
         while True:
             now = time.time()
@@ -414,11 +417,11 @@ class Run:
                     later = len(queues[node.number]) <= calls_per_node // 2
                     if later and now < board_midnight + 1:
                         continue
-                    kind, name, at_maintenance = queues[node.number].pop(0)
+                    kind, name, early = queues[node.number].pop(0)
                     node.calls_done += 1
                     call = Call(self, node, node.calls_done, kind, name, random.Random(
                         "%d-%d-%d" % (self.seed, node.number, node.calls_done)))
-                    call.at_maintenance = at_maintenance
+                    call.early = early
                     call.start(env_clock)
                     node.call = call
                     self.calls.append(call)
