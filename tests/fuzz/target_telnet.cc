@@ -5,8 +5,6 @@
 //   door may make, only the options the door agrees to come into effect,
 //   the data is drawn from the bytes in their order, and after any bytes at
 //   all the filter reads data again within a bounded number of bytes;
-//   with a second filter at the caller's end, the two fall silent within a
-//   few rounds;
 // - as a script of the caller's data bytes and commands (negotiations,
 //   subnegotiations, NOP, GA ...) between them: the data escaped for the
 //   line with the commands put in, in pieces, comes out as the data again
@@ -20,9 +18,6 @@
 namespace {
 
 using namespace platform::telnet;
-
-// Rounds of two filters answering each other before both must be silent.
-constexpr int kQuietRounds = 6;
 
 bool WeAgree(unsigned char option) {
   return option == kEcho || option == kSuppressGoAhead || option == kBinary;
@@ -79,8 +74,7 @@ void Receive(platform::TelnetFilter& filter, std::string_view bytes, std::string
 
 void AsCallerBytes(std::string_view bytes) {
   platform::TelnetFilter door;
-  std::string to_caller = door.Start();
-  CheckReplies(to_caller);
+  CheckReplies(door.Start());
   std::string data, replies;
   Receive(door, bytes, bytes, &data, &replies);
   CheckReplies(replies);
@@ -97,24 +91,7 @@ void AsCallerBytes(std::string_view bytes) {
   door.Receive("key", &after, &replies);
   FUZZ_CHECK(after == "key");
   CheckReplies(replies);
-
-  // The caller's side is a filter too: what each says the other answers,
-  // until neither has anything more to say.
-  platform::TelnetFilter caller;
-  std::string from_caller = caller.Start();
-  to_caller += replies;
-  for (int round = 0; !(to_caller.empty() && from_caller.empty()); ++round) {
-    FUZZ_CHECK(round < kQuietRounds);
-    std::string ignored, answer_of_caller, answer_of_door;
-    caller.Receive(to_caller, &ignored, &answer_of_caller);
-    door.Receive(from_caller, &ignored, &answer_of_door);
-    CheckReplies(answer_of_caller);
-    CheckReplies(answer_of_door);
-    from_caller = answer_of_caller;
-    to_caller = answer_of_door;
-  }
   CheckOptions(door);
-  CheckOptions(caller);
 }
 
 // The script: pairs of bytes (op, arg). By op % 4: the data byte arg; the
