@@ -1,7 +1,9 @@
 // The board's drop file as start-up reads it. The input's first byte picks
 // the format the configuration names (and the ALIAS word and the multi-node
 // setting); the rest is the drop file in the node's directory, read by
-// ParaInitialize. The same bytes are also read as each of the five formats.
+// ParaInitialize. The same bytes are also read as each of the six formats.
+// A DOOR32.SYS call on a descriptor asks the fake Env for that descriptor as
+// the line, which gives the fake line: no real descriptor is touched.
 #include "door/drop_file.h"
 #include "door/startup.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -10,6 +12,7 @@ namespace {
 
 const char* const kDropNames[] = {"DOOR.SYS",  "CALLINFO.BBS", "SFDOORS.DAT", "CHAIN.TXT",
                                   "DORINFO1.DEF", "door.sys",  "Chain.Txt",   "DORINFO3.DEF"};
+const char* const kDoor32Names[] = {"DOOR32.SYS", "door32.sys"};
 
 std::string Config(const std::string& drop, bool multi_node) {
   const std::string lines[14] = {"The Ridge", "Sam Sysop", multi_node ? "Y" : "N", "NOLOG",
@@ -31,29 +34,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(lines.size() <= static_cast<size_t>(door::kDropFileLines));
   for (door::DropFormat format :
        {door::DropFormat::kCallInfo, door::DropFormat::kSfDoors, door::DropFormat::kDoorSys,
-        door::DropFormat::kChainTxt, door::DropFormat::kDorInfo}) {
+        door::DropFormat::kChainTxt, door::DropFormat::kDorInfo, door::DropFormat::kDoor32}) {
     for (bool alias : {false, true}) {
       door::DropProblem problem = door::DropProblem::kNone;
       std::optional<door::DropFields> fields = door::ReadDropFields(format, lines, alias, &problem);
       FUZZ_CHECK(fields.has_value() == (problem == door::DropProblem::kNone));
-      if (fields) FUZZ_CHECK(!fields->UserName.empty());
+      if (!fields) continue;
+      FUZZ_CHECK(!fields->UserName.empty());
+      const bool on_handle = fields->Line != door::DropLine::kNodePort;
+      FUZZ_CHECK(!on_handle || (format == door::DropFormat::kDoor32 && !fields->Local &&
+                                fields->Handle >= 0));
+      FUZZ_CHECK(on_handle || fields->Handle == -1);
     }
   }
 
   fuzz::CallerSession f;
-  const std::string drop = kDropNames[selector % 8];
+  const std::string drop = selector & 0x20 ? kDoor32Names[selector % 2] : kDropNames[selector % 8];
   f.env.FileText("RIDGE-C.CFG") = Config(drop, selector & 0x40);
   f.env.FileText("DOORINFO.DAT") = formats::DefaultNodeRecord(1).Encode();
   f.env.FileText(drop) = file;
   f.s.CommandLine = selector & 0x80 ? "ALIAS" : "";
   f.s.caller.line.reset();
   f.s.caller.PortOpen = false;
+  f.env.line_requests.clear();
   fuzz::Defined([&] {
     door::ParaInitialize(f.s);
     const door::CallerLine& c = f.s.caller;
     FUZZ_CHECK(!c.UserName.empty());
     FUZZ_CHECK(c.LocalMode || c.PortOpen);
     FUZZ_CHECK(f.s.clock.SecondsLeft <= 99 * 60);
+    // The line asked for: a DOOR32.SYS descriptor (a socket spoken to in
+    // telnet, or a terminal device), else the node's port.
+    FUZZ_CHECK(f.env.line_requests.size() == (c.LocalMode ? 0u : 1u));
+    if (c.LocalMode) return;
+    const platform::LineRequest& request = f.env.line_requests.back();
+    const std::optional<door::DropFields> fields = door::ReadDropFields(
+        door::DropFormatFor(drop), door::DropFileLines(file), c.AliasMode);
+    FUZZ_CHECK(fields && !fields->Local);
+    FUZZ_CHECK(request.handle == fields->Handle);
+    if (fields->Line != door::DropLine::kNodePort) {
+      FUZZ_CHECK(!request.fossil);
+      FUZZ_CHECK(request.handle_is_socket == (fields->Line == door::DropLine::kTelnetHandle));
+      FUZZ_CHECK(!request.handle_is_socket || request.telnet);
+    }
   });
   return 0;
 }

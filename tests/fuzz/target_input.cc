@@ -1,9 +1,10 @@
 // The caller's input: the bytes of the line (the cursor keys' ESC [ A-D and
 // ESC O A-D among them) read by the questions of the door. The input's first
 // four bytes are the questions asked in turn (a key of a character set, a
-// field of a width, or the next character of the line); the rest is what
-// the caller types (and, read once as a whole, the terminal's answer to the
-// RIP probe). The line drops a minute after the start, which ends the
+// field of a width, or the next character of the line); the fifth byte's
+// lowest bit says whether the caller's terminal speaks UTF-8; the rest is
+// what the caller types (and, read once as a whole, the terminal's answer to
+// the RIP probe). The line drops a minute after the start, which ends the
 // questions that are still waiting. An answer holds only what its question
 // takes.
 #include <algorithm>
@@ -75,13 +76,15 @@ void Ask(door::Session& s, uint8_t question) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  const std::string typed = fuzz::Bytes(data + 4, size - 4);
+  if (size < 5) return 0;
+  const bool utf8 = data[4] & 1;
+  const std::string typed = fuzz::Bytes(data + 5, size - 5);
   // The same bytes as a terminal's answer to the RIP probe.
   if (std::optional<std::string> version = door::RipVersionText(typed))
     FUZZ_CHECK(version->empty() || (version->size() == 9 && (*version)[0] == 'v'));
 
   fuzz::CallerSession f;
+  f.s.caller.Utf8Mode = utf8;
   f.env.line().Type(typed);
   fuzz::Defined([&] {
     for (int round = 0; round < 64; ++round) Ask(f.s, data[round % 4]);
