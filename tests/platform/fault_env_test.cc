@@ -14,6 +14,7 @@
 #include "platform/posix_env.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
+#include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
@@ -192,17 +193,7 @@ TEST(FaultEnvTest, NothingReachesTheFilesAfterAStop) {
 // A PosixEnv in a fresh directory of its own.
 class PosixFaultTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ridge_fault_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  testing_support::TempDirectory dir_{"ridge_fault"};
   static std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::stringstream ss;
@@ -211,7 +202,6 @@ class PosixFaultTest : public ::testing::Test {
   }
 
   PosixEnv posix_{-1, -1};
-  std::filesystem::path dir_, old_;
 };
 
 TEST_F(PosixFaultTest, TornAppendAndFailedRenameOnDisk) {

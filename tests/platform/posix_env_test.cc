@@ -17,6 +17,7 @@
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
+#include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
@@ -24,17 +25,7 @@ namespace {
 // Each test runs in a fresh directory of its own.
 class PosixEnvTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ridge_env_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  testing_support::TempDirectory dir_{"ridge_env"};
   static void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
   }
@@ -56,7 +47,6 @@ class PosixEnvTest : public ::testing::Test {
   }
 
   PosixEnv env_{-1, -1};
-  std::filesystem::path dir_, old_;
 };
 
 TEST_F(PosixEnvTest, ClockIsTheLocalWallClock) {

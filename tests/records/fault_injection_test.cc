@@ -33,6 +33,7 @@
 #include "records/players.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
+#include "tests/temp_directory.h"
 
 namespace records {
 namespace {
@@ -111,20 +112,10 @@ class MemoryBoard : public Board {
 class DiskBoard : public Board {
  public:
   DiskBoard(const platform::LocalTime& now, const Files& files) {
-    const std::string parent = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = parent + "/ridge_faults_XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     env_.clock.SetTime(now.year, now.month, now.day, now.hour, now.minute, now.second);
     Files all = files;
     all["RIDGE-C.SLB"] = formats::LayOutLibrary({});
     for (const auto& [name, bytes] : all) std::ofstream(name, std::ios::binary) << bytes;
-  }
-  ~DiskBoard() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
   }
   platform::Env& env() override { return env_; }
   Files Read() override {
@@ -153,7 +144,8 @@ class DiskBoard : public Board {
     platform::FakeEnv clock;  // only its clock is used
   };
 
-  std::filesystem::path dir_, home_;
+  testing_support::TempDirectory dir_{
+      "ridge_faults", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"};
   ClockedEnv env_;
 };
 
