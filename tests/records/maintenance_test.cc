@@ -58,6 +58,38 @@ std::string DayChampName(const std::string& c, int d) { return TextAt(c, 164 + 3
 int64_t DayChampScore(const std::string& c, int d) { return I64At(c, 1124 + 8 * d); }
 int LastMaintDay(const std::string& c) { return I16At(c, 1380); }
 
+// No day of the month has a champion yet.
+void ExpectNoDayChampions(const std::string& champs) {
+  for (int d = 1; d <= 31; ++d) {
+    EXPECT_EQ(DayChampRec(champs, d), 0) << d;
+    EXPECT_EQ(DayChampName(champs, d), Pad("Nobody Yet", 30)) << d;
+    EXPECT_EQ(DayChampScore(champs, d), 0) << d;
+  }
+}
+
+// One line of the results file, as a test expects it.
+struct ExpectedResult {
+  const char* name;
+  int64_t score, bonus;
+  const char* days_won;
+  int days_played, hands_won, free_hands;
+};
+
+// The results file holds the expected records, in their order.
+void ExpectResults(const std::string& results, const std::vector<ExpectedResult>& expected) {
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string rec = results.substr(i * 114, 114);
+    const ExpectedResult& e = expected[i];
+    EXPECT_EQ(TextAt(rec, 0, 30), Pad(e.name, 30)) << i;
+    EXPECT_EQ(I64At(rec, 30), Points(e.score)) << i;
+    EXPECT_EQ(I64At(rec, 38), Points(e.bonus)) << i;
+    EXPECT_EQ(TextAt(rec, 46, 62), Pad(e.days_won, 62)) << i;
+    EXPECT_EQ(I16At(rec, 108), e.days_played) << i;
+    EXPECT_EQ(I16At(rec, 110), e.hands_won) << i;
+    EXPECT_EQ(I16At(rec, 112), e.free_hands) << i;
+  }
+}
+
 // Card `pos` of hand `hand` of day `day` in a hands file.
 int Card(const std::string& hands, int day, int hand, int pos) {
   return I16At(hands, static_cast<size_t>(day - 1) * 1166 + 2 * (hand + 11 * pos));
@@ -201,11 +233,7 @@ TEST_P(FirstRunTest, CreatesTheChampionsAndTheMonthsDecks) {
   EXPECT_EQ(AllTimeScore(champs), 0);
   EXPECT_EQ(AllTimeDate(champs), c.today);
   EXPECT_EQ(Reserved(champs), 0);
-  for (int d = 1; d <= 31; ++d) {
-    EXPECT_EQ(DayChampRec(champs, d), 0) << d;
-    EXPECT_EQ(DayChampName(champs, d), Pad("Nobody Yet", 30)) << d;
-    EXPECT_EQ(DayChampScore(champs, d), 0) << d;
-  }
+  ExpectNoDayChampions(champs);
   EXPECT_EQ(LastMaintDay(champs), c.day);
 
   ExpectFreshDecks(c.days);
@@ -352,25 +380,9 @@ TEST_F(MaintenanceTest, MonthChangeWritesTheResultsAndStartsANewMonth) {
   // One result per player with points, in record order (BOB has none).
   const std::string results = Bytes(kResultsName);
   ASSERT_EQ(results.size(), 3u * 114);
-  struct Expected {
-    const char* name;
-    int64_t score, bonus;
-    const char* days_won;
-    int days_played, hands_won, free_hands;
-  } expected[] = {{"ALICE", 40000, 0, "", 10, 7, 2},
-                  {"EVE", 35000, 15000, "030517", 12, 9, 1},
-                  {"FRANK", 20000, 5000, "09", 4, 2, 0}};
-  for (size_t i = 0; i < 3; ++i) {
-    const std::string rec = results.substr(i * 114, 114);
-    const Expected& e = expected[i];
-    EXPECT_EQ(TextAt(rec, 0, 30), Pad(e.name, 30)) << i;
-    EXPECT_EQ(I64At(rec, 30), Points(e.score)) << i;
-    EXPECT_EQ(I64At(rec, 38), Points(e.bonus)) << i;
-    EXPECT_EQ(TextAt(rec, 46, 62), Pad(e.days_won, 62)) << i;
-    EXPECT_EQ(I16At(rec, 108), e.days_played) << i;
-    EXPECT_EQ(I16At(rec, 110), e.hands_won) << i;
-    EXPECT_EQ(I16At(rec, 112), e.free_hands) << i;
-  }
+  ExpectResults(results, {{"ALICE", 40000, 0, "", 10, 7, 2},
+                          {"EVE", 35000, 15000, "030517", 12, 9, 1},
+                          {"FRANK", 20000, 5000, "09", 4, 2, 0}});
 
   // EVE's 35,000 and 15,000 of bonus beat ALICE's 40,000.
   const std::string champs = Bytes(kChampsName);
@@ -380,11 +392,7 @@ TEST_F(MaintenanceTest, MonthChangeWritesTheResultsAndStartsANewMonth) {
   EXPECT_EQ(AllTimeName(champs), Pad("DAVE", 30));
   EXPECT_EQ(AllTimeScore(champs), Points(100000));
   EXPECT_EQ(AllTimeDate(champs), "06-01-1994");
-  for (int d = 1; d <= 31; ++d) {
-    EXPECT_EQ(DayChampRec(champs, d), 0) << d;
-    EXPECT_EQ(DayChampName(champs, d), Pad("Nobody Yet", 30)) << d;
-    EXPECT_EQ(DayChampScore(champs, d), 0) << d;
-  }
+  ExpectNoDayChampions(champs);
   EXPECT_EQ(LastMaintDay(champs), 1);
   EXPECT_EQ(Reserved(champs), 0);  // the change is finished
 
@@ -764,25 +772,9 @@ TEST(CloseMonth, BonusesAndDaysWonInTheResults) {
   const MonthEnd end = CloseMonth(players, c, kFirstOfDecember);
 
   ASSERT_EQ(end.results.size(), 3u * 114);
-  struct Expected {
-    const char* name;
-    int64_t score, bonus;
-    const char* days_won;
-    int days_played, hands_won, free_hands;
-  } expected[] = {{"ANN", 1000, 15000, "030517", 5, 3, 1},
-                  {"CAL", 500, 15000, "011031", 9, 4, 2},
-                  {"DEB", 700, 0, "", 2, 1, 0}};
-  for (size_t i = 0; i < 3; ++i) {
-    const std::string rec = end.results.substr(i * 114, 114);
-    const Expected& e = expected[i];
-    EXPECT_EQ(TextAt(rec, 0, 30), Pad(e.name, 30)) << i;
-    EXPECT_EQ(I64At(rec, 30), Points(e.score)) << i;
-    EXPECT_EQ(I64At(rec, 38), Points(e.bonus)) << i;
-    EXPECT_EQ(TextAt(rec, 46, 62), Pad(e.days_won, 62)) << i;
-    EXPECT_EQ(I16At(rec, 108), e.days_played) << i;
-    EXPECT_EQ(I16At(rec, 110), e.hands_won) << i;
-    EXPECT_EQ(I16At(rec, 112), e.free_hands) << i;
-  }
+  ExpectResults(end.results, {{"ANN", 1000, 15000, "030517", 5, 3, 1},
+                              {"CAL", 500, 15000, "011031", 9, 4, 2},
+                              {"DEB", 700, 0, "", 2, 1, 0}});
 
   // ANN 16,000, CAL 15,500, BEN 5,000, DEB 700.
   const std::string champs = end.champs.Encode();
@@ -792,11 +784,7 @@ TEST(CloseMonth, BonusesAndDaysWonInTheResults) {
   EXPECT_EQ(AllTimeName(champs), Pad("DAVE", 30));
   EXPECT_EQ(AllTimeScore(champs), Points(100000));
   EXPECT_EQ(AllTimeDate(champs), "06-01-1994");
-  for (int d = 1; d <= 31; ++d) {
-    EXPECT_EQ(DayChampRec(champs, d), 0) << d;
-    EXPECT_EQ(DayChampName(champs, d), Pad("Nobody Yet", 30)) << d;
-    EXPECT_EQ(DayChampScore(champs, d), 0) << d;
-  }
+  ExpectNoDayChampions(champs);
   EXPECT_EQ(LastMaintDay(champs), 1);
   EXPECT_EQ(Reserved(champs), 0);
 }
