@@ -335,6 +335,28 @@ def ended(sysop, caller, timeout=15.0):
     return sysop.wait_exit()
 
 
+def drop_the_line(caller, sysop, work):
+    """Hangs up the caller: the session ends as a dropped line, status 0.
+    Returns the log's lines."""
+    caller.hang_up()
+    sysop.wait_for("The caller's line has dropped.")
+    assert sysop.wait_exit() == 0
+    log = log_lines(work)
+    assert log[2].endswith(" Carrier Dropped"), log
+    return log
+
+
+def assert_one_hand_saved(work, player, day=25):
+    """The board's one record holds the one hand `player` played on `day`,
+    with its points."""
+    records = players(work)
+    assert len(records) == 1, records
+    p = records[0]
+    assert p["hands_played"][day] == 1, p["hands_played"]
+    assert p["day_score"][day] == player.points * SCALE > 0, (p["day_score"][day], player.points)
+    assert p["month_score"] == player.points * SCALE, (p["month_score"], player.points)
+
+
 def test_a_local_hand_played_to_an_empty_stock(build):
     work = demo_copy(build)
     term = Terminal([os.path.join(build, "ridge-c"), "LOCAL"], cwd=work,
@@ -490,17 +512,9 @@ def test_a_line_dropped_in_the_middle_of_a_hand_keeps_its_score(build):
     player.play_hand(most_cards=3)
     assert player.cards > 0, "no card was ever playable:\n" + caller.text()
     assert not player.cleared
-    caller.hang_up()
-    sysop.wait_for("The caller's line has dropped.")
-    assert sysop.wait_exit() == 0
-    log = log_lines(work)
-    assert log[2].startswith("OUT: 14:") and log[2].endswith(" Carrier Dropped"), log
-    records = players(work)
-    assert len(records) == 1, records
-    p = records[0]
-    assert p["hands_played"][25] == 1, p["hands_played"]
-    assert p["day_score"][25] == player.points * SCALE > 0, (p["day_score"][25], player.points)
-    assert p["month_score"] == player.points * SCALE, (p["month_score"], player.points)
+    log = drop_the_line(caller, sysop, work)
+    assert log[2].startswith("OUT: 14:"), log
+    assert_one_hand_saved(work, player)
 
 
 if __name__ == "__main__":

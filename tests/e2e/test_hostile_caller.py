@@ -8,8 +8,8 @@ import os
 import random
 
 from door_harness import demo_copy, run, settle
-from records_layouts import SCALE
-from test_game import Player, ended, log_lines, players, remote_call, to_main_menu
+from test_game import (Player, assert_one_hand_saved, drop_the_line, ended, log_lines,
+                       remote_call, to_main_menu)
 
 XOFF, XON = "\x13", "\x11"
 WHEN = "1994-12-25 14:02:00"
@@ -66,10 +66,7 @@ def test_output_held_with_xoff_comes_whole_with_xon(build):
     assert b"help   redraw" not in held, "the board came through XOFF: %r" % held[-200:]
     caller.send(XON)
     player.wait_for_board()
-    caller.hang_up()
-    sysop.wait_for("The caller's line has dropped.")
-    assert sysop.wait_exit() == 0
-    assert log_lines(work)[2].endswith(" Carrier Dropped"), log_lines(work)
+    drop_the_line(caller, sysop, work)
 
 
 def test_a_hang_up_while_xoff_holds_the_output_keeps_the_hands_score(build):
@@ -84,17 +81,8 @@ def test_a_hang_up_while_xoff_holds_the_output_keeps_the_hands_score(build):
     caller.send(XOFF)
     caller.send("\r" * 5)  # stock cards turned while the caller's screen is held
     settle(caller, sysop, seconds=0.5)
-    caller.hang_up()
-    sysop.wait_for("The caller's line has dropped.")
-    assert sysop.wait_exit() == 0
-    log = log_lines(work)
-    assert log[2].endswith(" Carrier Dropped"), log
-    records = players(work)
-    assert len(records) == 1, records
-    p = records[0]
-    assert p["hands_played"][25] == 1, p["hands_played"]
-    assert p["day_score"][25] == player.points * SCALE > 0, (p["day_score"][25], player.points)
-    assert p["month_score"] == player.points * SCALE, (p["month_score"], player.points)
+    drop_the_line(caller, sysop, work)
+    assert_one_hand_saved(work, player)
 
 
 if __name__ == "__main__":
