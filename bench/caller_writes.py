@@ -27,10 +27,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+from door_harness import FAKETIME_LIB, SHIPPED, door_sys  # noqa: E402
+
 STRACE = "/usr/bin/strace"
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 DATE = "1994-12-25 14:02:00"
-SHIPPED = ("RIDGE-C.CFG", "DOORINFO.DAT", "RIDGE-C.SLB", "RIDGE-C.ANS", "RIDGE-C.ASC")
 
 
 class Stage:
@@ -71,15 +73,6 @@ FCNTLS = {"fcntl", "fcntl64"}
 CALLER_FDS = {0, 1}  # the caller's connection is standard input and output
 
 CSI = re.compile(rb"\x1b\[[0-9;?!]*[ -/]*[@-~]")
-
-
-def door_sys(path):
-    """A DOOR.SYS of 52 lines: a remote caller on COM1 at 38400, colour."""
-    lines = ["0"] * 52
-    lines[0], lines[1], lines[9], lines[18], lines[19] = "COM1:", "38400", "JOHN SMITH", "45", "GR"
-    lines[35] = ""
-    with open(path, "wb") as f:
-        f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
 
 
 def text_end(data, needle):
@@ -162,7 +155,7 @@ def run_call(build, line, pause, timeout, date, keep, utf8=False):
     for name in SHIPPED:
         if os.path.exists(os.path.join(demo, name)):
             shutil.copy(os.path.join(demo, name), work)
-    door_sys(os.path.join(work, "DOOR.SYS"))
+    door_sys(os.path.join(work, "DOOR.SYS"), speed="38400")  # a remote colour caller
     trace = os.path.join(work, "strace.out")
 
     argv = [STRACE, "-f", "-qq", "-ttt", "-s", "0", "-o", trace, ridge, "FOSSIL"]

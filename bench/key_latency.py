@@ -32,19 +32,12 @@ import tempfile
 import time
 import tty
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+from door_harness import FAKETIME_LIB, SHIPPED, door_sys  # noqa: E402
+
 DATE = "1994-12-25 14:02:00"
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-SHIPPED = ("RIDGE-C.CFG", "DOORINFO.DAT", "RIDGE-C.SLB", "RIDGE-C.ANS", "RIDGE-C.ASC")
 RIP_PROBE = b"\x1b[!"
-
-
-def door_sys(path):
-    """A DOOR.SYS of 52 lines: a remote caller on COM1 at 38400, colour."""
-    lines = ["0"] * 52
-    lines[0], lines[1], lines[9], lines[18], lines[19] = "COM1:", "38400", "JOHN SMITH", "45", "GR"
-    lines[35] = ""
-    with open(path, "wb") as f:
-        f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
 
 
 class Call:
@@ -225,7 +218,7 @@ def main():
     for name in SHIPPED:
         if os.path.exists(os.path.join(demo, name)):
             shutil.copy(os.path.join(demo, name), work)
-    door_sys(os.path.join(work, "DOOR.SYS"))
+    door_sys(os.path.join(work, "DOOR.SYS"), speed="38400")  # a remote colour caller
 
     call = Call(build, work, args.console)
     try:
