@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/input.h"
+#include "tests/case_name.h"
 #include "tests/door/door_fixture.h"
 
 namespace door {
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"ClearScreen", 1, 0, 16, 0, "\x1b[40m\x1b[2J", -1},
         ColorCase{"BackgroundAboveSevenIgnored", 1, 0, -1, 9, "", -1},
         ColorCase{"NothingChanged", 1, 5, -1, -1, "", -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::NameOfCase());
 
 TEST_F(DoorTest, ChangeColorSetsTheLocalColour) {
   ChangeColor(s, 14, 1);

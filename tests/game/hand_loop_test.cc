@@ -17,6 +17,7 @@
 #include "records/layouts.h"
 #include "records/players.h"
 #include "records/records.h"
+#include "tests/case_name.h"
 #include "tests/door/door_fixture.h"
 
 namespace game {
@@ -402,7 +403,10 @@ TEST_P(LastHandTest, ThePromptOffersNoNextHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeclaredAndCleared, LastHandTest,
-                         ::testing::Values(LastHandCase{false, 42}, LastHandCase{true, 50}));
+                         ::testing::Values(LastHandCase{false, 42}, LastHandCase{true, 50}),
+                         [](const auto& info) {
+                           return std::string(info.param.clear ? "cleared" : "declared");
+                         });
 
 TEST_F(HandLoopTest, QuitWithHandsLeftSavesCrownsAndAsksAboutTheReports) {
   Keys("45");  // the ten of clubs: 100 points
@@ -465,6 +469,7 @@ TEST_F(HandLoopTest, KeysOutsideAStatesSetChangeNothing) {
 // not taken up and day 9 taken up with one of its hands played; without,
 // day 25 ahead not taken up.
 struct ArrivalCase {
+  const char* what;
   bool missed_days;
   int play_ahead_day;
   const char* typed;  // the answers to the calendar
@@ -532,19 +537,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Day 5's first hand has value 34 at position 29, the nine of
         // clubs; day 9's second 43, the five of spades.
-        ArrivalCase{true, 31, "Y5\r", 5, "December 5th ", "9\x05", 1, kToday + 1, 0},
-        ArrivalCase{true, 31, "Y9\r", 9, "December 9th ", "5\x06", 2, kToday, 1},
+        ArrivalCase{"a day not taken up", true, 31, "Y5\r", 5, "December 5th ", "9\x05", 1,
+                    kToday + 1, 0},
+        ArrivalCase{"a day with a hand left", true, 31, "Y9\r", 9, "December 9th ", "5\x06", 2,
+                    kToday, 1},
         // Missed days first: the calendar refuses the days after today even
         // where days ahead could be played.
-        ArrivalCase{true, 15, "Y25\r9\r", 9, "December 9th ", "5\x06", 2, kToday, 1},
+        ArrivalCase{"missed days before days ahead", true, 15, "Y25\r9\r", 9, "December 9th ",
+                    "5\x06", 2, kToday, 1},
         // Days ahead from today (the board arrives in the second mode): day
         // 25's first hand has value 2 there, the three of hearts.
-        ArrivalCase{false, 20, "Y25\r", 25, "December 25th", "3\x03", 1, kToday + 1, 0}));
+        ArrivalCase{"a day ahead", false, 20, "Y25\r", 25, "December 25th", "3\x03", 1,
+                    kToday + 1, 0}),
+    testing_support::NameOfCase());
 
 // Today's last hand declared and left with "Q"; day 5 not taken up with one
 // hand allowed, day 9 not taken up. `extra_today`: days already started
 // today in an earlier call.
 struct LimitCase {
+  const char* what;
   int extra_days;
   int extra_today;
   std::vector<std::string> keys;  // after "D" and "Q"
@@ -580,11 +591,12 @@ INSTANTIATE_TEST_SUITE_P(
     EarlierCalls, ExtraDayLimitTest,
     ::testing::Values(
         // The one day of today started in an earlier call: no offer.
-        LimitCase{1, 1, {"N"}, 0, 1},
+        LimitCase{"started in an earlier call", 1, 1, {"N"}, 0, 1},
         // One more: day 5 taken, its hand played, and then no offer.
-        LimitCase{2, 1, {"Y", "Y5\r", "D", "Q", "N"}, 1, 2},
+        LimitCase{"one more", 2, 1, {"Y", "Y5\r", "D", "Q", "N"}, 1, 2},
         // Two more: after day 5 the offer comes again.
-        LimitCase{2, 0, {"Y", "Y5\r", "D", "Q", "N", "N"}, 2, 1}));
+        LimitCase{"two more", 2, 0, {"Y", "Y5\r", "D", "Q", "N", "N"}, 2, 1}),
+    testing_support::NameOfCase());
 
 // Today's last hand left with "Q", three extra days allowed, no day missed
 // unless the case says so.
@@ -629,7 +641,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"a day with a hand left", 31, 0, 9, 0, true},
                       OfferCase{"a day ahead with a hand left", 20, 0, 27, 0, true},
                       OfferCase{"days played beyond their hands", 15, 0, 0, 9, false},
-                      OfferCase{"a day ahead played beyond", 15, 0, 0, 27, false}));
+                      OfferCase{"a day ahead played beyond", 15, 0, 0, 27, false}),
+    testing_support::NameOfCase());
 
 // --- the daily limit ----------------------------------------------------------------
 
@@ -637,6 +650,7 @@ INSTANTIATE_TEST_SUITE_P(
 // `hands_left`: a day taken up with hands left, `ahead`: a day after today
 // not taken up (days after today are otherwise taken and played).
 struct LimitOnArrival {
+  const char* what;
   int extra_days;
   int extra_today;
   int play_ahead_day;
@@ -686,18 +700,19 @@ TEST_P(DailyLimitTest, ModeOrAlreadyPlayed) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DailyLimitTest,
     ::testing::Values(
-        LimitOnArrival{0, 0, 31, 5, 0, 0, 0},    // no extra days, even with a day missed
-        LimitOnArrival{0, 0, 1, 5, 9, 25, 0},
-        LimitOnArrival{1, 0, 31, 5, 0, 0, 1},    // a missed day
-        LimitOnArrival{1, 0, 31, 0, 9, 0, 1},    // a day with hands left
-        LimitOnArrival{3, 2, 31, 5, 0, 0, 1},
-        LimitOnArrival{2, 2, 31, 5, 0, 0, 0},    // the extra days of today used
-        LimitOnArrival{2, 3, 1, 5, 0, 25, 0},
-        LimitOnArrival{1, 0, 20, 0, 0, 25, 2},   // ahead from today
-        LimitOnArrival{1, 0, 21, 0, 0, 25, 0},   // ahead only from tomorrow
-        LimitOnArrival{1, 0, 1, 0, 0, 0, 0},     // nothing ahead to play
-        LimitOnArrival{1, 0, 1, 5, 0, 25, 1},    // missed days come first
-        LimitOnArrival{1, 0, 31, 0, 0, 0, 0}));  // nothing at all
+        LimitOnArrival{"no extra days, even with a day missed", 0, 0, 31, 5, 0, 0, 0},
+        LimitOnArrival{"no extra days, with every kind of day open", 0, 0, 1, 5, 9, 25, 0},
+        LimitOnArrival{"a missed day", 1, 0, 31, 5, 0, 0, 1},
+        LimitOnArrival{"a day with hands left", 1, 0, 31, 0, 9, 0, 1},
+        LimitOnArrival{"an extra day of today left", 3, 2, 31, 5, 0, 0, 1},
+        LimitOnArrival{"the extra days of today used", 2, 2, 31, 5, 0, 0, 0},
+        LimitOnArrival{"more extra days used than allowed", 2, 3, 1, 5, 0, 25, 0},
+        LimitOnArrival{"ahead from today", 1, 0, 20, 0, 0, 25, 2},
+        LimitOnArrival{"ahead only from tomorrow", 1, 0, 21, 0, 0, 25, 0},
+        LimitOnArrival{"nothing ahead to play", 1, 0, 1, 0, 0, 0, 0},
+        LimitOnArrival{"missed days come first", 1, 0, 1, 5, 0, 25, 1},
+        LimitOnArrival{"nothing at all", 1, 0, 31, 0, 0, 0, 0}),
+    testing_support::NameOfCase());
 
 }  // namespace
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "platform/posix_env.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
+#include "tests/case_name.h"
 #include "tests/temp_directory.h"
 
 namespace platform {
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"conflict", Fault::kConflict, kPermissionDenied,
                                 kPermissionDenied},
                       FaultCase{"stop", Fault::kStop, -1, -1}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::NameOfCase());
 
 TEST(FaultEnvTest, DiskFullAndIoErrorAreTheCodesTheErrnoMappingGives) {
   EXPECT_EQ(RunErrorCodeFromErrno(ENOSPC), kDiskFull);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
+
 namespace platform {
 namespace {
 
@@ -123,7 +125,8 @@ const KeyCase kCases[] = {
     {"sequences in a row", "\x1bOP\x1b[A\x1b[21~", {Ext(';'), Ext('H'), Ext('D')}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, ::testing::ValuesIn(kCases),
+                         testing_support::NameOfCase());
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
   KeyDecoder d;

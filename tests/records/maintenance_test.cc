@@ -10,6 +10,7 @@
 #include "platform/run_error.h"
 #include "records/players.h"
 #include "records/records.h"
+#include "tests/case_name.h"
 #include "tests/door/door_fixture.h"
 
 namespace records {
@@ -247,10 +248,12 @@ TEST_P(FirstRunTest, CreatesTheChampionsAndTheMonthsDecks) {
   EXPECT_EQ(r.DataMonth, c.first_of_month);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, FirstRunTest,
-                         ::testing::Values(FirstRunCase{1994, 12, 25, 31, "12-01-1994", "12-25-1994"},
-                                           FirstRunCase{1996, 2, 9, 29, "02-01-1996", "02-09-1996"},
-                                           FirstRunCase{1995, 4, 30, 30, "04-01-1995", "04-30-1995"}));
+INSTANTIATE_TEST_SUITE_P(
+    Dates, FirstRunTest,
+    ::testing::Values(FirstRunCase{1994, 12, 25, 31, "12-01-1994", "12-25-1994"},
+                      FirstRunCase{1996, 2, 9, 29, "02-01-1996", "02-09-1996"},
+                      FirstRunCase{1995, 4, 30, 30, "04-01-1995", "04-30-1995"}),
+    [](const auto& info) { return testing_support::CaseName(info.param.today); });
 
 TEST_F(MaintenanceTest, FirstRunClearsThePlayersOfAnEarlierGame) {
   Put(kPlayersName, PlayersFile({Player("ALICE", 40000)}));
@@ -323,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LostHandsCase{"thirty_two_days", true, OrderedDecks(32)},
                       LostHandsCase{"a_byte_too_many", true, OrderedDecks(31) + "x"},
                       LostHandsCase{"a_damaged_deck", true, DamagedDecks()}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::NameOfCase());
 
 TEST_F(MaintenanceTest, SoundHandsAreKept) {
   Put(kChampsName, OldMonth("12-01-1994", 25).Encode());
@@ -460,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{4, 2}}, "ALICE", 100000, "DAVE", 100000, "06-01-1994"},
         ChampionCase{"higher_than_all_time_takes_it", true, {{"CAROL", 10}, {"ALICE", 95001}},
                      {{4, 2}}, "ALICE", 100001, "ALICE", 100001, "12-01-1994"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::NameOfCase());
 
 // A board left idle closes the old month on its next session, whatever the
 // day number and even when the month number has come round again.
@@ -501,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"a_year_later_on_the_first", "12-01-1993", 1, 1994, 12, 1, 31, "12-01-1994"},
         IdleCase{"over_new_year", "12-01-1994", 1, 1995, 1, 1, 31, "01-01-1995"},
         IdleCase{"into_february", "12-01-1995", 30, 1996, 2, 28, 29, "02-28-1996"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::NameOfCase());
 
 // --- a month change cut short after its commit ---
 
@@ -617,7 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaterCase{"later_that_month", 1994, 12, 3, "ALICE", 25000, "12-01-1994", 31},
         // December, which lost its players to the crash, is closed in turn.
         LaterCase{"in_the_next_month", 1995, 1, 2, "No Champ", 0, "01-02-1995", 31}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::NameOfCase());
 
 // --- several nodes ---
 
@@ -835,7 +838,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "06-01-1994"},
         WinnerCase{"beats_all_time", {{"A", 100001}}, {}, "A", 100001, "A", 100001,
                    "12-01-1994"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::NameOfCase());
 
 // The month whose results the month change writes is the month of the old
 // record's date, whatever month the change happens in.
@@ -869,7 +872,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultsMonthCase{"september", "09-30-1994", {1994, 10, 1, 0, 0, 5, 0.0}, 9},
         ResultsMonthCase{"no_date", "", {1994, 12, 1, 9, 30, 0, 0.0}, 0},
         ResultsMonthCase{"no_month", "13-01-1994", {1994, 12, 1, 9, 30, 0, 0.0}, 0}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::NameOfCase());
 
 // On disk: the month change of the 5th of December after a November without
 // a call names October's results, and the daily step after it keeps that.

@@ -7,6 +7,7 @@
 #include "platform/fake_env.h"
 #include "platform/key_decoder.h"
 #include "platform/run_error.h"
+#include "tests/case_name.h"
 
 namespace setup {
 namespace {
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AltRAfterAltC", "abc", false, false, {kAltC, kAltR, kEnter}, "abc", 0, kU, 13},
         Case{"OtherControlEnds", "abc", false, false, {"\x01"}, "abc", 0, kU, 1},
         Case{"OtherExtendedEnds", "abc", false, false, {Ext(81)}, "abc", 0, kU, -81}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    testing_support::NameOfCase());
 
 TEST(EditFieldModeTest, BlockCursorOnEntryStartsInInsertModeAndIsRestored) {
   platform::FakeEnv env;
