@@ -13,8 +13,8 @@
 // Options:
 //   --fail-at N   the node dies (exit status 9, nothing cleaned up) at its
 //                 N-th file operation, before doing it; the operations
-//                 counted are Open, WriteAt, Append, Truncate, Sync, Rename
-//                 and Remove
+//                 counted are Open, WriteAt, Append, Truncate, Sync, Rename,
+//                 Remove and ReplaceFile
 //   --instant     waits take no time: the node's steady clock jumps over
 //                 them (counted all the same)
 //
@@ -140,6 +140,10 @@ class NodeEnv : public platform::PosixEnv {
   void Rename(const std::string& from, const std::string& to) override {
     ops_.Step("Rename", from);
     PosixEnv::Rename(from, to);
+  }
+  void ReplaceFile(const std::string& name, std::string_view bytes) override {
+    ops_.Step("ReplaceFile", name);
+    PosixEnv::ReplaceFile(name, bytes);
   }
 
   long ops() const { return ops_.count(); }
