@@ -446,7 +446,8 @@ std::string RandomTemporaryName(const std::string& name) {
 }
 
 void ReplaceFileOnDisk(const std::string& name, std::string_view bytes,
-                       const std::function<std::string(const std::string&)>& temporary_name) {
+                       const std::function<std::string(const std::string&)>& temporary_name,
+                       const std::function<void(const std::string&)>& before_rename) {
   CheckName(name);
   // What the new file takes over: a regular file's mode, owner and group. A
   // link at the name is replaced itself, never followed.
@@ -469,6 +470,7 @@ void ReplaceFileOnDisk(const std::string& name, std::string_view bytes,
   if (replaces) file.TakeOver(old);
   file.Write(bytes);
   if (fsync(fd) != 0 && errno != EINVAL) file.Fail(errno);
+  if (before_rename) before_rename(temporary);
   if (rename(temporary.c_str(), name.c_str()) != 0) file.Fail(errno);
   file.CheckInPlace();
   close(fd);

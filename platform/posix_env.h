@@ -45,8 +45,12 @@ class PosixEnv : public Env {
 // Env::ReplaceFile on disk, the temporary file's name drawn by
 // `temporary_name` from the name of the file replaced (and drawn again while
 // the name drawn is taken). PosixEnv draws RandomTemporaryName.
+// `before_rename`, when given, is run with the temporary file's name once
+// the file is written, before it is moved into place (a test stands for
+// whoever else can change the directory then).
 void ReplaceFileOnDisk(const std::string& name, std::string_view bytes,
-                       const std::function<std::string(const std::string&)>& temporary_name);
+                       const std::function<std::string(const std::string&)>& temporary_name,
+                       const std::function<void(const std::string&)>& before_rename = nullptr);
 
 // `name` followed by ".new-" and six letters and digits drawn at random.
 std::string RandomTemporaryName(const std::string& name);

@@ -124,7 +124,7 @@ def call_dropped_at_the_menu(build, work):
             data = None
         if data:
             seen += data
-            if b"to continue" in data:
+            if b"to continue" in seen:  # a key for every pause from the first on
                 child.stdin.write(b" ")
                 child.stdin.flush()
         time.sleep(0.05)
