@@ -185,29 +185,11 @@ void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int 
   file->Close();
 }
 
-void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes,
-                    const std::string& suffix) {
-  const std::string temporary = name + suffix;
-  try {
-    std::unique_ptr<platform::File> file = env.Open(temporary, OpenMode::kCreate, Sharing::kNoLocks);
-    file->WriteAt(0, bytes);
-    file->Sync();
-    file->Close();
-    env.Rename(temporary, name);
-  } catch (...) {
-    try {
-      if (env.Exists(temporary)) env.Remove(temporary);
-    } catch (...) {
-    }
-    throw;
-  }
-}
-
 void CreateDoorInfo(platform::Env& env, const std::string& door_info_path) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(kNodeRecordSize) * kNodeRecordCount);
   for (int node = 1; node <= kNodeRecordCount; ++node) bytes += DefaultNodeRecord(node).Encode();
-  WriteWholeFile(env, DoorInfoFileName(door_info_path), bytes);
+  env.ReplaceFile(DoorInfoFileName(door_info_path), bytes);
 }
 
 SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name) {
@@ -240,7 +222,7 @@ void WriteSetupConfig(platform::Env& env, const std::string& config_name,
     text += value;
     text += "\r\n";
   }
-  WriteWholeFile(env, config_name, text);
+  env.ReplaceFile(config_name, text);
 }
 
 std::string ProposeAnsiBulletin(std::string_view text_bulletin, std::string_view ansi_bulletin) {

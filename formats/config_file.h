@@ -92,15 +92,6 @@ NodeRecord ReadNodeRecord(platform::Env& env, const std::string& door_info_path,
 void WriteNodeRecord(platform::Env& env, const std::string& door_info_path, int node,
                      const NodeRecord& record);
 
-// Writes `bytes` as the whole of file `name`: under a temporary name first
-// (`name` + ".new"), put on the disk and then moved into place, so that the
-// old file stays whole until the new one is. A failure leaves no temporary
-// file behind and throws on.
-// `suffix` names the temporary file (one writer's own, where several may
-// write the same file at once).
-void WriteWholeFile(platform::Env& env, const std::string& name, std::string_view bytes,
-                    const std::string& suffix = ".new");
-
 // Creates `door_info_path` + DOORINFO.DAT anew with the 250 default records.
 void CreateDoorInfo(platform::Env& env, const std::string& door_info_path);
 

@@ -169,6 +169,16 @@ class Env {
   // Moves `from` to `to` in one step, replacing `to`: a reader finds the old
   // file or the new one, never a part of either.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Replaces the whole of file `name` with `bytes` in one step, creating it
+  // when missing. The bytes go first to a file of a new name of its own in
+  // the same directory, made there anew (never through whatever is found at
+  // a name: a link, another's file); they are put on the disk, the file is
+  // given the mode, group and, where the process may set it, owner of the
+  // regular file it replaces (a new file the mode a plain create gives), and
+  // moved over `name`. A reader finds the old file or the new one whole,
+  // never a part of either. A failure leaves the old file as it was, removes
+  // the temporary file, and throws.
+  virtual void ReplaceFile(const std::string& name, std::string_view bytes) = 0;
   // The name as it exists on disk: `name` itself when it exists, otherwise a
   // case-insensitive match of its last component in its directory, otherwise
   // `name` unchanged.

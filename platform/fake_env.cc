@@ -228,6 +228,16 @@ void FakeEnv::Rename(const std::string& from, const std::string& to) {
   files_[to] = std::move(data);
 }
 
+void FakeEnv::ReplaceFile(const std::string& name, std::string_view bytes) {
+  if (name.empty()) throw RunError(kBadFileName, "empty file name");
+  auto f = replace_failures_.find(name);
+  if (f != replace_failures_.end() && f->second > 0) {
+    --f->second;
+    throw RunError(kDiskFull, name + ": no space left on device");
+  }
+  files_[name] = std::string(bytes);
+}
+
 void FakeEnv::Remove(const std::string& name) {
   if (files_.erase(name) == 0) throw RunError(kFileNotFound, name + ": not found");
 }

@@ -81,6 +81,8 @@ class FakeEnv : public Env {
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
+  // The file's new bytes in one step; no temporary file is to be seen.
+  void ReplaceFile(const std::string& name, std::string_view bytes) override;
   std::string ResolveName(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
@@ -105,6 +107,11 @@ class FakeEnv : public Env {
   void SetVar(const std::string& name, const std::string& value) { vars_[name] = value; }
   // The next `count` opens of `name` fail with a sharing conflict (70).
   void InjectConflicts(const std::string& name, int count) { conflicts_[name] = count; }
+  // The next `count` replacements of `name` (ReplaceFile) fail as a full
+  // disk fails them (61), the old file left as it was.
+  void InjectReplaceFailures(const std::string& name, int count) {
+    replace_failures_[name] = count;
+  }
   // Opens that ask for a lock (any sharing but kNoLocks) are counted here.
   int locked_opens = 0;
 
@@ -135,6 +142,7 @@ class FakeEnv : public Env {
   std::map<std::string, std::string> vars_;
   std::set<std::string> directories_;
   std::map<std::string, int> conflicts_;
+  std::map<std::string, int> replace_failures_;
   std::shared_ptr<FakeLine> line_;
   FakeConsole console_;
 };

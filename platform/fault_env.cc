@@ -90,4 +90,8 @@ void FaultEnv::Rename(const std::string& from, const std::string& to) {
   if (Admit("Rename", from, true)) base_.Rename(from, to);
 }
 
+void FaultEnv::ReplaceFile(const std::string& name, std::string_view bytes) {
+  if (Admit("ReplaceFile", name, true)) base_.ReplaceFile(name, bytes);
+}
+
 }  // namespace platform

@@ -5,8 +5,12 @@
 //
 // The operations counted, 1, 2, 3 ... in the order they are asked for, are
 // those that open or change a file:
-//   Env::Open, Env::Rename, Env::Remove, and File::WriteAt, File::Append,
-//   File::Truncate and File::Sync on a file opened through this Env.
+//   Env::Open, Env::Rename, Env::Remove, Env::ReplaceFile, and
+//   File::WriteAt, File::Append, File::Truncate and File::Sync on a file
+//   opened through this Env.
+// A ReplaceFile is one operation: failing, it leaves the old file as it was
+// (the temporary file it would have written goes with the failure), and it
+// is never torn.
 // Reads (File::ReadAt, File::Length), File::Close and the questions about
 // names (Exists, FileLength, DirectoryExists, ResolveName) are passed on
 // uncounted and never fail. The count is the one records_worker's --fail-at
@@ -69,6 +73,7 @@ class FaultEnv : public Env {
   int64_t FileLength(const std::string& name) override { return base_.FileLength(name); }
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void ReplaceFile(const std::string& name, std::string_view bytes) override;
   std::string ResolveName(const std::string& name) override { return base_.ResolveName(name); }
 
   std::optional<std::string> GetVar(const std::string& name) override { return base_.GetVar(name); }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/monotonic_clock.h"
 #include "platform/posix_line.h"
@@ -55,6 +56,78 @@ void CheckName(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos)
     throw RunError(kBadFileName, "bad file name \"" + name + "\"");
 }
+
+// The move of a file reaches the disk too, so that after a power cut the
+// name holds the new file.
+void SyncDirectoryOf(const std::string& name) {
+  int dir = open(DirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Names drawn for one temporary file before its directory counts as full.
+constexpr int kTemporaryNameAttempts = 100;
+
+// The temporary file of a replacement, open on `fd` under `temporary`, on
+// its way to become `target`. A failure removes it and throws for `target`.
+struct TemporaryFile {
+  int fd;
+  const std::string& temporary;
+  const std::string& target;
+
+  [[noreturn]] void Fail(int err) {
+    // Only the file made here goes: the name may hold another's by now.
+    struct stat mine, there;
+    if (fstat(fd, &mine) == 0 && lstat(temporary.c_str(), &there) == 0 && SameFile(mine, there))
+      unlink(temporary.c_str());
+    close(fd);
+    ThrowFileError(err, target);
+  }
+
+  // The owner and group of the file replaced, as far as the process may
+  // give them (root any, others a group of their own), then its mode.
+  void TakeOver(const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) Fail(errno);
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0) {
+      if (errno != EPERM && errno != EINVAL) Fail(errno);
+      if (now.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
+          errno != EPERM && errno != EINVAL)
+        Fail(errno);
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (fchmod(fd, old.st_mode & 07777) != 0) Fail(errno);
+  }
+
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail(errno);
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  // The rename moved what the temporary name held. Had someone put a link
+  // or the like there in place of the file written, the board's file would
+  // now lead elsewhere: that goes again, and the replacement has failed.
+  void CheckInPlace() {
+    struct stat mine, there;
+    if (fstat(fd, &mine) != 0 || lstat(target.c_str(), &there) != 0 || SameFile(mine, there) ||
+        S_ISREG(there.st_mode))
+      return;  // this file, or a regular one another writer has put there since
+    unlink(target.c_str());
+    close(fd);
+    throw RunError(kPathFileAccess, target + ": its new copy was swapped for another file");
+  }
+};
 
 class PosixFile : public File {
  public:
@@ -356,13 +429,52 @@ void PosixEnv::Rename(const std::string& from, const std::string& to) {
   CheckName(from);
   CheckName(to);
   if (rename(from.c_str(), to.c_str()) != 0) ThrowFileError(errno, from);
-  // The move itself reaches the disk too, so that after a power cut the
-  // name holds the new file.
-  int dir = open(DirectoryOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
+  SyncDirectoryOf(to);
+}
+
+void PosixEnv::ReplaceFile(const std::string& name, std::string_view bytes) {
+  ReplaceFileOnDisk(name, bytes, RandomTemporaryName);
+}
+
+std::string RandomTemporaryName(const std::string& name) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device source;
+  std::string temporary = name + ".new-";
+  for (int i = 0; i < 6; ++i) temporary += kAlphabet[source() % (sizeof kAlphabet - 1)];
+  return temporary;
+}
+
+void ReplaceFileOnDisk(const std::string& name, std::string_view bytes,
+                       const std::function<std::string(const std::string&)>& temporary_name,
+                       const std::function<void(const std::string&)>& before_rename) {
+  CheckName(name);
+  // What the new file takes over: a regular file's mode, owner and group. A
+  // link at the name is replaced itself, never followed.
+  struct stat old;
+  const bool replaces = lstat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  // Made anew under a name nobody else has: never a file that is there
+  // already, never through a link. Readable by nobody the old file kept out.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 1; fd < 0; ++attempt) {
+    temporary = temporary_name(name);
+    CheckName(temporary);
+    fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+              replaces ? old.st_mode & 0777 : 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= kTemporaryNameAttempts))
+      ThrowFileError(errno, name);
   }
+  TemporaryFile file{fd, temporary, name};
+  if (replaces) file.TakeOver(old);
+  file.Write(bytes);
+  if (fsync(fd) != 0 && errno != EINVAL) file.Fail(errno);
+  if (before_rename) before_rename(temporary);
+  if (rename(temporary.c_str(), name.c_str()) != 0) file.Fail(errno);
+  file.CheckInPlace();
+  close(fd);
+  SyncDirectoryOf(name);
 }
 
 void PosixEnv::Remove(const std::string& name) {

@@ -3,6 +3,8 @@
 // line (platform/posix_line.h), the sysop's terminal, and other programs.
 #pragma once
 
+#include <functional>
+
 #include "platform/env.h"
 #include "platform/posix_console.h"
 
@@ -24,6 +26,7 @@ class PosixEnv : public Env {
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void ReplaceFile(const std::string& name, std::string_view bytes) override;
   std::string ResolveName(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
@@ -38,5 +41,18 @@ class PosixEnv : public Env {
   // its descriptor wake them again and again.
   Line* hung_line_ = nullptr;
 };
+
+// Env::ReplaceFile on disk, the temporary file's name drawn by
+// `temporary_name` from the name of the file replaced (and drawn again while
+// the name drawn is taken). PosixEnv draws RandomTemporaryName.
+// `before_rename`, when given, is run with the temporary file's name once
+// the file is written, before it is moved into place (a test stands for
+// whoever else can change the directory then).
+void ReplaceFileOnDisk(const std::string& name, std::string_view bytes,
+                       const std::function<std::string(const std::string&)>& temporary_name,
+                       const std::function<void(const std::string&)>& before_rename = nullptr);
+
+// `name` followed by ".new-" and six letters and digits drawn at random.
+std::string RandomTemporaryName(const std::string& name);
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 
 #include "door/calendar.h"
 #include "door/output.h"
-#include "formats/config_file.h"
 #include "formats/text.h"
 #include "records/champions.h"
 #include "records/players.h"
@@ -122,9 +121,9 @@ void WriteBulletins(door::Session& s, const Records& r) {
   const BulletinTexts texts = BulletinText(s, champs, players, r.Today);
   for (const auto& [path, text] :
        {std::pair{s.settings.AnsiBulletin, texts.ansi}, std::pair{s.settings.TextBulletin, texts.plain}}) {
-    // Each node builds its own copy aside: two sessions ending at once on
-    // two nodes never write into one file, and the last rename wins whole.
-    formats::WriteWholeFile(s.env, path, text, kBuildingSuffix + s.caller.NodeNumber);
+    // Each writer builds its own copy aside: two sessions ending at once on
+    // two nodes never write into one file, and the last to finish wins whole.
+    s.env.ReplaceFile(path, text);
   }
 }
 

@@ -52,18 +52,10 @@ void ShuffleMonth(door::Session& s, int days, const Draw& draw) {
     if (number.size() < 2) number = " " + number;
     door::ShowText(s, number, 16, 49, 14, -1);
   }
-  const std::string building = Building(HandsFile(s));
-  platform::WithShareRetries(s.RetryPolicy(), [&] {
-    // Kept to this node while it is written; then it replaces the old file
-    // in one step, so a reader finds the old month's decks or the new ones.
-    auto file = s.env.Open(building, OpenMode::kCreate,
-                           s.settings.MultiNode ? platform::Sharing::kExclusive
-                                                : platform::Sharing::kNoLocks);
-    file->WriteAt(0, bytes);
-    file->Sync();
-    file->Close();
-  });
-  s.env.Rename(building, HandsFile(s));
+  // Built aside under a name of its own, then it replaces the old file in
+  // one step: a reader finds the old month's decks or the new ones, and no
+  // other node ever meets the decks half built.
+  s.env.ReplaceFile(HandsFile(s), bytes);
   door::ShowText(s, "Finished...", 18, 35, 15, -1);
   Pause(s, 1.0, true);
 }

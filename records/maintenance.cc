@@ -16,11 +16,11 @@
 // How a month change survives a node that dies in the middle of it.
 //
 // Everything is decided from the old month's files, which are left alone
-// until the new month is committed: the results are built under a building
-// name and moved into place (a repeated run builds the same file again), and
-// then the new month's champions record, with ChangeUnderWay set, replaces
-// the old one in one rename. That rename is the point of no return: from it
-// on the month is closed, its champion named and the all-time title given,
+// until the new month is committed: the results replace the old ones whole
+// (Env::ReplaceFile; a repeated run builds the same file again), and then
+// the new month's champions record, with ChangeUnderWay set, replaces the
+// old one in one step. That replacement is the point of no return: from
+// it on the month is closed, its champion named and the all-time title given,
 // once. What is left (removing the old month's player records, shuffling the
 // new month's decks, clearing ChangeUnderWay) is done by whoever finds the
 // flag set: the same run, or the next session after a crash, under the
@@ -58,12 +58,6 @@ void Loaded(Records& r, const ChampRecord& c) {
   r.DataMonth = c.LastMonthDate;
 }
 
-// Writes `bytes` as `name` in one step: built aside, put on the disk, moved
-// into place.
-void WriteWhole(door::Session& s, const std::string& name, const std::string& bytes) {
-  formats::WriteWholeFile(s.env, name, bytes, kBuildingSuffix);
-}
-
 void RemoveIfThere(door::Session& s, const std::string& name) {
   if (s.env.Exists(name)) s.env.Remove(name);
 }
@@ -89,9 +83,10 @@ void ShowWorking(door::Session& s, const Records& r) {
   door::ShowMessage(s, r.MaintenanceMessage, true);
 }
 
-// Shuffles the current month's decks.
+// Shuffles the current month's decks. They replace whatever decks the file
+// held in one step, so that it never keeps records of an earlier month and a
+// reader finds the old decks or the new ones.
 void NewDecks(door::Session& s, const platform::LocalTime& now, const Draw& draw) {
-  RemoveIfThere(s, HandsFile(s));
   ShuffleMonth(s, DaysOf(now), draw);
 }
 
@@ -99,7 +94,7 @@ void FirstTimeSetUp(door::Session& s, Records& r, const platform::LocalTime& now
                     const Draw& draw) {
   RemoveIfThere(s, PlayersFile(s));
   const ChampRecord c = NewChampRecord(now);
-  WriteWhole(s, ChampionsFile(s), c.Encode());
+  s.env.ReplaceFile(ChampionsFile(s), c.Encode());
   ShowWorking(s, r);
   NewDecks(s, now, draw);
   Loaded(r, c);
@@ -139,9 +134,9 @@ ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime&
         player_bytes = players_file->ReadAll();
       }
       MonthEnd end = CloseMonth(DecodePlayers(player_bytes, PlayersFile(s)), old, now);
-      WriteWhole(s, ResultsFile(s), end.results);
+      s.env.ReplaceFile(ResultsFile(s), end.results);
       end.champs.ChangeUnderWay = true;
-      WriteWhole(s, ChampionsFile(s), end.champs.Encode());  // the point of no return
+      s.env.ReplaceFile(ChampionsFile(s), end.champs.Encode());  // the point of no return
     }
   }  // both files closed: the locks go
   if (unchanged) return *unchanged;

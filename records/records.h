@@ -60,9 +60,6 @@ std::string PlayersFile(const door::Session& s);    // .DAT
 std::string ChampionsFile(const door::Session& s);  // .CHP
 std::string ResultsFile(const door::Session& s);    // .RES
 std::string MarkerFile(const door::Session& s);     // .TMP
-// The name a file is built under before it is moved into place.
-inline constexpr char kBuildingSuffix[] = ".new";
-std::string Building(const std::string& name);
 
 // Sharing on a multi-node board (none at all on a single node): readers
 // share, writers keep the others out for the moment they write.

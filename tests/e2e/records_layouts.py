@@ -6,6 +6,7 @@ kept apart from the program's own code."""
 import atexit
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -213,6 +214,21 @@ def board(build, multi_node=True, hands_per_day=3):
     with open(os.path.join(work, "RIDGE-C.CFG"), "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
     return work
+
+
+# The name of the copy a whole file is written as before it is moved into
+# place: the file's name, ".new-" and six letters and digits.
+TEMPORARY_COPY = re.compile(r"\.new-[A-Za-z0-9]{6}$")
+
+
+def temporary_copies(work):
+    """The copies in `work` that a node killed before moving them into place
+    left behind: regular files that nothing reads."""
+    copies = sorted(n for n in os.listdir(work) if TEMPORARY_COPY.search(n))
+    for name in copies:
+        assert os.path.isfile(os.path.join(work, name)) and \
+            not os.path.islink(os.path.join(work, name)), name
+    return copies
 
 
 def write(work, name, data):

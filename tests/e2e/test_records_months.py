@@ -13,8 +13,9 @@ import tempfile
 import time
 
 from door_harness import demo_copy, door_sys, note_output, read_text, run
-from records_layouts import (HANDS_SIZE, board, champs, faked, hands_file, hands_sound,
-                             player, read, read_champs, result, worker, write)
+from records_layouts import (HANDS_SIZE, TEMPORARY_COPY, board, champs, faked, hands_file,
+                             hands_sound, player, read, read_champs, result, temporary_copies,
+                             worker, write)
 
 # --- a month to close ------------------------------------------------------
 #
@@ -70,12 +71,16 @@ def copy_of(work):
     return fresh
 
 
-def check_closed(work, old_hands, what, marker_may_stay=False):
+def check_closed(work, old_hands, what, marker_may_stay=False, copies_may_stay=False):
     """The files of a month change done once, whatever happened on the way.
     `marker_may_stay`: the change was complete but for the marker (its node
     died as it was about to remove it), so no node has had work to take it
-    for since; it must be one that nobody holds."""
+    for since; it must be one that nobody holds. `copies_may_stay`: a node
+    died with a file written whole but not yet moved into place; its copy
+    stays beside the file, and nothing reads it."""
     names = sorted(os.listdir(work))
+    if copies_may_stay:
+        names = [n for n in names if n not in temporary_copies(work)]
     if marker_may_stay and "RIDGE-C.TMP" in names:
         names.remove("RIDGE-C.TMP")
         assert_unheld(os.path.join(work, "RIDGE-C.TMP"))
@@ -100,7 +105,8 @@ def left_behind(work):
     """What a killed node left: the files there with their sizes, and the
     champions' month and change flag."""
     c = read_champs(os.path.join(work, "RIDGE-C.CHP"))
-    files = tuple((n, os.path.getsize(os.path.join(work, n))) for n in sorted(os.listdir(work)))
+    files = tuple((TEMPORARY_COPY.sub(".new-*", n), os.path.getsize(os.path.join(work, n)))
+                  for n in sorted(os.listdir(work)))
     return files, c["last_date"], c["change_under_way"]
 
 
@@ -112,13 +118,13 @@ def done_but_the_marker(work):
             and hands_sound(read(work, "RIDGE-C.HND"), 31))
 
 
-def completes(build, work, old_hands, what):
+def completes(build, work, old_hands, what, copies_may_stay):
     """The next node completes the change without waiting for the dead one."""
     marker_may_stay = done_but_the_marker(work)
     status, words = worker(build, work, "--instant", "maintenance", when=WHEN)
     assert status == 0 and words["outcome"] == "done", (what, words)
     assert words["sleeps"] == "0", (what, words)  # the dead node's marker held nobody up
-    check_closed(work, old_hands, what, marker_may_stay)
+    check_closed(work, old_hands, what, marker_may_stay, copies_may_stay)
     return marker_may_stay
 
 
@@ -144,6 +150,7 @@ def test_a_month_change_killed_at_any_step_is_completed_once(build):
             break
         assert status == 9 and words["outcome"] == "killed", (n, status, words)
         op = (words["op"], words["file"])
+        moving = op[0] == "Rename"  # killed with a copy written, before its move
         state = left_behind(work)
         if all(state != seen for _, _, seen in killed):
             # Files left as no kill before left them: the next node is killed
@@ -154,15 +161,16 @@ def test_a_month_change_killed_at_any_step_is_completed_once(build):
                                        "maintenance", when=WHEN)
                 if status == 0:
                     check_closed(again, old_hands, "killed at %d, then not" % n,
-                                 done_but_the_marker(work))
+                                 done_but_the_marker(work), moving)
                     break
                 assert status == 9, (n, m, status, words)
-                completes(build, again, old_hands, "killed at %d, then at %d" % (n, m))
+                completes(build, again, old_hands, "killed at %d, then at %d" % (n, m),
+                          moving or words["op"] == "Rename")
                 shutil.rmtree(again)
             else:
                 raise AssertionError("the run after a kill at %d never completed" % n)
         killed.append((n, op, state))
-        if completes(build, work, old_hands, "killed at %d (%s %s)" % ((n,) + op)):
+        if completes(build, work, old_hands, "killed at %d (%s %s)" % ((n,) + op), moving):
             marker_stayed = marker_stayed or work
         else:
             shutil.rmtree(work)
@@ -174,7 +182,7 @@ def test_a_month_change_killed_at_any_step_is_completed_once(build):
     assert ("02-01-2026", 0, True) in months, months
     assert (TODAY_TEXT, 1, True) in months, months
     ops = {op[0] for _, op, _ in killed}
-    assert ops == {"Open", "WriteAt", "Append", "Sync", "Rename", "Remove"}, ops
+    assert ops == {"Open", "WriteAt", "Append", "Sync", "ReplaceFile", "Rename", "Remove"}, ops
     # A marker left with the work done is taken over by the next call that
     # has work, the next day's, without a wait.
     if marker_stayed:

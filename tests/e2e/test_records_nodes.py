@@ -11,7 +11,8 @@ import time
 
 from door_harness import note_output, run
 from records_layouts import (MARKER_LINE, SCALE, board, hands_sound, read, read_champs,
-                             read_players, start_worker, worker, write, report)
+                             read_players, start_worker, temporary_copies, worker, write,
+                             report)
 
 WHEN = "2026-03-10 12:00:00"  # a Tuesday; the 10th of a 31-day month
 TODAY, TODAY_TEXT = 10, "03-10-2026"
@@ -253,9 +254,13 @@ def test_a_node_killed_at_any_step_of_a_first_visit_trips_nobody_up(build):
         left = sorted(f for f in os.listdir(work)
                       if f not in ("RIDGE-C.CFG", "RIDGE-C.SLB", "RIDGE-C.CHP", "RIDGE-C.HND",
                                    "RIDGE-C.DAT"))
-        # Only a node that died removing its marker, its work done, leaves it.
+        # Only a node that died removing its marker, its work done, leaves it;
+        # only one that died moving a copy into place leaves that copy.
         if (killed["op"], killed["file"]) == ("Remove", "RIDGE-C.TMP"):
             assert left in ([], ["RIDGE-C.TMP"]), (what, left)
+        elif killed["op"] == "Rename":
+            assert left == temporary_copies(work) and len(left) == 1, (what, left)
+            assert left[0].startswith(killed["file"] + ".new-"), (what, left)
         else:
             assert left == [], (what, left)
     else:

@@ -379,13 +379,13 @@ TEST(SetupConfig, FilesAreWrittenUnderATemporaryNameAndMovedIntoPlace) {
   CreateDoorInfo(env, "/bbs/");
   EXPECT_FALSE(env.Exists("/bbs/DOORINFO.DAT.new"));
   EXPECT_EQ(env.FileLength("/bbs/DOORINFO.DAT"), 11500);
-  // The temporary file cannot be made: the old files stay as they were.
-  env.InjectConflicts(std::string(kCfg) + ".new", 1);
-  EXPECT_EQ(RunErrorCode([&] { WriteSetupConfig(env, kCfg, ConfigLines{"x"}); }), 70);
+  // The new copy cannot be written: the old files stay as they were.
+  env.InjectReplaceFailures(kCfg, 1);
+  EXPECT_EQ(RunErrorCode([&] { WriteSetupConfig(env, kCfg, ConfigLines{"x"}); }), 61);
   EXPECT_EQ(env.FileText(kCfg).substr(0, 4), "\r\n\r\n");
   env.FileText("/bbs/DOORINFO.DAT") = "old";
-  env.InjectConflicts("/bbs/DOORINFO.DAT.new", 1);
-  EXPECT_EQ(RunErrorCode([&] { CreateDoorInfo(env, "/bbs/"); }), 70);
+  env.InjectReplaceFailures("/bbs/DOORINFO.DAT", 1);
+  EXPECT_EQ(RunErrorCode([&] { CreateDoorInfo(env, "/bbs/"); }), 61);
   EXPECT_EQ(env.FileText("/bbs/DOORINFO.DAT"), "old");
 }
 

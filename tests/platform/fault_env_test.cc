@@ -33,8 +33,8 @@ int Outcome(F&& f) {
   return 0;
 }
 
-// Six counted operations, one of each kind, with reads between them:
-// 1 Open, 2 WriteAt, 3 Append, 4 Sync, 5 Rename, 6 Remove.
+// Seven counted operations, one of each kind, with reads between them:
+// 1 Open, 2 WriteAt, 3 Append, 4 Sync, 5 Rename, 6 Remove, 7 ReplaceFile.
 struct Work {
   Env& env;
   void operator()(int step) {
@@ -53,6 +53,7 @@ struct Work {
         env.Rename("A", "B");
         break;
       case 6: env.Remove("B"); break;
+      case 7: env.ReplaceFile("C", "whole"); break;
     }
   }
   std::unique_ptr<File> file;
@@ -62,13 +63,14 @@ TEST(FaultEnvTest, CountsTheOperationsThatOpenOrChangeFilesAndNothingElse) {
   FakeEnv fake;
   FaultEnv env(fake);
   Work work{env, nullptr};
-  for (int step = 1; step <= 6; ++step) {
+  for (int step = 1; step <= 7; ++step) {
     work(step);
     EXPECT_EQ(env.operations(), step);
   }
   EXPECT_FALSE(env.struck());
   EXPECT_FALSE(fake.Exists("A"));
   EXPECT_FALSE(fake.Exists("B"));
+  EXPECT_EQ(fake.FileText("C"), "whole");
 }
 
 struct FaultCase {
@@ -82,7 +84,7 @@ class FaultKindTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultKindTest, StrikesTheChosenOperationAndWhatFollowsAsItsKindSays) {
   const FaultCase& c = GetParam();
-  for (int at = 1; at <= 6; ++at) {
+  for (int at = 1; at <= 7; ++at) {
     SCOPED_TRACE(at);
     FakeEnv fake;
     FaultEnv env(fake, FaultPlan{at, c.fault});
@@ -136,6 +138,22 @@ TEST(FaultEnvTest, FailedWritesWriteNothingUnlessTorn) {
   auto file = env.Open("A", OpenMode::kAppend, Sharing::kNoLocks);
   EXPECT_EQ(Outcome([&] { file->Append("defghi"); }), kDiskFull);
   EXPECT_EQ(fake.FileText("A"), "abcdef");
+}
+
+TEST(FaultEnvTest, AReplacementThatFailsLeavesTheOldFileWhole) {
+  for (const FaultPlan& plan :
+       {FaultPlan{1, Fault::kDiskFull, false}, FaultPlan{1, Fault::kDiskFull, true},
+        FaultPlan{1, Fault::kIoError}, FaultPlan{1, Fault::kConflict},
+        FaultPlan{1, Fault::kStop}}) {
+    SCOPED_TRACE(static_cast<int>(plan.fault) * 10 + plan.torn);
+    FakeEnv fake;
+    fake.FileText("A") = "old";
+    FaultEnv env(fake, plan);
+    EXPECT_NE(Outcome([&] { env.ReplaceFile("A", "new and longer"); }), 0);
+    EXPECT_EQ(env.struck_at(), "ReplaceFile A");
+    EXPECT_EQ(fake.FileNames(), std::vector<std::string>{"A"});
+    EXPECT_EQ(fake.FileText("A"), "old");
+  }
 }
 
 TEST(FaultEnvTest, NeverEndingConflictOutlastsTheTwentyFiveRetries) {
@@ -205,7 +223,7 @@ class PosixFaultTest : public ::testing::Test {
   PosixEnv posix_{-1, -1};
 };
 
-TEST_F(PosixFaultTest, TornAppendAndFailedRenameOnDisk) {
+TEST_F(PosixFaultTest, TornAppendFailedRenameAndFailedReplacementOnDisk) {
   FaultEnv env(posix_, FaultPlan{3, Fault::kDiskFull, true});
   {
     auto file = env.Open("A", OpenMode::kAppend, Sharing::kNoLocks);  // 1
@@ -218,6 +236,13 @@ TEST_F(PosixFaultTest, TornAppendAndFailedRenameOnDisk) {
   EXPECT_EQ(Outcome([&] { rename_fails.Rename("A", "B"); }), kDeviceIo);
   EXPECT_TRUE(std::filesystem::exists("A"));
   EXPECT_FALSE(std::filesystem::exists("B"));
+  // A replacement struck on disk leaves the old file and nothing beside it.
+  FaultEnv replace_fails(posix_, FaultPlan{1, Fault::kDiskFull, true});
+  EXPECT_EQ(Outcome([&] { replace_fails.ReplaceFile("A", "new"); }), kDiskFull);
+  EXPECT_EQ(ReadFile("A"), "abcdefg");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

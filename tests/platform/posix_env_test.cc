@@ -387,6 +387,13 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
     EXPECT_EQ(ErrorOf([&] { env->Rename("NEW.TMP", "OLD.TMP"); }), 53);
     env->Remove("OLD.TMP");
 
+    // A whole file replaced in one step, or made when missing.
+    env->ReplaceFile("WHOLE.DAT", "first, and longer");
+    env->ReplaceFile("WHOLE.DAT", "second");
+    EXPECT_EQ(env->Open("WHOLE.DAT", OpenMode::kRead, Sharing::kNoLocks)->ReadAll(), "second");
+    EXPECT_EQ(ErrorOf([&] { env->ReplaceFile("", "x"); }), kBadFileName);
+    env->Remove("WHOLE.DAT");
+
     EXPECT_EQ(env->ResolveName("DOORINFO.DAT"), "DoorInfo.Dat");
     EXPECT_EQ(env->ResolveName("Data/door.sys"), "Data/Door.Sys");
     EXPECT_EQ(env->ResolveName("DATA/DOOR.SYS"), "DATA/DOOR.SYS");  // only the last part

@@ -343,7 +343,6 @@ TEST_F(WriteBulletinsTest, WritesBothFromTheRecordsOnDisk) {
 TEST_F(WriteBulletinsTest, WrittenFilesReplaceTheOldOnes) {
   env.FileText("bulletins/RIDGE.TXT") = std::string(5000, '\x01');
   env.FileText("bulletins/RIDGE.ANS") = std::string(5000, '\x02');
-  env.FileText("bulletins/RIDGE.TXT.new1") = "left by a session on this node that died";
   WriteBulletins(s, r);
   const std::string plain = Bytes("bulletins/RIDGE.TXT");
   const std::string ansi = Bytes("bulletins/RIDGE.ANS");

@@ -153,7 +153,7 @@ TEST_F(HandsFileTest, ShuffleMonthWritesTheMonthAndShowsItsProgress) {
   ShuffleMonth(s, 31, Always(0.0));
   EXPECT_EQ(Hands(), ShuffledMonth(31, Always(0.0)));
   EXPECT_EQ(Hands().size(), 36146u);
-  EXPECT_FALSE(env.Exists(Building(HandsFile(s))));
+  EXPECT_FALSE(env.Exists(HandsFile(s) + ".new"));
 
   const std::string title = "Shuffling Hands For December";  // 28 characters
   EXPECT_EQ(Row(14).substr(25, 28), title);

@@ -13,8 +13,9 @@
 // Options:
 //   --fail-at N   the node dies (exit status 9, nothing cleaned up) at its
 //                 N-th file operation, before doing it; the operations
-//                 counted are Open, WriteAt, Append, Truncate, Sync, Rename
-//                 and Remove
+//                 counted are Open, WriteAt, Append, Truncate, Sync, Rename,
+//                 Remove and ReplaceFile, and within a ReplaceFile the move
+//                 of its copy into place (as a Rename of the file replaced)
 //   --instant     waits take no time: the node's steady clock jumps over
 //                 them (counted all the same)
 //
@@ -140,6 +141,13 @@ class NodeEnv : public platform::PosixEnv {
   void Rename(const std::string& from, const std::string& to) override {
     ops_.Step("Rename", from);
     PosixEnv::Rename(from, to);
+  }
+  // Two operations: the replacement asked for, and the move of its written
+  // copy into place (a node that dies there leaves the copy beside the file).
+  void ReplaceFile(const std::string& name, std::string_view bytes) override {
+    ops_.Step("ReplaceFile", name);
+    platform::ReplaceFileOnDisk(name, bytes, platform::RandomTemporaryName,
+                                [&](const std::string&) { ops_.Step("Rename", name); });
   }
 
   long ops() const { return ops_.count(); }

@@ -290,7 +290,7 @@ TEST_F(ConfigEditorTest, LongValueIsKeptWholeUnlessChanged) {
 
 TEST_F(ConfigEditorTest, AFailedWriteIsToldAndTheFormStays) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
-  env.InjectConflicts("RIDGE-C.CFG.new", 1);
+  env.InjectReplaceFailures("RIDGE-C.CFG", 1);
   Keys({"X", kEsc, "y"});  // the write fails
   Keys({kEsc, "y"});       // and is tried again from the same values
   EXPECT_TRUE(Run());
@@ -302,7 +302,7 @@ TEST_F(ConfigEditorTest, AFailedWriteIsToldAndTheFormStays) {
 
 TEST_F(ConfigEditorTest, AFailedWriteLeavesTheOldFileAndTheSysopInTheForm) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
-  env.InjectConflicts("RIDGE-C.CFG.new", 1);
+  env.InjectReplaceFailures("RIDGE-C.CFG", 1);
   Keys({"X", kEsc, "y"});
   EXPECT_FALSE(Run());  // out of keys back in the form
   EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(kOld));

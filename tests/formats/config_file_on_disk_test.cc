@@ -1,0 +1,75 @@
+// The configuration and the node table written on real files, in a
+// directory where someone else may have been before: what lies beside them
+// is never written through, and the files keep what the sysop gave them.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "formats/config_file.h"
+#include "platform/posix_env.h"
+#include "tests/temp_directory.h"
+
+namespace formats {
+namespace {
+
+class ConfigFileOnDiskTest : public ::testing::Test {
+ protected:
+  static void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static struct stat Lstat(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
+    return st;
+  }
+
+  testing_support::TempDirectory dir_{"ridge_config"};
+  platform::PosixEnv env_{-1, -1};
+};
+
+TEST_F(ConfigFileOnDiskTest, ALinkBesideTheFilesIsNeverWrittenThrough) {
+  WriteFile("sentinel", "not the board's");
+  WriteFile("RIDGE-C.CFG", "old\r\n");
+  for (const char* link : {"RIDGE-C.CFG.new", "DOORINFO.DAT.new"})
+    ASSERT_EQ(symlink("sentinel", link), 0) << link;
+  WriteSetupConfig(env_, "RIDGE-C.CFG", ConfigLines{"Ridge BBS"});
+  CreateDoorInfo(env_, "");
+  EXPECT_EQ(ReadFile("sentinel"), "not the board's");
+  for (const char* name : {"RIDGE-C.CFG", "DOORINFO.DAT"})
+    EXPECT_TRUE(S_ISREG(Lstat(name).st_mode)) << name;
+  EXPECT_EQ(ReadFile("RIDGE-C.CFG").substr(0, 11), "Ridge BBS\r\n");
+  EXPECT_EQ(std::filesystem::file_size("DOORINFO.DAT"), 11500u);
+}
+
+TEST_F(ConfigFileOnDiskTest, TheConfigurationKeepsItsModeGroupAndOwner) {
+  // The board's account and group (root may give them; another account
+  // keeps its own).
+  WriteFile("RIDGE-C.CFG", "old\r\n");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("RIDGE-C.CFG", 4321, 4322), 0);
+  }
+  ASSERT_EQ(chmod("RIDGE-C.CFG", 0640), 0);
+  const struct stat old = Lstat("RIDGE-C.CFG");
+  WriteSetupConfig(env_, "RIDGE-C.CFG", ConfigLines{"Ridge BBS"});
+  const struct stat now = Lstat("RIDGE-C.CFG");
+  EXPECT_EQ(ReadFile("RIDGE-C.CFG").substr(0, 11), "Ridge BBS\r\n");
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(now.st_uid, old.st_uid);
+  EXPECT_EQ(now.st_gid, old.st_gid);
+}
+
+}  // namespace
+}  // namespace formats
