@@ -35,7 +35,8 @@ int WaitKey(platform::Env& env, platform::TextScreen& screen) {
   for (;;) {
     std::string key = console.ReadKey();
     if (KeyCode(key) == kKeyCtrlC) {
-      // Left as "N" in the save question leaves: nothing more is written.
+      // The program ends as "N" in the save question ends it: the screen
+      // cleared and nothing more written.
       screen.SetAttr(7);
       screen.ClearWindow();
       throw platform::ProgramEnd{kInterruptedStatus};

@@ -169,7 +169,8 @@ void NodeTable::EditRecord() {
       const std::string shown = Pad(r.directory, 40);
       EditResult e = EditField(env_, screen_, shown, row_, kDirCol, false, false, kListAttr,
                                kEditAttr);
-      // A directory left as it was shown is kept as the file holds it.
+      // A directory left as the file holds it stays so (blanks and all); one
+      // typed or proposed is stored trimmed and with its trailing separator.
       if (e.text != shown || r.directory != stored.directory) {
         std::string dir = formats::Trim(e.text);
         if (!dir.empty() && dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;

@@ -100,8 +100,11 @@ def test_a_line_longer_than_the_screen_is_saved_whole(build):
 
 def test_esc_from_field_11_without_a_node_table_reaches_the_save_question(build):
     work = work_dir(build)
+    write_config(work, ["Old BBS", "Jo", "N", "LOG"] + [""] * 10)
+    with open(os.path.join(work, "RIDGE-C.CFG"), "rb") as f:
+        old = f.read()
     term = Terminal([os.path.join(build, "rc_setup")], cwd=work)
-    term.wait_for("BBS name:")
+    term.wait_for("Old BBS")
     term.send(DOWN * 10)
     term.wait_for("DOORINFO.DAT directory:")
     term.send("\r")
@@ -116,7 +119,9 @@ def test_esc_from_field_11_without_a_node_table_reaches_the_save_question(build)
     key(term, "n")
     status = term.wait_exit()
     assert status == 0, (status, term.text())
-    assert sorted(os.listdir(work)) == ["RIDGE-C.SLB"]
+    with open(os.path.join(work, "RIDGE-C.CFG"), "rb") as f:
+        assert f.read() == old
+    assert sorted(os.listdir(work)) == ["RIDGE-C.CFG", "RIDGE-C.SLB"]
 
 
 def test_ctrl_c_ends_rc_setup_with_nothing_written(build):
