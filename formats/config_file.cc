@@ -15,7 +15,6 @@ using platform::OpenMode;
 using platform::RunError;
 using platform::Sharing;
 
-constexpr size_t kSetupLineWidth = 80;
 constexpr size_t kCommentWidth = 50;
 constexpr size_t kPortWidth = 4;
 constexpr size_t kIrqWidth = 2;
@@ -198,7 +197,7 @@ SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name) 
   config.found = true;
   std::vector<std::string> lines = ReadLines(env, config_name, Sharing::kNoLocks, 0);
   for (size_t i = 0; i < config.lines.size() && i < lines.size(); ++i)
-    config.lines[i] = lines[i].substr(0, kSetupLineWidth);
+    config.lines[i] = lines[i];
 
   // The earlier layout kept the log flag on line 7.
   std::string old7 = Upper(Trim(config.lines[6]));

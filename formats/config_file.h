@@ -104,9 +104,9 @@ struct SetupConfig {
   bool found = false;  // false: the file did not exist, all lines empty
 };
 
-// Reads all 14 lines (at most 80 characters each, the rest of a longer line
-// ignored; missing lines empty; CR LF, LF or CR endings), rearranges a file
-// of the earlier layout and turns line 4 into "Y" or "N".
+// Reads all 14 lines (each whole, however long; missing lines empty; CR LF,
+// LF or CR endings), rearranges a file of the earlier layout and turns line 4
+// into "Y" or "N".
 SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name);
 
 // Trims every value, turns line 4 into "LOG" or "NOLOG" and writes the file anew.

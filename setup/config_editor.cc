@@ -166,6 +166,10 @@ int Editor::ActDoorInfo(int key) {
     run_node_table();
     return 0;
   }
+  // Without a node table the field is not left, but Esc, once the question
+  // or the notice is answered, goes on to the save question: there is
+  // always a way out.
+  const int next = key == kKeyEsc ? kKeyEsc : 0;
   SavedArea area(screen_, 13, 28, 17, 65);
   if (env_.DirectoryExists(dir)) {
     ShowMessage(env_, screen_, 66, false);
@@ -177,7 +181,7 @@ int Editor::ActDoorInfo(int key) {
       formats::CreateDoorInfo(env_, dir);
       area.Restore(screen_);
       run_node_table();
-      return 0;
+      return next;
     }
   } else {
     ShowMessage(env_, screen_, 74, false);
@@ -186,7 +190,7 @@ int Editor::ActDoorInfo(int key) {
   area.Restore(screen_);
   Value(kDoorInfoField).clear();
   ShowValue(kDoorInfoField);
-  return 0;
+  return next;
 }
 
 bool Editor::SaveQuestion() {

@@ -34,6 +34,13 @@ int WaitKey(platform::Env& env, platform::TextScreen& screen) {
   console.Paint(screen);
   for (;;) {
     std::string key = console.ReadKey();
+    if (KeyCode(key) == kKeyCtrlC) {
+      // The program ends as "N" in the save question ends it: the screen
+      // cleared and nothing more written.
+      screen.SetAttr(7);
+      screen.ClearWindow();
+      throw platform::ProgramEnd{kInterruptedStatus};
+    }
     if (!key.empty()) return KeyCode(key);
     if (console.TerminalLost() || !console.HasTerminal()) throw platform::ProgramEnd{1};
     env.WaitForInput(0.5, nullptr);

@@ -27,12 +27,19 @@ inline constexpr int kKeyIns = -82;
 inline constexpr int kKeyDel = -83;
 inline constexpr int kKeyAltC = -46;
 inline constexpr int kKeyAltR = -19;
+inline constexpr int kKeyCtrlC = 3;
+
+// The exit status of a program the sysop ends with Ctrl-C, as the shell
+// gives one that an interrupt ends.
+inline constexpr int kInterruptedStatus = 130;
 
 // The code of a key as the console gives it ("c" or "\0" + scan code).
 int KeyCode(const std::string& key);
 
 // Waits for the next key of the console, painting `screen` first; returns
-// its code. A console whose terminal has gone ends the program.
+// its code. A console whose terminal has gone ends the program; so does
+// Ctrl-C, wherever a key is waited for, with the screen cleared and the
+// status kInterruptedStatus (the sysop's way out of any question).
 int WaitKey(platform::Env& env, platform::TextScreen& screen);
 
 struct EditResult {

@@ -37,31 +37,38 @@ class NodeTable {
       : env_(env), screen_(screen), bbs_type_(formats::Trim(bbs_type)) {
     file_ = env.Open(env.ResolveName(file), platform::OpenMode::kUpdate,
                      platform::Sharing::kNoLocks);
-    Complete();
   }
 
   void Run();
 
  private:
+  // A record the file does not hold reads as its default; one it cuts short
+  // as far as it goes, filled with blanks.
   formats::NodeRecord Read(int node) {
     std::string bytes = file_->ReadAt(static_cast<int64_t>(node - 1) * formats::kNodeRecordSize,
                                       formats::kNodeRecordSize);
+    if (bytes.empty()) return formats::DefaultNodeRecord(node);
     bytes.resize(formats::kNodeRecordSize, ' ');
     return {bytes.substr(0, 4), bytes.substr(4, 2), bytes.substr(6, 40)};
   }
+  // A file shorter than the table is completed first, with the records as
+  // they were shown.
   void Write(int node, const formats::NodeRecord& r) {
+    Complete();
     file_->WriteAt(static_cast<int64_t>(node - 1) * formats::kNodeRecordSize, r.Encode());
   }
-  // The records the file lacks are added with their defaults.
   void Complete() {
-    const int64_t whole = file_->Length() / formats::kNodeRecordSize;
-    std::string bytes;
-    for (int64_t node = whole + 1; node <= formats::kNodeRecordCount; ++node)
+    const int64_t length = file_->Length();
+    const int64_t begun = (length + formats::kNodeRecordSize - 1) / formats::kNodeRecordSize;
+    if (begun >= formats::kNodeRecordCount) return;
+    std::string bytes(static_cast<size_t>(begun * formats::kNodeRecordSize - length), ' ');
+    for (int64_t node = begun + 1; node <= formats::kNodeRecordCount; ++node)
       bytes += formats::DefaultNodeRecord(static_cast<int>(node)).Encode();
-    if (!bytes.empty()) file_->WriteAt(whole * formats::kNodeRecordSize, bytes);
+    file_->WriteAt(length, bytes);
   }
-  void Draw(int node, int row, uint8_t attr) {
-    const std::string line = ListLine(node, Read(node));
+  void Draw(int node, int row, uint8_t attr) { DrawLine(node, Read(node), row, attr); }
+  void DrawLine(int node, const formats::NodeRecord& r, int row, uint8_t attr) {
+    const std::string line = ListLine(node, r);
     for (int k = 0; k < kListWidth; ++k)
       screen_.Set(row, kListCol + k, platform::Cell{static_cast<uint8_t>(line[k]), attr});
   }
@@ -135,7 +142,8 @@ void NodeTable::Run() {
 
 void NodeTable::EditRecord() {
   Draw(current_, row_, kListAttr);
-  formats::NodeRecord r = Read(current_);
+  const formats::NodeRecord stored = Read(current_);
+  formats::NodeRecord r = stored;
   int value = 1;
   for (;;) {
     ClearHelpBox(screen_);
@@ -158,22 +166,27 @@ void NodeTable::EditRecord() {
         if (bbs_type_ == "Wildcat") r.directory = "/wc30/wcwork/node" + node + "/";
         if (bbs_type_ == "PCBoard") r.directory = "/pcb/node" + node + "/";
       }
-      EditResult e = EditField(env_, screen_, Pad(r.directory, 40), row_, kDirCol, false, false,
-                               kListAttr, kEditAttr);
-      std::string dir = formats::Trim(e.text);
-      if (!dir.empty() && dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;
-      r.directory = Pad(dir, 40);
+      const std::string shown = Pad(r.directory, 40);
+      EditResult e = EditField(env_, screen_, shown, row_, kDirCol, false, false, kListAttr,
+                               kEditAttr);
+      // A directory left as the file holds it stays so (blanks and all); one
+      // typed or proposed is stored trimmed and with its trailing separator.
+      if (e.text != shown || r.directory != stored.directory) {
+        std::string dir = formats::Trim(e.text);
+        if (!dir.empty() && dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;
+        r.directory = Pad(dir, 40);
+      }
       key = e.exit_key;
     }
-    Write(current_, r);
-    Draw(current_, row_, kListAttr);
+    DrawLine(current_, r, row_, kListAttr);
     if (key == kKeyEnter || key == kKeyRight) {
       value = value % 3 + 1;
     } else if (key == kKeyEsc || key == kKeyUp || key == kKeyDown) {
       break;
     }
   }
-  Write(current_, r);
+  // Only a record the sysop changed is written.
+  if (r.Encode() != stored.Encode()) Write(current_, r);
   Draw(current_, row_, kCurrentAttr);
   ClearHelpBox(screen_);
   ShowMessage(env_, screen_, 69, false);

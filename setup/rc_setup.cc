@@ -7,6 +7,10 @@
 namespace setup {
 
 int RunSetup(platform::Env& env, platform::TextScreen& screen) {
+  if (!env.console().HasTerminal()) {
+    env.WriteError(kNoTerminalNotice);
+    return 1;
+  }
   if (env.console().SmallerThanScreen()) {
     env.WriteError(kTooSmallNotice);
     return 1;

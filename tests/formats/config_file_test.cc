@@ -299,15 +299,15 @@ TEST(SetupConfig, AMissingFileStartsEmpty) {
   for (const auto& line : c.lines) EXPECT_EQ(line, "");
 }
 
-TEST(SetupConfig, ReadsFourteenLinesOfAtMostEightyCharacters) {
+TEST(SetupConfig, ReadsFourteenLinesLongOnesWhole) {
   FakeEnv env;
-  std::string long_line(100, 'x');
+  std::string long_line = std::string(80, 'x') + "-and-on" + std::string(300, 'y');
   env.FileText(kCfg) = "Ridge BBS\nJo\nY\nlog\n" + long_line + "\r\nDOOR.SYS";  // 6 lines
   SetupConfig c = ReadSetupConfig(env, kCfg);
   EXPECT_TRUE(c.found);
   EXPECT_EQ(c.lines[0], "Ridge BBS");
   EXPECT_EQ(c.lines[3], "Y");
-  EXPECT_EQ(c.lines[4], long_line.substr(0, 80));
+  EXPECT_EQ(c.lines[4], long_line);
   EXPECT_EQ(c.lines[5], "DOOR.SYS");
   for (int i = 6; i < 14; ++i) EXPECT_EQ(c.lines[i], "") << i;
 }

@@ -8,6 +8,7 @@
 #include "formats/message_file.h"
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
+#include "setup/edit_field.h"
 #include "setup/rc_setup.h"
 #include "tests/setup/script_env.h"
 
@@ -49,16 +50,19 @@ class ConfigEditorTest : public ::testing::Test {
   void Type(const std::string& text) {
     for (char c : text) env.fake_console().Press(std::string(1, c));
   }
-  // Runs the editor to its end; false when it ran out of keys first.
+  // Runs the editor to its end; false when it ran out of keys first (or was
+  // ended otherwise: end_status says how).
   bool Run() {
     bool ended = true;
+    end_status = -1;
     try {
       EditConfiguration(env, screen, [this](const std::string& file, const std::string& type) {
         node_table_runs.push_back(file + "|" + type);
         EXPECT_FALSE(screen.cursor_visible());
       });
-    } catch (const platform::ProgramEnd&) {
+    } catch (const platform::ProgramEnd& end) {
       ended = false;
+      end_status = end.exit_status;
     }
     EXPECT_TRUE(env.fake_console().keys.empty());
     return ended;
@@ -72,6 +76,7 @@ class ConfigEditorTest : public ::testing::Test {
   ScriptEnv env;
   platform::TextScreen screen;
   std::vector<std::string> node_table_runs;
+  int end_status = -1;
   const std::vector<std::string> kOld = {"Ridge BBS", "Jo", "N", "LOG", "GAP", "DOOR.SYS",
                                          "/bbs/r.txt", "/bbs/r.ans", "Hi", "", "", "3", "1",
                                          "20"};
@@ -261,13 +266,101 @@ TEST_F(ConfigEditorTest, InvalidDirectoryIsToldAndEmptied) {
   Type("/no/such/dir/");
   Keys({kEnter, "z"});  // entry 74, any key: the value is emptied
   Keys({kEnter, "n"});  // the working directory has no DOORINFO.DAT: not created
-  Keys({kEsc, "y"});    // Esc does not leave either: created, the node table runs
-  Keys({kEsc, "y"});    // now Esc goes to the save question
+  Keys({kEsc, "y"});    // Esc asks too: created, the node table runs
+  Keys({"y"});          // and Esc goes on to the save question
   EXPECT_TRUE(Run());
   EXPECT_EQ(node_table_runs, std::vector<std::string>{"DOORINFO.DAT|GAP"});
   EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[10], "");
   EXPECT_FALSE(env.Exists("/no/such/dir/DOORINFO.DAT"));
   EXPECT_EQ(env.FileLength("DOORINFO.DAT"), 11500);
+}
+
+// Without a node table field 11 is left neither by Enter nor by Up or Down,
+// but Esc always reaches the save question once the question of the node
+// table (or the notice of a directory that does not exist) is answered.
+TEST_F(ConfigEditorTest, EscFromFieldElevenWithoutANodeTableReachesTheSaveQuestion) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> keys;
+    std::string saved;  // line 11 as saved
+    bool created;  // DOORINFO.DAT made in the working directory
+  } cases[] = {
+      {"NThenEsc", "", {kEnter, "n", kEsc, "n", "y"}, "", false},
+      {"EscAtOnce", "", {kEsc, "n", "y"}, "", false},
+      {"EscQuestionIgnoresOtherKeys", "", {kEsc, "x", kEsc, "N", "y"}, "", false},
+      {"EscThenYes", "", {kEsc, "y", "y"}, "", true},
+      {"NoSuchDirectory", "/no/such/dir", {kEsc, "z", "y"}, "", false},
+      {"SaveQuestionEscBackToFieldEleven", "", {kEsc, "n", kEsc, kDown, "n", kEsc, "n", "y"},
+       "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string lib = env.FileText("RIDGE-C.SLB");
+    env.~ScriptEnv();
+    new (&env) ScriptEnv();
+    env.FileText("RIDGE-C.SLB") = lib;
+    node_table_runs.clear();
+    std::vector<std::string> old = kOld;
+    old[0] = "Old BBS";
+    env.FileText("RIDGE-C.CFG") = Cfg(old);
+    Down(10);
+    Type(c.typed);
+    Keys(c.keys);
+    EXPECT_TRUE(Run());
+    formats::ConfigLines lines = formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines;
+    EXPECT_EQ(lines[10], c.saved);
+    EXPECT_EQ(lines[0], "Old BBS");
+    EXPECT_EQ(env.Exists("DOORINFO.DAT"), c.created);
+    EXPECT_EQ(node_table_runs.size(), c.created ? 1u : 0u);
+  }
+}
+
+// Ctrl-C, wherever the program waits for a key, ends it at once as an
+// interrupted program ends: with nothing written and the screen cleared.
+TEST_F(ConfigEditorTest, CtrlCEndsTheProgramWithNothingWritten) {
+  const std::string kCtrlC = "\x03";
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"InAChangedField", {"X", kCtrlC}},
+      {"InFieldEleven", {kUp, kUp, kUp, kUp, "/", kCtrlC}},
+      {"InTheNodeTableQuestion", {kUp, kUp, kUp, kUp, kEnter, kCtrlC}},
+      {"InTheSaveQuestion", {"X", kEsc, kCtrlC}},
+      {"InTheDorinfoNote", {kDown, kDown, kDown, kDown, kDown, "4", kEnter, kCtrlC}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string lib = env.FileText("RIDGE-C.SLB");
+    env.~ScriptEnv();
+    new (&env) ScriptEnv();
+    env.FileText("RIDGE-C.SLB") = lib;
+    env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+    Keys(c.keys);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(end_status, kInterruptedStatus);  // not 1, as for a console out of keys
+    EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(kOld));
+    EXPECT_EQ(env.FileNames(), (std::vector<std::string>{"RIDGE-C.CFG", "RIDGE-C.SLB"}));
+    EXPECT_EQ(screen.RowText(2), std::string(80, ' '));
+    EXPECT_EQ(screen.At(2, 1).attr, 7);
+  }
+}
+
+// A line longer than its field, also one longer than the screen, is kept
+// byte for byte when another field is changed and the file saved.
+TEST_F(ConfigEditorTest, ALineLongerThanTheScreenIsKeptWhole) {
+  std::vector<std::string> old = kOld;
+  old[4] = "Board " + std::string(200, 'b') + " end";
+  old[8] = std::string(81, 'c') + "|" + std::string(120, 'd');
+  old[6] = "/srv/" + std::string(100, 't') + "/r.txt";
+  env.FileText("RIDGE-C.CFG") = Cfg(old);
+  Keys({"X"});  // field 1 changed
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  std::vector<std::string> expected = old;
+  expected[0] = "Xidge BBS";
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(expected));
 }
 
 TEST_F(ConfigEditorTest, LongValueIsKeptWholeUnlessChanged) {
@@ -321,6 +414,16 @@ TEST(RunSetupTest, ATerminalSmallerThanTheScreenIsToldAndNothingIsTouched) {
   EXPECT_EQ(env.errors[0], kTooSmallNotice);
   EXPECT_FALSE(env.Exists("RIDGE-C.CFG"));
   EXPECT_EQ(env.fake_console().keys.size(), 2u);
+}
+
+TEST(RunSetupTest, WithoutATerminalItSaysSoAndTouchesNothing) {
+  platform::FakeEnv env;
+  platform::TextScreen screen;
+  env.fake_console().has_terminal = false;
+  EXPECT_EQ(RunSetup(env, screen), 1);
+  EXPECT_EQ(env.errors, std::vector<std::string>{kNoTerminalNotice});
+  EXPECT_TRUE(env.FileNames().empty());
+  EXPECT_EQ(env.slept, 0.0);  // no notice waited for on a screen nobody sees
 }
 
 TEST(DoorInfoDirectoryTest, Cases) {

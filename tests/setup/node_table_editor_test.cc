@@ -149,14 +149,73 @@ TEST_F(NodeTableTest, DirectoryProposalAndTrailingSeparator) {
   }
 }
 
-TEST_F(NodeTableTest, AShortFileIsCompletedWithDefaultsFirst) {
-  env.FileText("/bbs/DOORINFO.DAT").resize(46 * 3 + 10);
-  Keys({kEsc});
+// A record the sysop leaves as it was is not written, whatever the keys that
+// went through it.
+TEST_F(NodeTableTest, LookingAndSteppingThroughANodeWritesNothing) {
+  std::string& data = env.FileText("/bbs/DOORINFO.DAT");
+  data.replace(46, 46, formats::NodeRecord{"ab12", "3", "/bbs/node2"}.Encode());
+  const std::string before = data;
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"LookAndLeave", {kDown, kEnd, kHome, kEsc}},
+      {"EnterThroughAll", {kDown, kEnter, kEnter, kEnter, kEnter, kEsc, kEsc}},
+      {"RightToTheNext", {kDown, kIns, kEnd, kRight, kUp, kEsc}},
+      {"EscOnThePort", {kDown, kEnter, kEsc, kEsc}},
+      {"TypedBackAsItWas", {kDown, kEnter, kEnter, "3", kEsc, kEsc}},
+      {"ProposalRemovedAgain", {kDown, kDown, kEnter, kEnter, kEnter, Ext(46), kDown, kEsc}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen = platform::TextScreen();
+    Keys(c.keys);
+    env.changes.clear();
+    EXPECT_TRUE(Run("PCBoard"));
+    EXPECT_EQ(env.changes["/bbs/DOORINFO.DAT"], 0);
+    EXPECT_TRUE(env.FileText("/bbs/DOORINFO.DAT") == before);
+  }
+  // The list shows the record as the file holds it.
+  screen = platform::TextScreen();
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(screen.RowText(7).substr(9, 62),
+            "  002 \xb3 ab12 \xb3  3  \xb3 /bbs/node2" + std::string(30, ' ') + " ");
+}
+
+// A file shorter than the table (one not made by rc_setup, or cut short) is
+// shown with the default records where it ends, and stays as it is until a
+// record is changed; only then is it completed, the record it cuts short
+// kept as far as it goes.
+TEST_F(NodeTableTest, AShortFileIsCompletedOnlyWhenARecordIsChanged) {
+  std::string& data = env.FileText("/bbs/DOORINFO.DAT");
+  data.replace(46, 46, formats::NodeRecord{"0001", "0", "/bbs/node2/"}.Encode());
+  data.resize(46 * 2 + 14);  // node 3 cut short after its port, IRQ and 8 bytes
+  data.replace(92 + 6, 8, "/srv/n3/");
+  const std::string short_file = data;
+
+  EXPECT_FALSE(Run());  // the list, left open
+  EXPECT_EQ(screen.RowText(8).substr(9, 62),
+            "  003 \xb3 03E8 \xb3  4  \xb3 /srv/n3/" + std::string(32, ' ') + " ");
+  EXPECT_EQ(screen.RowText(9).substr(9, 62),
+            "  004 \xb3 02E8 \xb3  3  \xb3 " + std::string(40, ' ') + " ");
+  EXPECT_EQ(env.FileText("/bbs/DOORINFO.DAT"), short_file);
+
+  Keys({kDown, kDown, kEnter, kEnter, kEnter, kEsc});  // node 3 stepped through
+  Keys({kDown, kEnter, kEsc, kEsc});                     // node 4 too
   EXPECT_TRUE(Run());
-  const std::string& data = env.FileText("/bbs/DOORINFO.DAT");
-  ASSERT_EQ(data.size(), 11500u);
-  EXPECT_EQ(data.substr(46 * 3, 6), "02E83 ");
-  EXPECT_EQ(data.substr(46 * 249, 6), "00000 ");
+  EXPECT_EQ(env.FileText("/bbs/DOORINFO.DAT"), short_file);
+
+  Keys({kEnd, kEnter});
+  Type("02f8");
+  Keys({kEsc, kEsc});
+  EXPECT_TRUE(Run());
+  const std::string& done = env.FileText("/bbs/DOORINFO.DAT");
+  ASSERT_EQ(done.size(), 11500u);
+  EXPECT_EQ(done.substr(0, 92), short_file.substr(0, 92));
+  EXPECT_EQ(done.substr(92, 46), (formats::NodeRecord{"03E8", "4 ", "/srv/n3/"}.Encode()));
+  EXPECT_EQ(done.substr(46 * 3, 6), "02E83 ");
+  EXPECT_EQ(done.substr(46 * 248, 6), "00000 ");
+  EXPECT_EQ(done.substr(46 * 249, 6), "02F80 ");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/fake_env.h"
@@ -29,8 +31,42 @@ class ScriptConsole : public platform::Console {
   bool waiting = false;
 };
 
+// A file of the fake that counts the changes asked of it.
+class CountedFile : public platform::File {
+ public:
+  CountedFile(std::unique_ptr<platform::File> inner, int& changes)
+      : inner_(std::move(inner)), changes_(changes) {}
+  int64_t Length() override { return inner_->Length(); }
+  std::string ReadAt(int64_t offset, size_t count) override {
+    return inner_->ReadAt(offset, count);
+  }
+  void WriteAt(int64_t offset, std::string_view bytes) override {
+    ++changes_;
+    inner_->WriteAt(offset, bytes);
+  }
+  void Append(std::string_view bytes) override {
+    ++changes_;
+    inner_->Append(bytes);
+  }
+  void Truncate(int64_t length) override {
+    ++changes_;
+    inner_->Truncate(length);
+  }
+  void Close() override { inner_->Close(); }
+
+ private:
+  std::unique_ptr<platform::File> inner_;
+  int& changes_;
+};
+
 class ScriptEnv : public platform::FakeEnv {
  public:
+  std::unique_ptr<platform::File> Open(const std::string& name, platform::OpenMode mode,
+                                       platform::Sharing sharing) override {
+    return std::make_unique<CountedFile>(FakeEnv::Open(name, mode, sharing), changes[name]);
+  }
+  // The writes asked of each file, by name, opened however.
+  std::map<std::string, int> changes;
   platform::Console& console() override { return script; }
   ScriptConsole& fake_console() { return script; }
   bool WaitForInput(double, platform::Line*) override {
