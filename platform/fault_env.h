@@ -7,9 +7,10 @@
 // those that open or change a file:
 //   Env::Open, Env::Rename, Env::Remove, and File::WriteAt, File::Append,
 //   File::Truncate and File::Sync on a file opened through this Env.
-// Reads (File::ReadAt, File::Length), File::Close and the questions about
-// names (Exists, FileLength, DirectoryExists, ResolveName) are passed on
-// uncounted and never fail. The count is the one records_worker's --fail-at
+// Reads (File::ReadAt, File::Length), the locks on a file's bytes
+// (File::TryLockRange, File::UnlockRange), File::Close and the questions
+// about names (Exists, FileLength, DirectoryExists, ResolveName) are passed
+// on uncounted and never fail. The count is the one records_worker's --fail-at
 // uses, so a number means the same operation in both.
 //
 // The faults, at operation `at`:
