@@ -89,7 +89,7 @@ Month MakeMonth(int count, const platform::LocalTime& last_month) {
   m.champs = records::NewChampRecord(last_month);
   for (int d = 1; d <= 28; ++d) {
     const int champion = 1 + static_cast<int>(rng() % static_cast<unsigned>(count));
-    m.champs.DayChampRec[d] = static_cast<int16_t>(std::min(champion, 32767));
+    m.champs.DayChampRec[d] = static_cast<uint16_t>(std::min(champion, records::kMaxPlayerRecords));
     m.champs.DayChampName[d] = records::Padded("SOMEONE", records::kNameSize);
     m.champs.DayChampScore[d] = records::PointsAmount(19999);
   }

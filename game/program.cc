@@ -12,6 +12,7 @@
 #include "game/menus.h"
 #include "records/calendar_view.h"
 #include "records/maintenance.h"
+#include "records/names_in_play.h"
 #include "records/players.h"
 
 namespace game {
@@ -48,9 +49,23 @@ door::DoorProgram RidgecardProgram() {
       // A session turned away by maintenance never played: nothing to record.
       {kMaintenanceWait, "Maintenance Wait Abandoned", false},
       {kMonthClosed, "Month Closed By Another Node", false},
+      {kNameInPlay, "Name In Play On Another Node", false},
+      {kPlayerFileFull, "Player File Full", false},
   };
   return p;
 }
+
+namespace {
+
+// Shows the caller why he goes back to the board, for five seconds (a key
+// ends them early), and ends the session.
+[[noreturn]] void TurnAway(door::Session& s, int message, door::ExitReason reason) {
+  door::ShowMessage(s, message, true);
+  door::TimeDelay(s, 5.0, true);
+  door::EndSession(reason);
+}
+
+}  // namespace
 
 int DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
   const DayChoice choice = ChoosableDays(r.Player, r.Today, records::DaysOfSession(r));
@@ -58,15 +73,16 @@ int DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
     if (choice.missed > 0) return 1;
     if (choice.ahead > 0 && r.Today >= game.settings.PlayAheadDay) return 2;
   }
-  door::ShowMessage(s, kAlreadyPlayedMessage, true);
-  door::TimeDelay(s, 5.0, true);
-  door::EndSession(kAlreadyPlayed);
+  TurnAway(s, kAlreadyPlayedMessage, kAlreadyPlayed);
 }
 
 void RunGame(door::Session& s, Game& game, records::Records& r) {
   door::StartUp(s);
   s.clock.SessionPhase = 2;
   s.clock.ShowTimeLeft = false;
+  // One name plays on one node at a time: the name is held before any
+  // record is touched, to the end of the program.
+  if (!records::HoldName(s, r)) TurnAway(s, kNameInPlayMessage, kNameInPlay);
 
   {
     door::Proc proc(s, "ReadGameSettings");
@@ -91,6 +107,11 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
     records::RecordVisit(s, r);
   } catch (const records::MonthClosed&) {
     records::EndForClosedMonth(s);
+  } catch (const records::PlayerFileFull&) {
+    s.env.WriteError(records::PlayersFile(s) + ": the month's player file is full (" +
+                     std::to_string(records::kMaxPlayerRecords) +
+                     " players): a new player was turned away");
+    TurnAway(s, kPlayerFileFullMessage, kPlayerFileFull);
   }
   if (!r.CanPlayToday) game.ExtraDayMode = DailyLimit(s, game, r);
   PlayBoard(s, game, r);

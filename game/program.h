@@ -15,11 +15,16 @@ inline constexpr door::ExitReason kQuitBeforePlaying{3};
 inline constexpr door::ExitReason kNormalExit{4};
 inline constexpr door::ExitReason kMaintenanceWait = records::kMaintenanceWait;
 inline constexpr door::ExitReason kMonthClosed = records::kMonthClosed;
+inline constexpr door::ExitReason kNameInPlay = records::kNameInPlay;
+inline constexpr door::ExitReason kPlayerFileFull = records::kPlayerFileFull;
 
 // The library entry shown while maintenance works.
 inline constexpr int kMaintenanceMessage = 34;
-// The library entry that turns away a caller whose hands are used up.
+// The library entries that turn a caller away: his hands are used up, his
+// name is in play on another node, the month's player file is full.
 inline constexpr int kAlreadyPlayedMessage = 44;
+inline constexpr int kNameInPlayMessage = 81;
+inline constexpr int kPlayerFileFullMessage = 82;
 // The help: four pages of the library from this entry.
 inline constexpr int kHelpFirstPage = 77;
 inline constexpr int kHelpPages = 4;

@@ -70,6 +70,15 @@ class File {
   virtual void Sync() {}
   // True once the file's name has been removed while it was open.
   virtual bool Unlinked() { return false; }
+  // Locks the bytes [offset, offset + length) for this open of the file,
+  // never waiting: false when another open of it (another node, or another
+  // open in this process) holds a lock on any of them. The lock lasts until
+  // it is unlocked or the file is closed, and the system takes it away when
+  // the process ends, however it ends. The bytes need not exist yet; the file
+  // must be open for writing. A file that nothing else can open locks always.
+  virtual bool TryLockRange(int64_t /*offset*/, int64_t /*length*/) { return true; }
+  // Releases this open's lock on those bytes (nothing when it holds none).
+  virtual void UnlockRange(int64_t /*offset*/, int64_t /*length*/) {}
   virtual void Close() = 0;
 };
 

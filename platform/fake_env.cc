@@ -61,8 +61,11 @@ class LineProxy : public Line {
 
 class MemoryFile : public File {
  public:
-  MemoryFile(std::string* data, bool writable, bool append)
-      : data_(data), writable_(writable), append_(append) {}
+  MemoryFile(std::string* data, bool writable, bool append, std::string name,
+             std::shared_ptr<FakeRangeLocks> locks)
+      : data_(data), writable_(writable), append_(append), name_(std::move(name)),
+        locks_(std::move(locks)) {}
+  ~MemoryFile() override { locks_->Release(this); }
   int64_t Length() override { return static_cast<int64_t>(Data().size()); }
   std::string ReadAt(int64_t offset, size_t count) override {
     const std::string& d = Data();
@@ -87,16 +90,35 @@ class MemoryFile : public File {
     std::string& d = Data();
     if (length >= 0 && static_cast<size_t>(length) < d.size()) d.resize(static_cast<size_t>(length));
   }
-  void Close() override { data_ = nullptr; }
+  bool TryLockRange(int64_t offset, int64_t length) override {
+    CheckRange(offset, length);
+    return locks_->TryLock(name_, this, offset, offset + length);
+  }
+  void UnlockRange(int64_t offset, int64_t length) override {
+    CheckRange(offset, length);
+    locks_->Unlock(name_, this, offset, offset + length);
+  }
+  void Close() override {
+    data_ = nullptr;
+    locks_->Release(this);
+  }
 
  private:
   std::string& Data() {
     if (!data_) throw RunError(kBadFileName, "file already closed");
     return *data_;
   }
+  // As the system: a lock needs an open file, opened for writing.
+  void CheckRange(int64_t offset, int64_t length) {
+    Data();
+    if (!writable_) throw RunError(kPermissionDenied, name_ + ": file opened for reading");
+    if (offset < 0 || length <= 0) throw RunError(kBadFileName, name_ + ": bad lock range");
+  }
   std::string* data_;
   bool writable_;
   bool append_;
+  std::string name_;
+  std::shared_ptr<FakeRangeLocks> locks_;
 };
 
 std::string Lower(std::string s) {
@@ -106,6 +128,42 @@ std::string Lower(std::string s) {
 }
 
 }  // namespace
+
+bool FakeRangeLocks::TryLock(const std::string& name, const void* owner, int64_t start,
+                             int64_t end) {
+  std::vector<Range>& held = ranges_[name];
+  for (const Range& r : held)
+    if (r.owner != owner && r.start < end && start < r.end) return false;
+  Unlock(name, owner, start, end);  // the owner's own ranges there merge into this one
+  held.push_back(Range{owner, start, end});
+  return true;
+}
+
+void FakeRangeLocks::Unlock(const std::string& name, const void* owner, int64_t start,
+                            int64_t end) {
+  std::vector<Range>& held = ranges_[name];
+  std::vector<Range> kept;
+  for (const Range& r : held) {
+    if (r.owner != owner || r.end <= start || end <= r.start) {
+      kept.push_back(r);
+      continue;
+    }
+    // What lies outside the unlocked bytes stays locked.
+    if (r.start < start) kept.push_back(Range{owner, r.start, start});
+    if (end < r.end) kept.push_back(Range{owner, end, r.end});
+  }
+  held = std::move(kept);
+}
+
+void FakeRangeLocks::Release(const void* owner) {
+  for (auto& [name, held] : ranges_)
+    std::erase_if(held, [owner](const Range& r) { return r.owner == owner; });
+}
+
+size_t FakeRangeLocks::Held(const std::string& name) const {
+  auto it = ranges_.find(name);
+  return it == ranges_.end() ? 0 : it->second.size();
+}
 
 FakeEnv::FakeEnv() : line_(std::make_shared<FakeLine>()) { SetTime(1994, 12, 25, 14, 2, 0); }
 
@@ -194,7 +252,8 @@ std::unique_ptr<File> FakeEnv::Open(const std::string& name, OpenMode mode, Shar
     throw RunError(kFileAlreadyExists, name + ": exists already");
   std::string& data = files_[name];
   if (mode == OpenMode::kCreate) data.clear();
-  return std::make_unique<MemoryFile>(&data, mode != OpenMode::kRead, mode == OpenMode::kAppend);
+  return std::make_unique<MemoryFile>(&data, mode != OpenMode::kRead, mode == OpenMode::kAppend,
+                                      name, range_locks_);
 }
 
 std::vector<std::string> FakeEnv::FileNames() const {

@@ -63,6 +63,25 @@ class FakeConsole : public Console {
   bool too_small = false;      // it is smaller than 80 x 25
 };
 
+// The byte-range locks on the fake's files, by file name: each held by one
+// open of the file, as the system's open-file-description locks are.
+class FakeRangeLocks {
+ public:
+  bool TryLock(const std::string& name, const void* owner, int64_t start, int64_t end);
+  void Unlock(const std::string& name, const void* owner, int64_t start, int64_t end);
+  // Everything `owner` holds: the file is closed.
+  void Release(const void* owner);
+  // How many ranges of `name` are held.
+  size_t Held(const std::string& name) const;
+
+ private:
+  struct Range {
+    const void* owner;
+    int64_t start, end;  // [start, end)
+  };
+  std::map<std::string, std::vector<Range>> ranges_;
+};
+
 class FakeEnv : public Env {
  public:
   FakeEnv();
@@ -114,6 +133,8 @@ class FakeEnv : public Env {
   }
   // Opens that ask for a lock (any sharing but kNoLocks) are counted here.
   int locked_opens = 0;
+  // The byte ranges held locked in `name` by the opens of it.
+  size_t RangesLocked(const std::string& name) const { return range_locks_->Held(name); }
 
   FakeLine& line() { return *line_; }
   FakeConsole& fake_console() { return console_; }
@@ -143,6 +164,7 @@ class FakeEnv : public Env {
   std::set<std::string> directories_;
   std::map<std::string, int> conflicts_;
   std::map<std::string, int> replace_failures_;
+  std::shared_ptr<FakeRangeLocks> range_locks_ = std::make_shared<FakeRangeLocks>();
   std::shared_ptr<FakeLine> line_;
   FakeConsole console_;
 };

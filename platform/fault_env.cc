@@ -40,6 +40,13 @@ class FaultFile : public File {
     if (env_.Admit("Sync", name_, true)) inner_->Sync();
   }
   bool Unlinked() override { return inner_->Unlinked(); }
+  // A lock changes no file: passed on uncounted.
+  bool TryLockRange(int64_t offset, int64_t length) override {
+    return inner_->TryLockRange(offset, length);
+  }
+  void UnlockRange(int64_t offset, int64_t length) override {
+    inner_->UnlockRange(offset, length);
+  }
   void Close() override { inner_->Close(); }
 
  private:

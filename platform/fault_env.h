@@ -11,9 +11,10 @@
 // A ReplaceFile is one operation: failing, it leaves the old file as it was
 // (the temporary file it would have written goes with the failure), and it
 // is never torn.
-// Reads (File::ReadAt, File::Length), File::Close and the questions about
-// names (Exists, FileLength, DirectoryExists, ResolveName) are passed on
-// uncounted and never fail. The count is the one records_worker's --fail-at
+// Reads (File::ReadAt, File::Length), the locks on a file's bytes
+// (File::TryLockRange, File::UnlockRange), File::Close and the questions
+// about names (Exists, FileLength, DirectoryExists, ResolveName) are passed
+// on uncounted and never fail. The count is the one records_worker's --fail-at
 // uses, so a number means the same operation in both.
 //
 // The faults, at operation `at`:

@@ -206,6 +206,14 @@ class PosixFile : public File {
     if (fdatasync(Fd()) != 0 && errno != EINVAL) ThrowErrno(errno, name_);
   }
 
+  bool TryLockRange(int64_t offset, int64_t length) override {
+    return SetRangeLock(F_WRLCK, offset, length);
+  }
+
+  void UnlockRange(int64_t offset, int64_t length) override {
+    SetRangeLock(F_UNLCK, offset, length);
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     int fd = fd_;
@@ -217,6 +225,23 @@ class PosixFile : public File {
   int Fd() const {
     if (fd_ < 0) throw RunError(kBadFileName, name_ + ": file already closed");
     return fd_;
+  }
+  // An open-file-description lock on the bytes, never waited for: false
+  // when another holder conflicts.
+  bool SetRangeLock(short type, int64_t offset, int64_t length) {
+    const int fd = WritableFd();
+    if (offset < 0 || length <= 0) throw RunError(kBadFileName, name_ + ": bad lock range");
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    for (;;) {
+      if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EACCES) return false;
+      ThrowErrno(errno, name_ + ": cannot lock");
+    }
   }
   int WritableFd() const {
     int fd = Fd();

@@ -55,7 +55,9 @@ void WriteChamps(door::Session& s, const ChampRecord& champs) {
 
 void UpdateChamps(door::Session& s, Records& r) {
   door::Proc proc(s, "UpdateChamps");
-  if (r.PlayerRecNo < 1) return;
+  // A record beyond the numbers the champions record holds (in a file
+  // written before they were counted) competes for no title.
+  if (r.PlayerRecNo < 1 || r.PlayerRecNo > kMaxPlayerRecords) return;
   const int day = std::clamp(r.PlayDay, 1, 31);
   const PlayerRecord& p = r.Player;
   const std::string today = r.TodayDate.empty() ? s.env.Now().DateText() : r.TodayDate;
@@ -74,7 +76,7 @@ void UpdateChamps(door::Session& s, Records& r) {
     bool changed = false;
     const Amount score = p.DayScore[day];
     if (score > c.DayChampScore[day]) {
-      c.DayChampRec[day] = static_cast<int16_t>(r.PlayerRecNo);
+      c.DayChampRec[day] = static_cast<uint16_t>(r.PlayerRecNo);
       c.DayChampName[day] = Padded(p.PlayerName, kNameSize);
       c.DayChampScore[day] = score;
       changed = true;

@@ -9,16 +9,19 @@ namespace records {
 
 namespace {
 
-void PutI16(std::string& b, size_t at, int16_t v) {
-  const uint16_t u = static_cast<uint16_t>(v);
+void PutU16(std::string& b, size_t at, uint16_t u) {
   b[at] = static_cast<char>(u & 0xFF);
   b[at + 1] = static_cast<char>(u >> 8);
 }
 
-int16_t GetI16(std::string_view b, size_t at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(b[at])) |
-                              static_cast<uint16_t>(static_cast<unsigned char>(b[at + 1]) << 8));
+uint16_t GetU16(std::string_view b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
+                               static_cast<unsigned char>(b[at + 1]) << 8);
 }
+
+void PutI16(std::string& b, size_t at, int16_t v) { PutU16(b, at, static_cast<uint16_t>(v)); }
+
+int16_t GetI16(std::string_view b, size_t at) { return static_cast<int16_t>(GetU16(b, at)); }
 
 void PutI64(std::string& b, size_t at, int64_t v) {
   uint64_t u = static_cast<uint64_t>(v);
@@ -165,7 +168,7 @@ std::string ChampRecord::Encode() const {
   PutText(b, 88, 10, AllTimeDate);
   PutI16(b, 98, ChangeUnderWay ? 1 : 0);
   for (int d = 1; d <= 31; ++d) {
-    PutI16(b, 100 + 2 * d, DayChampRec[d]);
+    PutU16(b, 100 + 2 * d, DayChampRec[d]);
     PutText(b, 164 + 30 * d, kNameSize, DayChampName[d]);
     PutI64(b, 1124 + 8 * d, DayChampScore[d]);
   }
@@ -186,7 +189,7 @@ ChampRecord ChampRecord::Decode(std::string_view bytes) {
   c.AllTimeDate = GetText(bytes, 88, 10);
   c.ChangeUnderWay = GetI16(bytes, 98) == 1;
   for (int d = 1; d <= 31; ++d) {
-    c.DayChampRec[d] = GetI16(bytes, 100 + 2 * d);
+    c.DayChampRec[d] = GetU16(bytes, 100 + 2 * d);
     c.DayChampName[d] = GetText(bytes, 164 + 30 * d, kNameSize);
     c.DayChampScore[d] = GetI64(bytes, 1124 + 8 * d);
   }

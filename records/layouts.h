@@ -26,6 +26,9 @@ inline constexpr size_t kPlayerRecordSize = 504;
 inline constexpr size_t kChampRecordSize = 1382;
 inline constexpr size_t kResultRecordSize = 114;
 inline constexpr int kNameSize = 30;
+// The most players a month can hold: the champions record names a day's
+// champion by a 16-bit record number.
+inline constexpr int kMaxPlayerRecords = 65535;
 inline constexpr int kHands = 10;  // hands of a day
 inline constexpr int kCards = 52;
 
@@ -78,7 +81,9 @@ struct ChampRecord {
   // place, the old month's player and hands files may still be there. Kept in
   // the record's reserved word, which readers of the format leave alone.
   bool ChangeUnderWay = false;
-  std::array<int16_t, 32> DayChampRec{};
+  // The record number of the day's champion, 0 for nobody: unsigned, so
+  // every record number up to kMaxPlayerRecords fits.
+  std::array<uint16_t, 32> DayChampRec{};
   std::array<std::string, 32> DayChampName;
   std::array<Amount, 32> DayChampScore{};
   int16_t LastMaintDay = 0;

@@ -11,11 +11,6 @@ namespace {
 
 using platform::OpenMode;
 
-// The name as the file holds it and the lookup compares it.
-std::string NameKey(const std::string& user_name) {
-  return formats::Upper(formats::Trim(Padded(user_name, kNameSize)));
-}
-
 // The record number of `key` among `players`, or 0.
 int FindName(const std::vector<PlayerRecord>& players, const std::string& key) {
   for (size_t i = 0; i < players.size(); ++i)
@@ -52,6 +47,10 @@ void WriteRecord(platform::File& file, int record_no, const std::string& bytes, 
 }
 
 }  // namespace
+
+std::string NameKey(const std::string& user_name) {
+  return formats::Upper(formats::Trim(Padded(user_name, kNameSize)));
+}
 
 std::vector<PlayerRecord> DecodePlayers(const std::string& bytes, const std::string& name) {
   if (bytes.size() % kPlayerRecordSize != 0)
@@ -90,6 +89,7 @@ void RecordVisit(door::Session& s, Records& r) {
   PlayerRecord& p = r.Player;
   const int day = std::clamp(r.PlayDay, 1, 31);
   const std::string today = r.TodayDate.empty() ? s.env.Now().DateText() : r.TodayDate;
+  if (r.PlayerRecNo > kMaxPlayerRecords) throw PlayerFileFull{};
   if (p.DayDone[day] != -1) {
     // The first visit of the day. The file is held while the length is read
     // and the record written, and the names are searched again under that
@@ -116,6 +116,10 @@ void RecordVisit(door::Session& s, Records& r) {
           } else {
             r.PlayerRecNo = static_cast<int>(players.size()) + 1;
           }
+          if (r.PlayerRecNo > kMaxPlayerRecords) {
+            file->Close();
+            throw PlayerFileFull{};
+          }
         }
         p.DaysPlayed = static_cast<int16_t>(p.DaysPlayed + 1);
         p.LastVisit = today;
@@ -125,6 +129,9 @@ void RecordVisit(door::Session& s, Records& r) {
         file->Close();
       });
     } catch (const MonthClosed&) {
+      r = before;
+      throw;
+    } catch (const PlayerFileFull&) {
       r = before;
       throw;
     }

@@ -10,6 +10,16 @@
 
 namespace records {
 
+// The name as the file holds it and the lookup compares it: its first 30
+// characters, trimmed, in capitals.
+std::string NameKey(const std::string& user_name);
+
+// Thrown by RecordVisit when the caller has no record and the month's file
+// holds kMaxPlayerRecords already (or his record lies beyond them, in a
+// file written before they were counted): he cannot be ranked, and nothing
+// was written.
+struct PlayerFileFull {};
+
 // Looks the caller up by name (the 30 characters stored, trimmed and in
 // capitals); sets r.Player and r.PlayerRecNo (0 and a new record when the
 // caller has none). Writes nothing.
@@ -18,7 +28,8 @@ void FindPlayer(door::Session& s, Records& r);
 // The visit of the day when the caller chooses to play: the first visit of
 // a day counts it and writes the record (a new player is appended under one
 // lock, after searching the names again); sets CanPlayToday, MissedDays,
-// AheadDays and BonusTotal. Throws MonthClosed when the month has closed.
+// AheadDays and BonusTotal. Throws MonthClosed when the month has closed,
+// PlayerFileFull when the file has no room for the caller.
 void RecordVisit(door::Session& s, Records& r);
 
 // Writes r.Player as record r.PlayerRecNo; nothing while there is no record.

@@ -39,6 +39,7 @@ std::string PlayersFile(const door::Session& s) { return s.FileName(".DAT"); }
 std::string ChampionsFile(const door::Session& s) { return s.FileName(".CHP"); }
 std::string ResultsFile(const door::Session& s) { return s.FileName(".RES"); }
 std::string MarkerFile(const door::Session& s) { return s.FileName(".TMP"); }
+std::string NamesFile(const door::Session& s) { return s.FileName(".LCK"); }
 
 platform::Sharing Reading(const door::Session& s) {
   return s.settings.MultiNode ? platform::Sharing::kDenyNone : platform::Sharing::kNoLocks;

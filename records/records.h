@@ -3,6 +3,7 @@
 // belongs to; with the names of the files and how they are shared.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "door/program.h"
@@ -14,6 +15,8 @@ namespace records {
 // The ends of a session the records decide.
 inline constexpr door::ExitReason kMaintenanceWait{99};  // another node's maintenance never ended
 inline constexpr door::ExitReason kMonthClosed{98};      // another node closed the session's month
+inline constexpr door::ExitReason kNameInPlay{97};       // the caller's name is in play on another node
+inline constexpr door::ExitReason kPlayerFileFull{96};   // no record can be given to a new player
 
 // Thrown by a write of the records when the month it belongs to has been
 // closed by another node since this session began: nothing was written.
@@ -41,6 +44,10 @@ struct Records {
   std::string DataMonth;
 
   DayHands Hands;  // the working decks
+
+  // The caller's slot in the names file, held locked from before any record
+  // is touched to the end of the program (null when nothing is held).
+  std::shared_ptr<platform::File> NameInPlay;
 };
 
 // The month and year the session plays in: those of the data month (the
@@ -60,6 +67,7 @@ std::string PlayersFile(const door::Session& s);    // .DAT
 std::string ChampionsFile(const door::Session& s);  // .CHP
 std::string ResultsFile(const door::Session& s);    // .RES
 std::string MarkerFile(const door::Session& s);     // .TMP
+std::string NamesFile(const door::Session& s);      // .LCK
 
 // Sharing on a multi-node board (none at all on a single node): readers
 // share, writers keep the others out for the moment they write.

@@ -100,7 +100,7 @@ def champs(last_name="No Champ", last_score=0, last_date="", all_name="Nobody",
     struct.pack_into("<h", b, 98, reserved)
     for d in range(1, 32):
         rec, name, points = day_champs.get(d, (0, "Nobody Yet", 0))
-        struct.pack_into("<h", b, 100 + 2 * d, rec)
+        struct.pack_into("<H", b, 100 + 2 * d, rec)  # record numbers 1-65535
         b[164 + 30 * d:194 + 30 * d] = text(name, 30)
         struct.pack_into("<q", b, 1124 + 8 * d, points * SCALE)
     struct.pack_into("<h", b, 1380, last_maint_day)
@@ -120,7 +120,7 @@ def read_champs(path):
         "all_score": struct.unpack_from("<q", b, 80)[0],
         "all_date": untext(b[88:98]),
         "change_under_way": struct.unpack_from("<h", b, 98)[0],
-        "day_rec": [struct.unpack_from("<h", b, 100 + 2 * d)[0] for d in range(32)],
+        "day_rec": [struct.unpack_from("<H", b, 100 + 2 * d)[0] for d in range(32)],
         "day_name": [untext(b[164 + 30 * d:194 + 30 * d]) for d in range(32)],
         "day_score": [struct.unpack_from("<q", b, 1124 + 8 * d)[0] for d in range(32)],
         "last_maint_day": struct.unpack_from("<h", b, 1380)[0],

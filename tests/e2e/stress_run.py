@@ -7,7 +7,8 @@ killed. The board's clock (libfaketime preloaded into each program, one
 offset for every program of a phase) crosses from one day to the next and
 then from the last day of the month into the next month while calls are
 under way. Afterwards the data files are read by their byte layouts and
-checked; see check_month and check_log.
+checked; see check_month, check_bulletin, check_names_in_play and
+check_log.
 
     stress_run.py --build BUILD [--nodes 50] [--sessions 20] [--seed N]
 """
@@ -37,14 +38,24 @@ BONUS = 5000 * SCALE
 LOG_REASONS = {"Already Played Today", "Quit Before Playing", "Normal Exit",
                "None ANSI - Aborted Game", "Selected No, To Time Adjustment",
                "No-Input Time-Out", "Carrier Dropped", "Time Limit Exceeded",
-               "Maintenance Wait Abandoned", "Month Closed By Another Node"}
+               "Maintenance Wait Abandoned", "Month Closed By Another Node",
+               "Name In Play On Another Node"}
 # A multi-node call ends five seconds before midnight; only one that was
 # still starting, or in a pause, at that moment ends a little after it.
 PAST_MIDNIGHT = {"Time Limit Exceeded", "None ANSI - Aborted Game",
                  "Selected No, To Time Adjustment", "Carrier Dropped",
-                 "Maintenance Wait Abandoned", "Month Closed By Another Node"}
+                 "Maintenance Wait Abandoned", "Month Closed By Another Node",
+                 "Name In Play On Another Node"}
 BOARD_SHOWN = "Everyone gets these same deals"
 MAINTENANCE_SHOWN = "One moment please"
+# Shown only once the caller's name is held in play (the maintenance's
+# notice, the main menu, the board), and shown when it is in play elsewhere.
+IN_PLAY_SHOWN = (MAINTENANCE_SHOWN, "Main Menu", BOARD_SHOWN)
+REFUSED_SHOWN = "Your name is in play on another node right now."
+# How long after another call of its name was seen in play a call must
+# still have been running to count as in play at the same time: more than
+# the moment between a program's end and its being seen ended.
+IN_PLAY_MARGIN = 0.25
 SANITIZER = re.compile(rb"Sanitizer|runtime error:|LeakSanitizer")
 ANSI = re.compile(r"\x1b\[[0-9;?!]*[A-Za-z]")
 
@@ -132,6 +143,9 @@ class Call:
         self.keys = 0
         self.sent = []  # the latest keys, for a fault's report
         self.saw_board = False  # the caller was shown the game board: his record exists
+        self.in_play_at = None  # when the caller was first shown what comes once his name is held
+        self.refused_at = None  # when he was told his name is in play elsewhere
+        self.last_alive = None  # the latest moment the program was seen running
         self.board_start = None  # the board's clock when the call came, seconds
         self.phase = run.phase_name
         self.kill_at_maintenance = self.maintenance_kill = self.early = False
@@ -232,6 +246,10 @@ class Call:
             self.tail = (self.tail + ANSI.sub("", data.decode("cp437")))[-3000:]
             if BOARD_SHOWN in self.tail:
                 self.saw_board = True
+            if self.in_play_at is None and any(t in self.tail for t in IN_PLAY_SHOWN):
+                self.in_play_at = self.last_output
+            if self.refused_at is None and REFUSED_SHOWN in self.tail:
+                self.refused_at = self.last_output
             if self.kill_at_maintenance and MAINTENANCE_SHOWN in self.tail:
                 self.kill_at_maintenance = False
                 self.maintenance_kill = True
@@ -438,11 +456,14 @@ class Run:
             now = time.time()
             for call in active:
                 call.step(now)
+                looked = time.time()
                 if call.proc.poll() is not None:
                     call.pump()
                     call.finish()
                     call.node.call = None
-                elif now > call.hard_end:
+                    continue
+                call.last_alive = looked
+                if now > call.hard_end:
                     call.faults.append("did not end in %d s; the last keys %r; the caller saw %r"
                                        % (call.hard_end - call.started, call.sent,
                                           call.tail[-800:]))
@@ -489,6 +510,7 @@ class Run:
             self.sweep(*self.phase(DAY_PHASE, first))
             november = snapshot(self.board)
             self.faults += check_month(november, "day phase", self, DATES["day"])
+            self.faults += check_bulletin(november, "day phase", self, DATES["day"])
             self.phase_name = "month phase"
             self.sweep(*self.phase(MONTH_PHASE, self.sessions - first))
         finally:
@@ -496,6 +518,8 @@ class Run:
         december = snapshot(self.board)
         self.november, self.december = november, december
         self.faults += check_month(december, "month phase", self, DATES["month"][1:])
+        self.faults += check_bulletin(december, "month phase", self, DATES["month"][1:])
+        self.faults += check_names_in_play(self.calls)
         self.faults += check_month_change(november, december)
         self.faults += check_log(self.board, self.calls)
         self.faults += check_files(self.board)
@@ -518,6 +542,10 @@ class Run:
                                     ", ".join("%s %d" % kv for kv in sorted(kinds.items()))),
             "kills: %d (%d while maintenance worked), line drops: %d"
             % (self.kills, self.maintenance_kills, self.drops),
+            "names two nodes shared: %d calls in play, %d told the name was in play elsewhere"
+            % (sum(1 for c in self.calls if c.in_play_at is not None
+                   and c.name in SHARED_NAMES),
+               sum(1 for c in self.calls if c.refused_at is not None)),
             "log: %s" % ", ".join("%s %d" % kv for kv in sorted(reasons.items())),
             "seconds: %.1f" % self.seconds,
             "faults: %d" % len(self.faults),
@@ -538,7 +566,38 @@ def snapshot(board):
     snap["results"] = read_results(path("RIDGE-C.RES")) if os.path.exists(
         path("RIDGE-C.RES")) else None
     snap["hands"] = read(board, "RIDGE-C.HND")
+    snap["bulletin"] = read_bulletin(path("RIDGE-C.BLT")) if os.path.exists(
+        path("RIDGE-C.BLT")) else None
     return snap
+
+
+def points(text):
+    return int(text.replace(",", ""))
+
+
+BULLETIN_CHAMPION = re.compile(r"(All Time|Last Months) Champion is (.*) with ([\d,]+)")
+BULLETIN_ROW = re.compile(r"\s*(\d+)\.  (.{20})\s*([\d,]+)\s+([\d,]+)\s+([\d,]+)\s+(\d+)"
+                          r"\s+(\d+)\s+([\d,]+)")
+
+
+def read_bulletin(path):
+    """The text bulletin: its two champion lines, (name, points) each, and
+    its rows of the standings."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("cp437").split("\r\n")
+    b = {"all": None, "last": None, "rows": []}
+    for line in lines:
+        m = BULLETIN_CHAMPION.fullmatch(line.strip())
+        if m:
+            b["all" if m.group(1) == "All Time" else "last"] = (m.group(2), points(m.group(3)))
+            continue
+        m = BULLETIN_ROW.fullmatch(line)
+        if m:
+            b["rows"].append({"rank": int(m.group(1)), "name": m.group(2).strip(),
+                              "month": points(m.group(3)), "bonus": points(m.group(4)),
+                              "total": points(m.group(5)), "won": int(m.group(6)),
+                              "days": int(m.group(7)), "today": points(m.group(8))})
+    return b
 
 
 def names_of(run):
@@ -547,10 +606,11 @@ def names_of(run):
 
 
 def unclean_keys(run):
-    """Names whose records a race or a killed program may have left behind
-    the champions record: names played on several nodes, names of calls
-    that were killed or ended badly."""
-    keys = {stored_key(n) for n in SHARED_NAMES}
+    """Names whose records a killed program may have left ahead of the
+    champions record: names of calls that were killed or ended badly. (A
+    name that several nodes play is held by one call at a time, and is
+    checked as every other name is.)"""
+    keys = set()
     for c in run.calls:
         if c.killed or c.faults:
             keys.add(stored_key(c.name))
@@ -655,6 +715,103 @@ def check_month(snap, what, run, dates):
               % (c["all_score"], clean_best, c["last_score"]))
     if not hands_sound(snap["hands"], days):
         fault("the hands file is not a sound month of %d days" % days)
+    return faults
+
+
+def check_bulletin(snap, what, run, dates):
+    """The text bulletin is the standings as the last session that wrote it
+    read them, so for every name (but those of calls killed or ended
+    badly): the bonus of the days he held alone is backed by his points,
+    this month's all-time champion has at least his score in his row, and
+    once the bulletin is of the month the records hold (its last month's
+    champion is theirs) no row holds more than the name's record holds now."""
+    b = snap["bulletin"]
+    if b is None:
+        return []  # check_files says so
+    faults = []
+
+    def fault(text):
+        faults.append("%s: bulletin: %s" % (what, text))
+
+    if b["all"] is None or b["last"] is None:
+        return ["%s: bulletin: no champion lines" % what]
+    unclean = unclean_keys(run)
+    c = snap["champs"]
+    by_row_name = {}
+    for p in snap["players"]:
+        by_row_name.setdefault(p["name"][:20].strip(), []).append(p)
+    of_this_month = b["last"] == (c["last_name"].strip(), c["last_score"] // SCALE)
+    totals = [r["total"] for r in b["rows"]]
+    if totals != sorted(totals, reverse=True) or [r["rank"] for r in b["rows"]] != list(
+            range(1, len(b["rows"]) + 1)):
+        fault("not ranked: %s" % [(r["rank"], r["total"]) for r in b["rows"]])
+    for row in b["rows"]:
+        who = row["name"]
+        if row["total"] != row["month"] + row["bonus"] or row["bonus"] % 5000:
+            fault("%s: %d + %d make %d" % (who, row["month"], row["bonus"], row["total"]))
+        records = by_row_name.get(who, [])
+        if any(p["name"].strip() in unclean for p in records) or (
+                not records and not of_this_month):
+            continue
+        if row["month"] < 100 * (row["bonus"] // 5000) or row["today"] > row["month"]:
+            fault("%s holds %d days alone with %d points this month, %d today"
+                  % (who, row["bonus"] // 5000, row["month"], row["today"]))
+        if not of_this_month:
+            continue
+        if len(records) != 1:
+            fault("%s has %d records" % (who, len(records)))
+        elif records[0]["month_score"] < row["month"] * SCALE or \
+                records[0]["days_played"] < row["days"]:
+            fault("%s with %d points on %d days, his record has %d on %d"
+                  % (who, row["month"], row["days"], records[0]["month_score"] // SCALE,
+                     records[0]["days_played"]))
+    # The all-time title won by play this month is backed by the champion's
+    # own month score (the month change gives it for last month's total).
+    name, score = b["all"]
+    if what == "day phase":
+        by_play = name != "Nobody"
+    else:
+        by_play = (b["all"] == (c["all_name"].strip(), c["all_score"] // SCALE)
+                   and c["all_date"] in dates and b["all"] != b["last"])
+    if by_play and name not in unclean:
+        row = next((r for r in b["rows"] if r["name"] == name[:20].strip()), None)
+        if row is not None and row["month"] < score:
+            fault("all-time champion %s with %d, his month %d" % (name, score, row["month"]))
+        elif row is None and len(b["rows"]) < 10:
+            fault("all-time champion %s with %d is not in the standings" % (name, score))
+    if of_this_month and score * SCALE > c["all_score"]:
+        fault("all-time %d, the champions record %d" % (score, c["all_score"] // SCALE))
+    return faults
+
+
+def check_names_in_play(calls):
+    """One name in play on one node at a time. A call that was in play
+    before another call of its name started, and still running after that
+    one was seen in play, held the name while the other did. A call told
+    that its name was in play elsewhere had another call of it running, and
+    went no further."""
+    faults = []
+    by_key = {}
+    for c in calls:
+        by_key.setdefault(stored_key(c.name), []).append(c)
+    for key, group in by_key.items():
+        for a in group:
+            for b in group:
+                if a is b or a.in_play_at is None or b.in_play_at is None:
+                    continue
+                if a.in_play_at < b.started and a.last_alive is not None and \
+                        a.last_alive > b.in_play_at + IN_PLAY_MARGIN:
+                    faults.append("%s and %s: %s in play on both at once"
+                                  % (a.label(), b.label(), key))
+        for b in group:
+            if b.refused_at is None:
+                continue
+            if b.in_play_at is not None:
+                faults.append("%s: told its name is in play elsewhere, and played on" % b.label())
+            if not any(a is not b and a.started < b.refused_at
+                       and (a.ended is None or a.ended > b.started) for a in group):
+                faults.append("%s: told its name is in play elsewhere, with no other call of it"
+                              % b.label())
     return faults
 
 

@@ -12,8 +12,8 @@ import tempfile
 
 from door_harness import run
 from records_layouts import SCALE
-from stress_run import (DATES, Run, check_files, check_log, check_month,
-                        check_month_change, stored_key)
+from stress_run import (DATES, Run, check_bulletin, check_files, check_log, check_month,
+                        check_month_change, check_names_in_play, stored_key, unclean_keys)
 
 
 def test_eight_nodes_through_a_day_and_a_month(build):
@@ -69,6 +69,49 @@ def checks_find_a_broken_board(stress):
     assert not month(november, DATES["day"])
     for what, change in cases.items():
         assert month(broken(november, change), DATES["day"]), what
+
+    # The bulletin: a row or a title its records do not back.
+    def bulletin(snap):
+        return check_bulletin(snap, "day phase", stress, DATES["day"])
+    assert not bulletin(november)
+    unclean = unclean_keys(stress)
+    clean_rows = [i for i, r in enumerate(november["bulletin"]["rows"])
+                  if not any(p["name"][:20].strip() == r["name"] and p["name"].strip() in unclean
+                             for p in november["players"])]
+    assert clean_rows, november["bulletin"]
+    row = clean_rows[0]
+
+    def all_time_above_his_month(s):
+        r = s["bulletin"]["rows"][row]
+        s["bulletin"]["all"] = (r["name"], r["month"] + 100)
+
+    def bonus_without_points(s):
+        r = s["bulletin"]["rows"][row]
+        r["bonus"] += 5000 * (r["month"] // 100 + 1)
+        r["total"] = r["month"] + r["bonus"]
+
+    def row_above_the_record(s):
+        r = s["bulletin"]["rows"][row]
+        r["month"] += 100
+        r["total"] += 100
+    for what, change in {"an all-time champion above his own month": all_time_above_his_month,
+                         "a bonus without the points": bonus_without_points,
+                         "a row above its record": row_above_the_record}.items():
+        assert bulletin(broken(november, change)), what
+
+    # One name in play on two nodes at once, or refused with nobody else.
+    assert not check_names_in_play(stress.calls)
+    first = next(c for c in stress.calls if c.in_play_at is not None)
+    a, b = copy.copy(first), copy.copy(first)
+    a.started, a.in_play_at, a.last_alive, a.ended, a.refused_at = 0.0, 1.0, 10.0, 10.5, None
+    b.started, b.in_play_at, b.last_alive, b.ended, b.refused_at = 2.0, 3.0, 4.0, 4.5, None
+    assert check_names_in_play([a, b]), "two at once"
+    b.started, b.in_play_at, b.refused_at = 11.0, 12.0, None
+    assert not check_names_in_play([a, b]), "one after the other"
+    b.in_play_at, b.refused_at = None, 11.5
+    assert check_names_in_play([a, b]), "refused with nobody else"
+    b.started, b.refused_at = 5.0, 5.5
+    assert not check_names_in_play([a, b]), "refused while the other played"
 
     def lost_result(s):
         s["results"].pop(0)

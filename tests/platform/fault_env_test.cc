@@ -73,6 +73,20 @@ TEST(FaultEnvTest, CountsTheOperationsThatOpenOrChangeFilesAndNothingElse) {
   EXPECT_EQ(fake.FileText("C"), "whole");
 }
 
+TEST(FaultEnvTest, LocksOnBytesArePassedOnUncounted) {
+  FakeEnv fake;
+  FaultEnv env(fake, FaultPlan{2, Fault::kStop});
+  auto mine = env.Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+  auto other = fake.Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+  EXPECT_TRUE(mine->TryLockRange(0, 32));
+  EXPECT_FALSE(other->TryLockRange(16, 32));
+  mine->UnlockRange(0, 32);
+  EXPECT_TRUE(other->TryLockRange(16, 32));
+  EXPECT_FALSE(mine->TryLockRange(32, 32));
+  EXPECT_EQ(env.operations(), 1);
+  EXPECT_FALSE(env.struck());
+}
+
 struct FaultCase {
   const char* what;
   Fault fault;

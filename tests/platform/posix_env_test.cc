@@ -1,6 +1,7 @@
 #include "platform/posix_env.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -315,6 +316,67 @@ TEST_F(PosixEnvTest, ShareRetryWaitsForAnotherProcess) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Locks on a file's bytes, as the names in play use them, on the system
+// and on the fake alike: each open holds its own, overlapping bytes
+// conflict, others do not, and closing lets go.
+TEST_F(PosixEnvTest, RangeLocksOfTheFakeBehaveLikeTheSystems) {
+  FakeEnv fake;
+  for (Env* env : {static_cast<Env*>(&env_), static_cast<Env*>(&fake)}) {
+    SCOPED_TRACE(env == &fake ? "fake" : "posix");
+    auto a = env->Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+    auto b = env->Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+    EXPECT_TRUE(a->TryLockRange(0, 32));
+    EXPECT_TRUE(a->TryLockRange(0, 32));  // its own again
+    EXPECT_FALSE(b->TryLockRange(0, 32));
+    EXPECT_FALSE(b->TryLockRange(31, 2));   // one byte in common
+    EXPECT_TRUE(b->TryLockRange(32, 32));   // the next slot is another's
+    EXPECT_TRUE(a->TryLockRange(6400, 32));  // beyond the end of the file
+    EXPECT_EQ(a->Length(), 0);
+    a->UnlockRange(0, 32);
+    EXPECT_TRUE(b->TryLockRange(0, 32));
+    EXPECT_FALSE(a->TryLockRange(0, 32));
+    b->Close();  // closing lets go of all of b's
+    EXPECT_TRUE(a->TryLockRange(0, 64));
+    b = env->Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+    a.reset();  // and so does destroying the file
+    EXPECT_TRUE(b->TryLockRange(0, 6432));
+    auto reader = env->Open("RIDGE-C.LCK", OpenMode::kRead, Sharing::kNoLocks);
+    EXPECT_EQ(ErrorOf([&] { reader->TryLockRange(0, 32); }), kPermissionDenied);
+    EXPECT_EQ(ErrorOf([&] { b->TryLockRange(-1, 32); }), kBadFileName);
+    b.reset();
+    env->Remove("RIDGE-C.LCK");
+  }
+}
+
+// The lock of a process that dies goes with it, however it dies.
+TEST_F(PosixEnvTest, RangeLockOfAKilledProcessIsGone) {
+  WriteFile("RIDGE-C.LCK", "");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    PosixEnv env(-1, -1);
+    auto held = env.Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+    if (!held->TryLockRange(32, 32)) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  auto mine = env_.Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+  EXPECT_FALSE(mine->TryLockRange(32, 32));
+  EXPECT_TRUE(mine->TryLockRange(0, 32));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(mine->TryLockRange(32, 32));
 }
 
 TEST_F(PosixEnvTest, ResolveNameFindsAnotherCase) {

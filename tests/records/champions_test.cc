@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/text.h"
 #include "records/players.h"
 #include "tests/records/records_fixture.h"
 
@@ -169,6 +170,41 @@ TEST_F(ChampionsTest, ACallerWithNoRecordTakesNoTitle) {
   r.PlayerRecNo = 0;
   r.Player = Someone("NEWCOMER");
   r.Player.DayScore[25] = PointsAmount(10);
+  UpdateChamps(s, r);
+  EXPECT_EQ(Champs(), before);
+}
+
+// Records beyond 32767 hold their titles: the record number goes into the
+// champions record whole, and the champion quitting again with the same
+// score is still the champion (not tied with somebody of a cut number).
+TEST_F(ChampionsTest, ARecordNumberAboveThirtyTwoThousandKeepsItsTitle) {
+  for (int rec : {32767, 32768, 40000, 65535}) {
+    SCOPED_TRACE(rec);
+    DayHeld(25, 1, "ALICE", 100);
+    r.PlayerRecNo = rec;
+    r.Player = Someone("JOHN SMITH", {25});
+    r.Player.DayScore[25] = PointsAmount(150);
+    r.Player.MonthScore = PointsAmount(150);
+    UpdateChamps(s, r);
+    const ChampRecord once = ChampRecord::Decode(Champs());
+    EXPECT_EQ(once.DayChampRec[25], rec);
+    EXPECT_EQ(formats::Trim(once.DayChampName[25]), "JOHN SMITH");
+    UpdateChamps(s, r);  // the closing sequence's second look
+    const ChampRecord twice = ChampRecord::Decode(Champs());
+    EXPECT_EQ(twice.DayChampRec[25], rec);
+    EXPECT_EQ(formats::Trim(twice.DayChampName[25]), "JOHN SMITH");
+    EXPECT_EQ(ChampBonus(twice, rec), PointsAmount(kDayChampBonusPoints));
+  }
+}
+
+// A record beyond the numbers the champions record can hold (a file written
+// before they were counted) competes for no title: it would land on another.
+TEST_F(ChampionsTest, ARecordBeyondTheLastNumberTakesNoTitle) {
+  DayHeld(25, 1, "ALICE", 100);
+  const std::string before = Champs();
+  r.PlayerRecNo = kMaxPlayerRecords + 2;
+  r.Player = Someone("JOHN SMITH", {25});
+  r.Player.DayScore[25] = PointsAmount(150);
   UpdateChamps(s, r);
   EXPECT_EQ(Champs(), before);
 }

@@ -272,6 +272,27 @@ TEST(ChampRecordLayout, DecodesAHandBuiltRecord) {
   EXPECT_EQ(c.LastMaintDay, 25);
 }
 
+// A day champion's record number is an unsigned word: every number up to
+// 65535 reads back as written, and the bytes written by every earlier run
+// (which cut the number to its low 16 bits) read as the number meant.
+TEST(ChampRecordLayout, DayChampionsRecordNumbersAreUnsignedWords) {
+  const struct {
+    int rec;
+    int low, high;
+  } cases[] = {{1, 1, 0}, {32767, 0xFF, 0x7F}, {32768, 0x00, 0x80}, {40000, 0x40, 0x9C},
+               {65535, 0xFF, 0xFF}};
+  for (const auto& k : cases) {
+    std::string b = ChampBytes();
+    Put(b, 102 + 2 * 6, {k.low, k.high});  // DayChampRec(7)
+    ChampRecord c = ChampRecord::Decode(b);
+    EXPECT_EQ(c.DayChampRec[7], k.rec) << k.rec;
+    EXPECT_EQ(c.Encode(), b) << k.rec;
+    ChampRecord made = ChampRecord::Decode(ChampBytes());
+    made.DayChampRec[7] = static_cast<uint16_t>(k.rec);
+    EXPECT_EQ(BytesAt(made.Encode(), 114, 2), (std::vector<int>{k.low, k.high})) << k.rec;
+  }
+}
+
 TEST(ChampRecordLayout, SpareSlotsGoBackAsRead) {
   std::string b = ChampBytes();
   Put(b, 48, {0x12, 0x34});  // after LastMonthDate

@@ -135,7 +135,7 @@ ChampRecord OldMonth(const std::string& data_month, int last_maint_day) {
 
 void DayChampion(ChampRecord& c, int day, int record_no, const std::string& name,
                  int64_t points) {
-  c.DayChampRec[day] = static_cast<int16_t>(record_no);
+  c.DayChampRec[day] = static_cast<uint16_t>(record_no);
   c.DayChampName[day] = name;
   c.DayChampScore[day] = Points(points);
 }
@@ -790,6 +790,18 @@ TEST(CloseMonth, BonusesAndDaysWonInTheResults) {
   ExpectNoDayChampions(champs);
   EXPECT_EQ(LastMaintDay(champs), 1);
   EXPECT_EQ(Reserved(champs), 0);
+}
+
+TEST(CloseMonth, ADayChampionAboveThirtyTwoThousandGetsHisBonus) {
+  std::vector<PlayerRecord> players(40000, Player("SOMEONE", 0, 0));
+  players.back() = Player("ZOE", 300);
+  const MonthEnd end = CloseMonth(players, NovemberChamps({{4, 40000}, {9, 40000}}),
+                                  kFirstOfDecember);
+  ASSERT_EQ(end.results.size(), 114u);
+  ExpectResults(end.results, {{"ZOE", 300, 10000, "0409", 1, 0, 0}});
+  const std::string champs = end.champs.Encode();
+  EXPECT_EQ(LastMonthName(champs), Pad("ZOE", 30));
+  EXPECT_EQ(LastMonthScore(champs), Points(10300));
 }
 
 struct WinnerCase {

@@ -270,6 +270,48 @@ TEST_F(PlayersTest, ANewPlayerAfterAnotherNodesNewPlayerTakesTheNextRecord) {
   EXPECT_EQ(Stored(3).Key(), "JOHN SMITH");
 }
 
+// The champions record names a day's champion by a 16-bit record number:
+// a month holds 65535 players, and the next new one is turned away before
+// anything is written.
+TEST_F(PlayersTest, AFullPlayerFileTurnsANewPlayerAway) {
+  const std::string someone = Someone("SOMEONE", {1}).Encode();
+  std::string& file = env.FileText(PlayersFile(s));
+  for (int n = 1; n < kMaxPlayerRecords; ++n) file += someone;
+  // Room for one more: he gets the last number there is.
+  NewSession("LAST ONE");
+  Visit();
+  EXPECT_EQ(r.PlayerRecNo, kMaxPlayerRecords);
+  ASSERT_EQ(PlayerCount(), static_cast<size_t>(kMaxPlayerRecords));
+  EXPECT_EQ(Stored(kMaxPlayerRecords).Key(), "LAST ONE");
+
+  // Full: the next new player gets no record, and nothing is written.
+  const std::string full = Players();
+  NewSession("JOHN SMITH");
+  FindPlayer(s, r);
+  EXPECT_EQ(r.PlayerRecNo, 0);
+  EXPECT_THROW(RecordVisit(s, r), PlayerFileFull);
+  EXPECT_EQ(r.PlayerRecNo, 0);
+  EXPECT_EQ(r.Player.DaysPlayed, 0);
+  EXPECT_TRUE(Players() == full);
+
+  // Those who have a record play on.
+  NewSession("LAST ONE");
+  r.PlayDay = r.Today = 26;
+  Visit();
+  EXPECT_EQ(r.PlayerRecNo, kMaxPlayerRecords);
+  EXPECT_EQ(Stored(kMaxPlayerRecords).DayDone[26], -1);
+
+  // A record beyond the last number, in a file of an earlier run, cannot
+  // be ranked: its player is turned away as well.
+  file += Someone("JOHN SMITH", {1}).Encode();
+  const std::string beyond = Players();
+  NewSession("JOHN SMITH");
+  FindPlayer(s, r);
+  EXPECT_EQ(r.PlayerRecNo, kMaxPlayerRecords + 1);
+  EXPECT_THROW(RecordVisit(s, r), PlayerFileFull);
+  EXPECT_TRUE(Players() == beyond);
+}
+
 TEST_F(PlayersTest, MissedAndAheadDays) {
   struct Case {
     int month, day, year;

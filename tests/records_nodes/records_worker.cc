@@ -101,6 +101,12 @@ class CountedFile : public platform::File {
     inner_->Sync();
   }
   bool Unlinked() override { return inner_->Unlinked(); }
+  bool TryLockRange(int64_t offset, int64_t length) override {
+    return inner_->TryLockRange(offset, length);
+  }
+  void UnlockRange(int64_t offset, int64_t length) override {
+    inner_->UnlockRange(offset, length);
+  }
   void Close() override { inner_->Close(); }
 
  private:

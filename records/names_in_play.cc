@@ -1,0 +1,76 @@
+#include "records/names_in_play.h"
+
+#include "formats/text.h"
+#include "platform/run_error.h"
+#include "platform/share_retry.h"
+#include "records/players.h"
+
+namespace records {
+
+namespace {
+
+constexpr int64_t kLine = 32;  // a name of 30 characters and CR LF
+constexpr char kTitle[] = "Ridgecard names in play";
+
+std::string Line(const std::string& text) { return Padded(text, kNameSize) + "\r\n"; }
+
+// Slot n (from 1) is line n; line 0, the title, is the table's own lock.
+int64_t SlotAt(int64_t n) { return n * kLine; }
+
+// Opens the table and locks its title line. A session that holds it takes
+// no time over it, so on every board it is waited for as a data file held
+// by another node is.
+std::shared_ptr<platform::File> OpenTable(door::Session& s) {
+  const std::string name = NamesFile(s);
+  std::shared_ptr<platform::File> table =
+      s.env.Open(name, platform::OpenMode::kUpdate, platform::Sharing::kNoLocks);
+  platform::ShareRetryPolicy policy = s.RetryPolicy();
+  policy.multi_node = true;
+  platform::WithShareRetries(policy, [&] {
+    if (!table->TryLockRange(0, kLine))
+      throw platform::RunError(platform::kPermissionDenied, name + ": in use by another node");
+  });
+  return table;
+}
+
+}  // namespace
+
+bool HoldName(door::Session& s, Records& r) {
+  door::Proc proc(s, "HoldName");
+  std::shared_ptr<platform::File> table;
+  try {
+    table = OpenTable(s);
+  } catch (const platform::RunError& e) {
+    // One node alone on a file system without locks has played so
+    // unguarded all along; a multi-node board's files need the locks.
+    if (s.settings.MultiNode || e.code() == platform::kPermissionDenied) throw;
+    return true;
+  }
+  const std::string key = NameKey(s.caller.UserName);
+  const std::string bytes = table->ReadAll();
+  if (bytes.size() < static_cast<size_t>(kLine)) table->WriteAt(0, Line(kTitle));
+  const int64_t slots = static_cast<int64_t>(bytes.size()) / kLine - 1;
+
+  // Every slot of the name: one that is held is the name in play elsewhere.
+  int64_t mine = 0;
+  for (int64_t n = 1; n <= slots; ++n) {
+    if (formats::Trim(bytes.substr(static_cast<size_t>(SlotAt(n)), kNameSize)) != key) continue;
+    if (!table->TryLockRange(SlotAt(n), kLine)) return false;  // closing lets go of the rest
+    if (mine == 0) {
+      mine = n;
+    } else {
+      table->UnlockRange(SlotAt(n), kLine);
+    }
+  }
+  // Otherwise the first free slot, or a new one at the end.
+  if (mine == 0) {
+    for (int64_t n = 1; mine == 0; ++n)
+      if (table->TryLockRange(SlotAt(n), kLine)) mine = n;
+    table->WriteAt(SlotAt(mine), Line(key));
+  }
+  table->UnlockRange(0, kLine);
+  r.NameInPlay = std::move(table);
+  return true;
+}
+
+}  // namespace records

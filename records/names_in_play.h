@@ -1,0 +1,25 @@
+// The names in play: while a session runs, its caller's name is held in the
+// names file (RIDGE-C.LCK), so that one name never plays on two nodes at once.
+//
+// The file is a table of 32-byte lines: a title, then one slot a line, each
+// a name (as the records compare names: 30 characters, trimmed, in
+// capitals) and a line end. A session keeps its slot locked for as long as
+// the program runs; a slot whose lock nobody holds is free, whatever name it
+// still shows, so a node that dies (however it dies) leaves its name free
+// with it: the system drops the lock of a process that ends. The title line
+// is locked for the moment a slot is looked up and taken. No lock is ever
+// waited for but that moment, and only as a sharing conflict is.
+#pragma once
+
+#include "door/session.h"
+#include "records/records.h"
+
+namespace records {
+
+// Holds the caller's name in play (in r.NameInPlay) for the rest of the
+// program's run. False, holding nothing and writing nothing, when another
+// session has the name in play now. On a single-node board whose directory
+// cannot hold locks at all the session plays on unguarded (true).
+bool HoldName(door::Session& s, Records& r);
+
+}  // namespace records
