@@ -80,7 +80,7 @@ def check_board_files(work, names, links):
             name = os.path.join(directory, entry) if directory else entry
             assert name in names or name in links or name in ("RIDGE-C.SLB", "RIDGE-C.ANS",
                                                                 "RIDGE-C.ASC", "RIDGE-C.DAT",
-                                                                "RIDGE-C.LOG", "DOOR.SYS",
+                                                                "RIDGE-C.LOG", "RIDGE-C.LCK", "DOOR.SYS",
                                                                 "text"), \
                 "left behind: %s" % name
 
