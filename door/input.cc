@@ -70,7 +70,7 @@ char ScanCode(const std::string& key) {
 // How long an idle pass may sleep: until the clock's next whole second, when
 // the time checks have something new to look at.
 double IdleWait(Session& s) {
-  double t = s.env.Timer();
+  double t = SessionTimer(s);
   double wait = 1.0 - (t - std::floor(t)) + 0.001;
   return wait < 0.01 ? 0.01 : wait;
 }
@@ -82,7 +82,25 @@ std::string SignedNumber(long n) {
 
 }  // namespace
 
-long ClockSeconds(Session& s) { return RoundHalfEven(s.env.Timer()); }
+namespace {
+
+// Starts the session clock at the wall clock's time now.
+void StartClock(Session& s) {
+  SessionClock& c = s.clock;
+  c.wall_at_start = s.env.Timer();
+  c.steady_at_start = s.env.Monotonic();
+  c.started = true;
+}
+
+}  // namespace
+
+double SessionTimer(Session& s) {
+  SessionClock& c = s.clock;
+  if (!c.started) StartClock(s);
+  return c.wall_at_start + (s.env.Monotonic() - c.steady_at_start);
+}
+
+long ClockSeconds(Session& s) { return RoundHalfEven(SessionTimer(s)); }
 
 namespace {
 
@@ -232,7 +250,8 @@ int SetTimes(Session& s, int minutes) {
   SessionClock& c = s.clock;
   s.end.Step = StartupStep::kTimeSet;
   if (minutes > 99) minutes = 99;
-  double clock = s.env.Timer();
+  StartClock(s);
+  const double clock = SessionTimer(s);
   c.SecondsLeft = static_cast<long>(minutes) * 60 - 5;
   double to_midnight = kDaySeconds - clock - 5;
   long to_midnight_rounded = RoundHalfEven(to_midnight);
@@ -250,10 +269,10 @@ int SetTimes(Session& s, int minutes) {
 
 void CheckTime(Session& s, bool force, bool no_warn) {
   SessionClock& c = s.clock;
-  long now = ClockSeconds(s);
-  // Midnight has passed. A multi-node session's time ends five seconds
-  // before it, so such a session is out of time now.
-  if (now < c.StartTime) now += kDaySeconds;
+  // Past midnight the session clock counts on above 86400: a single-node
+  // session's end there is still ahead, and a multi-node session, whose time
+  // ends five seconds before midnight, is out of time.
+  const long now = ClockSeconds(s);
   c.SecondsLeft = c.EndTime - now;
   c.MinutesLeft = static_cast<int>(FloorDiv(c.SecondsLeft, 60));
   // A time that ran out during start-up ends the call as soon as the
@@ -317,8 +336,7 @@ namespace {
 
 // One pass of the policing of a wait: inactivity, the line, the time.
 void PoliceWait(Session& s) {
-  long idle = ClockSeconds(s) - s.clock.LastKeyTime;
-  if (idle < 0) idle += kDaySeconds;  // midnight passed while waiting
+  const long idle = ClockSeconds(s) - s.clock.LastKeyTime;
   if (!s.caller.LocalMode && idle >= kInactivitySeconds) {
     ShowText(s, "", 1, 1, 16, 0);
     ShowText(s, "No input in ", 1, 1, 15, -1);

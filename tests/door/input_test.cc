@@ -201,6 +201,68 @@ TEST_F(InputTest, InactivityCountsAcrossMidnight) {
   EXPECT_NEAR(env.Timer() + 86400 - before, 300, 2);
 }
 
+// Steps of the wall clock as a time-sync correction makes them, at the start
+// of a ten-minute call (595 seconds): back across midnight, back an hour,
+// forward two hours, forward across midnight, forward past midnight on a
+// multi-node board.
+struct WallStep {
+  int day, hour, minute, second;
+  double step;
+  bool multi_node;
+};
+constexpr WallStep kWallSteps[] = {
+    {26, 0, 0, 10, -40, false}, {25, 14, 2, 0, -3600, false}, {25, 14, 2, 0, 7200, false},
+    {25, 23, 58, 0, 600, false}, {25, 23, 0, 0, 3600, true},
+};
+
+// Inactivity is counted on the steady clock: a step of the wall clock
+// neither ends the call nor moves the time left, and five minutes without a
+// key still end it, steps or not.
+TEST_F(InputTest, AStepOfTheWallClockNeitherEndsACallNorStopsTheTimeOut) {
+  for (const WallStep& c : kWallSteps) {
+    SCOPED_TRACE(c.step);
+    Remote();
+    s.end.Reason = ExitReason{0};
+    s.settings.MultiNode = c.multi_node;
+    env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
+    SetTimes(s, 10);
+    const double start = env.Monotonic();
+    env.Schedule(100, [&] { env.StepWallClock(c.step); });
+    env.Schedule(200, [&] { env.line().Type("x"); });
+    EXPECT_EQ(GetKey(s), "x");
+    CheckTime(s, true, false);
+    EXPECT_EQ(s.clock.SecondsLeft, 395);
+    EXPECT_EQ(Row(24).substr(76, 4), " 6  ");
+
+    env.Schedule(150, [&] { env.StepWallClock(c.step); });
+    EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kNoInputTimeOut);
+    EXPECT_NEAR(env.Monotonic() - start, 500, 1.5);
+  }
+}
+
+// The time limit is counted on the steady clock too: a step back gives no
+// extra time, a step forward takes none.
+TEST_F(InputTest, AStepOfTheWallClockNeitherLengthensNorShortensTheTimeLimit) {
+  for (const WallStep& c : kWallSteps) {
+    SCOPED_TRACE(c.step);
+    Remote();
+    s.end.Reason = ExitReason{0};
+    s.settings.MultiNode = c.multi_node;
+    env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
+    SetTimes(s, 10);
+    const double start = env.Monotonic();
+    env.Schedule(100, [&] { env.StepWallClock(c.step); });
+    EXPECT_EQ(ExpectEnd([&] {
+                for (;;) {
+                  env.Schedule(60, [&] { env.line().Type("x"); });
+                  GetKey(s);
+                }
+              }),
+              kTimeLimit);
+    EXPECT_NEAR(env.Monotonic() - start, 595, 1.5);
+  }
+}
+
 TEST_F(InputTest, LocalSessionWaitsForEver) {
   Local();
   SetTimes(s, 99);
@@ -279,18 +341,22 @@ TEST_F(InputTest, MultiNodeSessionNeverPlaysPastMidnight) {
     s.end.Reason = ExitReason{0};
     s.clock.LastShownMinutes = 0;
     env.SetTime(1994, 12, 25, 23, c.start_minute, c.start_second);
+    long now = 23 * 3600 + c.start_minute * 60 + c.start_second;
     s.clock.SessionPhase = 1;
     SetTimes(s, 45);
     EXPECT_EQ(s.clock.EndTime, 86395);
     if (c.in_start_up) {
-      env.SetTime(1994, 12, 25, 23, 59, 58);
+      env.Advance(static_cast<double>(86398 - now));  // to 23:59:58
+      now = 86398;
       CheckTime(s, false, false);  // noted only
       EXPECT_EQ(s.end.Reason, kTimeLimit);
     } else {
       CheckTime(s, false, false);
     }
     s.clock.SessionPhase = 2;
-    env.SetTime(1994, 12, 26, 0, 0, c.past_midnight);
+    env.Advance(static_cast<double>(86400 + c.past_midnight - now));
+    ASSERT_EQ(env.Now().TimeHhMmSs(), "00:00:" + std::string(c.past_midnight < 10 ? "0" : "") +
+                                          std::to_string(c.past_midnight));
     EXPECT_EQ(ExpectEnd([&] { CheckTime(s, false, false); }), kTimeLimit)
         << c.start_minute << ":" << c.start_second;
   }

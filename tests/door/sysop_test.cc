@@ -109,6 +109,7 @@ TEST_F(SysopTest, F1NeverReachesPastMidnight) {
   for (const auto& c : cases) {
     env.SetTime(1994, 12, 25, c.hour, c.minute, 0);
     s.settings.MultiNode = c.multi_node;
+    SetTimes(s, 99);  // the session clock starts at the time set
     s.clock.StartTime = ClockSeconds(s);
     s.clock.EndTime = s.clock.StartTime + c.start_seconds;
     s.clock.SecondsLeft = c.start_seconds;
