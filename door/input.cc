@@ -80,10 +80,6 @@ std::string SignedNumber(long n) {
   return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n);
 }
 
-}  // namespace
-
-namespace {
-
 // Starts the session clock at the wall clock's time now.
 void StartClock(Session& s) {
   SessionClock& c = s.clock;

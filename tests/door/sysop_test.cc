@@ -120,6 +120,15 @@ TEST_F(SysopTest, F1NeverReachesPastMidnight) {
   }
 }
 
+TEST_F(SysopTest, F1AfterMidnightOnASingleNodeCountsToTheNextMidnight) {
+  env.SetTime(1994, 12, 25, 23, 50, 0);
+  SetTimes(s, 30);  // 1795 seconds, to 00:19:55
+  env.Advance(900);  // 00:05
+  IncreaseTime(s);
+  EXPECT_EQ(s.clock.SecondsLeft, 1795 - 900 + 60);
+  EXPECT_EQ(s.clock.EndTime, 85800 + 1795 + 60);
+}
+
 TEST_F(SysopTest, F2StopsAtOneMinute) {
   s.clock.EndTime = s.clock.StartTime + 125;
   CheckTime(s, true, false);
