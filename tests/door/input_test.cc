@@ -174,6 +174,73 @@ TEST_F(InputTest, TheCallersCursorKeysComeAsTheirNames) {
   EXPECT_EQ(Row(5).substr(9, 3), "ab ");
 }
 
+// What a caller's terminal may send that is no key: sequences of keys no
+// question takes (dropped whole), malformed UTF-8, characters the PC has
+// not got.
+struct Noise {
+  const char* what;
+  bool utf8;
+  std::string bytes;
+};
+const Noise kNoise[] = {
+    {"sequences of other keys", false, "\x1b[2~\x1b[0m\x1bOP\x1b[1;5C\x1b[?25h"},
+    {"the same from a UTF-8 caller", true, "\x1b[2~\x1b[0m\x1bOP\x1b[1;5C\x1b[?25h"},
+    {"malformed UTF-8", true, "\xc3\xe2\x99\xa9\xc0\xaf\xed\xa0\x80\xf5\xff"},
+    {"no PC character", true, "\xe4\xb8\x80\xe2\x82\xac\xf0\x9f\x82\xa1"},
+};
+
+// SerialPort$ gives the next character: noise before it is passed over in
+// the same read, not given back as an empty read (which would cost the wait
+// a whole pass for every sequence).
+TEST_F(InputTest, SerialPortPassesOverNoiseToTheNextCharacter) {
+  for (const Noise& n : kNoise) {
+    s.caller.Utf8Mode = n.utf8;
+    env.line().Type(n.bytes + n.bytes + "5" + n.bytes);
+    EXPECT_EQ(SerialPort(s), "5") << n.what;
+    EXPECT_EQ(SerialPort(s), "") << n.what;
+    EXPECT_FALSE(env.line().DataWaiting()) << n.what;
+  }
+}
+
+// A flood of noise is passed over a bounded amount per read, so that every
+// wait still watches the line, the time and the sysop's keys meanwhile; the
+// key after it is still the next key.
+TEST_F(InputTest, AFloodOfNoiseIsPassedOverABoundedAmountAtATime) {
+  for (const Noise& n : kNoise) {
+    Remote();
+    s.caller.Utf8Mode = n.utf8;
+    std::string flood;
+    while (flood.size() < (1 << 20)) flood += n.bytes;
+    env.line().Type(flood + "5");
+    EXPECT_EQ(SerialPort(s), "") << n.what;
+    EXPECT_TRUE(env.line().DataWaiting()) << n.what << ": a read passed over the whole flood";
+    EXPECT_EQ(GetKey(s), "5") << n.what;
+
+    // A hang-up in the middle of a flood ends the call.
+    env.line().Type(flood + "5");
+    env.line().carrier_lost = true;
+    EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kCarrierDropped) << n.what;
+    env.line().Purge();
+  }
+  s.caller.Utf8Mode = false;
+}
+
+// FlushKeys drops everything the caller has sent that is waiting: the
+// line's bytes, bytes read ahead and a UTF-8 character begun.
+TEST_F(InputTest, FlushKeysDropsAllThatWaits) {
+  s.caller.Utf8Mode = true;
+  env.line().Type(std::string(1 << 20, 'x') + "\xc3");
+  EXPECT_EQ(SerialPort(s), "x");
+  s.caller.unread = "[5";
+  FlushKeys(s);
+  EXPECT_FALSE(env.line().DataWaiting());
+  EXPECT_TRUE(s.caller.unread.empty());
+  EXPECT_FALSE(s.caller.utf8_in.Pending());
+  env.line().Type("\xa9q");  // the rest of the character begun is stray now
+  EXPECT_EQ(GetKey(s), "q");
+  s.caller.Utf8Mode = false;
+}
+
 TEST_F(InputTest, SysopKeysEndTheSession) {
   for (char scan : {'D', 'd'}) {  // F10 and Ctrl-F7
     env.Schedule(1.0, [&, scan] { env.fake_console().PressExtended(scan); });
