@@ -70,7 +70,7 @@ char ScanCode(const std::string& key) {
 // How long an idle pass may sleep: until the clock's next whole second, when
 // the time checks have something new to look at.
 double IdleWait(Session& s) {
-  double t = s.env.Timer();
+  double t = SessionTimer(s);
   double wait = 1.0 - (t - std::floor(t)) + 0.001;
   return wait < 0.01 ? 0.01 : wait;
 }
@@ -80,51 +80,88 @@ std::string SignedNumber(long n) {
   return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n);
 }
 
+// Starts the session clock at the wall clock's time now.
+void StartClock(Session& s) {
+  SessionClock& c = s.clock;
+  c.wall_at_start = s.env.Timer();
+  c.steady_at_start = s.env.Monotonic();
+  c.started = true;
+}
+
 }  // namespace
 
-long ClockSeconds(Session& s) { return RoundHalfEven(s.env.Timer()); }
+double SessionTimer(Session& s) {
+  SessionClock& c = s.clock;
+  if (!c.started) StartClock(s);
+  return c.wall_at_start + (s.env.Monotonic() - c.steady_at_start);
+}
+
+long ClockSeconds(Session& s) { return RoundHalfEven(SessionTimer(s)); }
 
 namespace {
 
 // How long the rest of a key sequence may take after its ESC.
 constexpr double kSequenceWait = 0.05;
 
-// The next byte from the line, or -1; bytes read ahead come first.
-int NextLineByte(Session& s) {
-  CallerLine& c = s.caller;
-  if (!c.unread.empty()) {
-    const int b = static_cast<unsigned char>(c.unread.front());
-    c.unread.erase(0, 1);
+// The most bytes one read of the line passes over without finding a key:
+// sequences dropped whole, malformed UTF-8, characters the PC has not got.
+// A caller who floods the line with such noise costs the wait one pass per
+// this many bytes, not one per sequence, and the wait still watches the
+// line, the time and the sysop's keys between them.
+constexpr int kNoisePerRead = 4096;
+
+// Reads the line for one SerialPort$ and counts the bytes it takes.
+class LineReader {
+ public:
+  explicit LineReader(Session& s) : s_(s), c_(s.caller) {}
+
+  // True once this read has taken as much as it may pass over.
+  bool Spent() const { return taken_ >= kNoisePerRead; }
+
+  // The next byte from the line, or -1; bytes read ahead come first.
+  int Byte() {
+    int b = -1;
+    if (!c_.unread.empty()) {
+      b = static_cast<unsigned char>(c_.unread.front());
+      c_.unread.erase(0, 1);
+    } else if (platform::Line* line = c_.line.get()) {
+      b = line->ReadByte();
+    }
+    if (b >= 0) ++taken_;
     return b;
   }
-  platform::Line* line = c.line.get();
-  if (line && line->DataWaiting()) return line->ReadByte();
-  return -1;
-}
 
-// The next character from the line, or -1. A UTF-8 caller's character
-// comes as its PC byte (TypedCp437); one without, and malformed bytes, are
-// dropped. A character whose bytes have not all come waits in the decoder
-// for the rest.
-int NextCharacter(Session& s) {
-  CallerLine& c = s.caller;
-  for (;;) {
-    const int b = NextLineByte(s);
-    if (b < 0 || !c.Utf8Mode) return b;
-    if (!c.utf8_in.Feed(static_cast<uint8_t>(b))) continue;
-    if (std::optional<uint8_t> pc = platform::TypedCp437(c.utf8_in.code_point())) return *pc;
+  // The next character from the line, or -1. A UTF-8 caller's character
+  // comes as its PC byte (TypedCp437); one without, and malformed bytes,
+  // are dropped. A character whose bytes have not all come waits in the
+  // decoder for the rest.
+  int Character() {
+    for (;;) {
+      const int b = Byte();
+      if (b < 0 || !c_.Utf8Mode) return b;
+      if (c_.utf8_in.Feed(static_cast<uint8_t>(b))) {
+        if (std::optional<uint8_t> pc = platform::TypedCp437(c_.utf8_in.code_point()))
+          return *pc;
+      }
+      if (Spent()) return -1;
+    }
   }
-}
 
-// The next byte within the short wait of a key sequence, or -1.
-int SequenceByte(Session& s) {
-  int b = NextLineByte(s);
-  if (b < 0 && s.caller.line) {
-    s.env.WaitForInput(kSequenceWait, s.caller.line.get());
-    b = NextLineByte(s);
+  // The next byte within the short wait of a key sequence, or -1.
+  int SequenceByte() {
+    int b = Byte();
+    if (b < 0 && c_.line) {
+      s_.env.WaitForInput(kSequenceWait, c_.line.get());
+      b = Byte();
+    }
+    return b;
   }
-  return b;
-}
+
+ private:
+  Session& s_;
+  CallerLine& c_;
+  int taken_ = 0;
+};
 
 // The name of the cursor key whose sequence ends in `final`, or nullptr.
 const char* ArrowName(int final) {
@@ -141,36 +178,41 @@ const char* ArrowName(int final) {
 
 std::string SerialPort(Session& s) {
   Proc proc(s, "SerialPort$");
-  const int b = NextCharacter(s);
-  if (b < 0) return "";
-  if (b != 27) return std::string(1, static_cast<char>(b));
-  // A caller's terminal sends its cursor keys as ESC "[" or ESC "O" and a
-  // letter: they come as the names the local keys have, and none of their
-  // bytes is a key of its own. A lone ESC stays one.
-  const int second = SequenceByte(s);
-  if (second != '[' && second != 'O') {
-    if (second >= 0) s.caller.unread.insert(s.caller.unread.begin(), static_cast<char>(second));
+  LineReader in(s);
+  for (;;) {
+    const int b = in.Character();
+    if (b < 0) return "";
+    if (b != 27) return std::string(1, static_cast<char>(b));
+    // A caller's terminal sends its cursor keys as ESC "[" or ESC "O" and a
+    // letter: they come as the names the local keys have, and none of their
+    // bytes is a key of its own. A lone ESC stays one.
+    const int second = in.SequenceByte();
+    if (second != '[' && second != 'O') {
+      if (second >= 0) s.caller.unread.insert(s.caller.unread.begin(), static_cast<char>(second));
+      return "\x1b";
+    }
+    // The parameters of a longer sequence (ESC "[2~", ESC "[1;5C") are read
+    // with it, and the sequence is dropped whole: the read goes on to the
+    // next character.
+    std::string params;
+    int final = in.SequenceByte();
+    while (second == '[' && final >= 0x20 && final <= 0x3F && params.size() < 16) {
+      params += static_cast<char>(final);
+      final = in.SequenceByte();
+    }
+    if (final >= 0x40 && final <= 0x7E) {
+      if (params.empty())
+        if (const char* name = ArrowName(final)) return name;
+      if (in.Spent()) return "";
+      continue;
+    }
+    // No sequence after all: the bytes are keys of their own.
+    std::string back(1, static_cast<char>(second));
+    back += params;
+    if (final >= 0) back += static_cast<char>(final);
+    s.caller.unread.insert(0, back);
     return "\x1b";
   }
-  // The parameters of a longer sequence (ESC "[2~", ESC "[1;5C") are read
-  // with it, and the sequence is dropped whole.
-  std::string params;
-  int final = SequenceByte(s);
-  while (second == '[' && final >= 0x20 && final <= 0x3F && params.size() < 16) {
-    params += static_cast<char>(final);
-    final = SequenceByte(s);
-  }
-  if (final >= 0x40 && final <= 0x7E) {
-    if (params.empty())
-      if (const char* name = ArrowName(final)) return name;
-    return "";
-  }
-  // No sequence after all: the bytes are keys of their own.
-  std::string back(1, static_cast<char>(second));
-  back += params;
-  if (final >= 0) back += static_cast<char>(final);
-  s.caller.unread.insert(0, back);
-  return "\x1b";
 }
 
 void WatchLine(Session& s) {
@@ -194,12 +236,27 @@ platform::Line* WaitLine(Session& s) {
   return s.caller.LocalMode ? nullptr : s.caller.line.get();
 }
 
+// Discards what the caller has sent and the door has not taken yet: the
+// bytes waiting on the line, those read ahead and a character begun. True
+// when there was anything.
+bool DropLineInput(Session& s) {
+  CallerLine& c = s.caller;
+  const bool any = !c.unread.empty() || c.utf8_in.Pending() || (c.line && c.line->DataWaiting());
+  if (c.line) c.line->Purge();
+  c.unread.clear();
+  c.utf8_in.Reset();
+  return any;
+}
+
 }  // namespace
 
 void FlushKeys(Session& s) {
   for (;;) {
     WatchLine(s);
-    if (ReadEitherKey(s).empty()) return;
+    const bool local_key = !s.env.console().ReadKey().empty();
+    // In a remote session what waits on the line goes at once, not a key
+    // at a time, until the line has nothing more.
+    if (s.caller.LocalMode ? !local_key : !DropLineInput(s)) return;
   }
 }
 
@@ -232,7 +289,8 @@ int SetTimes(Session& s, int minutes) {
   SessionClock& c = s.clock;
   s.end.Step = StartupStep::kTimeSet;
   if (minutes > 99) minutes = 99;
-  double clock = s.env.Timer();
+  StartClock(s);
+  const double clock = SessionTimer(s);
   c.SecondsLeft = static_cast<long>(minutes) * 60 - 5;
   double to_midnight = kDaySeconds - clock - 5;
   long to_midnight_rounded = RoundHalfEven(to_midnight);
@@ -250,10 +308,10 @@ int SetTimes(Session& s, int minutes) {
 
 void CheckTime(Session& s, bool force, bool no_warn) {
   SessionClock& c = s.clock;
-  long now = ClockSeconds(s);
-  // Midnight has passed. A multi-node session's time ends five seconds
-  // before it, so such a session is out of time now.
-  if (now < c.StartTime) now += kDaySeconds;
+  // Past midnight the session clock counts on above 86400: a single-node
+  // session's end there is still ahead, and a multi-node session, whose time
+  // ends five seconds before midnight, is out of time.
+  const long now = ClockSeconds(s);
   c.SecondsLeft = c.EndTime - now;
   c.MinutesLeft = static_cast<int>(FloorDiv(c.SecondsLeft, 60));
   // A time that ran out during start-up ends the call as soon as the
@@ -317,8 +375,7 @@ namespace {
 
 // One pass of the policing of a wait: inactivity, the line, the time.
 void PoliceWait(Session& s) {
-  long idle = ClockSeconds(s) - s.clock.LastKeyTime;
-  if (idle < 0) idle += kDaySeconds;  // midnight passed while waiting
+  const long idle = ClockSeconds(s) - s.clock.LastKeyTime;
   if (!s.caller.LocalMode && idle >= kInactivitySeconds) {
     ShowText(s, "", 1, 1, 16, 0);
     ShowText(s, "No input in ", 1, 1, 15, -1);
@@ -359,9 +416,7 @@ std::string WaitForKey(Session& s) {
       // what is waiting is dropped.
       if (!input.empty() && ++s.caller.KeysWithoutPause > kTypeAhead) {
         s.caller.KeysWithoutPause = 0;
-        if (s.caller.line) s.caller.line->Purge();
-        s.caller.unread.clear();
-        s.caller.utf8_in.Reset();
+        DropLineInput(s);
       }
     }
     if (!input.empty()) {

@@ -60,7 +60,11 @@ void CheckTime(Session& s, bool force, bool no_warn);
 void ShowTimeWarning(Session& s);
 void ToggleKeyBoard(Session& s);
 
-// The PC clock rounded to whole seconds after midnight.
+// The session clock (see SessionClock) in seconds after midnight of the
+// day it was started, with the fraction; started at the first reading when
+// SetTimes has not run yet.
+double SessionTimer(Session& s);
+// The same rounded to whole seconds.
 long ClockSeconds(Session& s);
 
 }  // namespace door

@@ -68,6 +68,11 @@ struct CallerLine {
 
 // The session clock, in seconds after midnight, and the phase that decides
 // whether the time limit ends the call.
+//
+// The clock is read as the wall clock stood when it was started (by
+// SetTimes) plus the time passed since on the steady clock: a step of the
+// wall clock (a time-sync correction) neither ends a call nor lengthens it,
+// and past midnight the clock counts on above 86400.
 struct SessionClock {
   long StartTime = 0;
   long EndTime = 0;
@@ -79,6 +84,11 @@ struct SessionClock {
   bool TimeWarning = false;  // the few-minutes warning is due
   int SessionPhase = 1;      // 1 start-up, 2 the program's own part
   bool ShowTimeLeft = false;  // the time counters on the board are showing
+  // Where the clock was started: the wall clock's seconds after midnight and
+  // the steady clock's reading at the same moment.
+  bool started = false;
+  double wall_at_start = 0.0;
+  double steady_at_start = 0.0;
 };
 
 // The terminal state: colours, the abort test and the last key.

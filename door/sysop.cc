@@ -168,9 +168,10 @@ void IncreaseTime(Session& s) {
   const long clock = ClockSeconds(s);
   long ceiling;
   if (s.settings.MultiNode) {
-    ceiling = kDaySeconds - clock - 5;
+    ceiling = kDaySeconds - clock - 5;  // past midnight there is none
   } else {
-    ceiling = kDaySeconds - clock;
+    // A single-node session that has run past midnight counts to the next.
+    ceiling = kDaySeconds - clock % kDaySeconds;
     if (ceiling > 5940) ceiling = 5940;
   }
   // The added minute must fit under the ceiling: a minute added just below

@@ -1,6 +1,8 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace platform {
 
@@ -103,10 +105,24 @@ std::string Cp437GlyphUtf8(uint8_t ch) {
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<uint8_t>(cp);
-  for (int i = 1; i < 256; ++i) {
-    if (i >= 32 && i < 127) continue;
-    if (kGlyphs[i] == cp) return static_cast<uint8_t>(i);
-  }
+  // The glyphs of 1-31 and 127-255 in code point order, the lowest PC code
+  // first where two codes show the same glyph: found in a few steps, as a
+  // caller's every typed character is.
+  struct Entry {
+    char32_t glyph;
+    uint8_t code;
+  };
+  static const std::vector<Entry> kByGlyph = [] {
+    std::vector<Entry> t;
+    for (int i = 1; i < 256; ++i)
+      if (i < 32 || i >= 127) t.push_back({kGlyphs[i], static_cast<uint8_t>(i)});
+    std::stable_sort(t.begin(), t.end(),
+                     [](const Entry& a, const Entry& b) { return a.glyph < b.glyph; });
+    return t;
+  }();
+  auto it = std::lower_bound(kByGlyph.begin(), kByGlyph.end(), cp,
+                             [](const Entry& e, char32_t v) { return e.glyph < v; });
+  if (it != kByGlyph.end() && it->glyph == cp) return it->code;
   return std::nullopt;
 }
 

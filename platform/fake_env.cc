@@ -173,7 +173,6 @@ void FakeEnv::SetTime(int year, int month, int day, int hour, int minute, int se
 }
 
 void FakeEnv::Advance(double seconds) {
-  using namespace std::chrono;
   if (seconds <= 0) return;
   double target = elapsed_ + seconds;
   // Run scheduled actions in time order, setting the clock to each one's time.
@@ -191,8 +190,17 @@ void FakeEnv::Advance(double seconds) {
   // wait for a moment never gets stuck below it through rounding.
   double total = std::round((now_.SecondsAfterMidnight() + step) * 1e6) / 1e6;
   if (total <= now_.SecondsAfterMidnight()) total = now_.SecondsAfterMidnight() + 1e-6;
-  double whole_days = std::floor(total / 86400.0);
-  double in_day = total - whole_days * 86400.0;
+  SetWallClock(total);
+}
+
+void FakeEnv::StepWallClock(double seconds) {
+  SetWallClock(std::round((now_.SecondsAfterMidnight() + seconds) * 1e6) / 1e6);
+}
+
+void FakeEnv::SetWallClock(double seconds_after_midnight) {
+  using namespace std::chrono;
+  double whole_days = std::floor(seconds_after_midnight / 86400.0);
+  double in_day = seconds_after_midnight - whole_days * 86400.0;
   sys_days date = sys_days(year_month_day(year(now_.year), month(now_.month), day(now_.day))) +
                   days(static_cast<int>(whole_days));
   year_month_day ymd(date);

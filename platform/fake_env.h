@@ -116,6 +116,10 @@ class FakeEnv : public Env {
                double fraction = 0.0);
   // Moves the clock on, running scheduled actions whose time has come.
   void Advance(double seconds);
+  // Steps the wall clock alone by `seconds`, forward or back, midnight and
+  // the date included, as a time-sync correction does: the steady clock and
+  // the scheduled actions stay where they are.
+  void StepWallClock(double seconds);
   // Runs `action` once the clock has moved `after_seconds` on from now.
   void Schedule(double after_seconds, std::function<void()> action);
 
@@ -155,6 +159,9 @@ class FakeEnv : public Env {
  private:
   void RunDue();
   double Elapsed() const { return elapsed_; }
+  // Sets the wall clock to seconds after midnight of its day (below 0 or
+  // from 86400 on, another day).
+  void SetWallClock(double seconds_after_midnight);
 
   LocalTime now_;
   double elapsed_ = 0.0;

@@ -25,6 +25,8 @@ class KeyDecoder {
   void Timeout();
   // True when a decoded key is waiting.
   bool HasKey() const { return !keys_.empty(); }
+  // How many decoded keys are waiting.
+  size_t KeysWaiting() const { return keys_.size(); }
   // The next decoded key, or "" when none is waiting.
   std::string TakeKey();
 

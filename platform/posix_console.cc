@@ -21,6 +21,8 @@ namespace {
 
 // How long a lone ESC waits for the rest of a key sequence.
 constexpr double kEscapeWait = 0.05;
+// The most decoded keys read ahead of the program.
+constexpr size_t kKeysHeld = 128;
 
 // Alternate screen on, line wrap off, so that the bottom-right cell never
 // scrolls the picture.
@@ -270,7 +272,9 @@ void PosixConsole::Paint(const TextScreen& screen) {
 void PosixConsole::Pump() {
   if (state_ != State::kAttached) return;
   NoticeResize();
-  for (;;) {
+  // Keys typed further ahead stay with the terminal until the program has
+  // taken these, so that a flood of typing holds no more memory than that.
+  while (decoder_.KeysWaiting() < kKeysHeld) {
     pollfd p{in_fd_, POLLIN, 0};
     int r = poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;

@@ -174,6 +174,73 @@ TEST_F(InputTest, TheCallersCursorKeysComeAsTheirNames) {
   EXPECT_EQ(Row(5).substr(9, 3), "ab ");
 }
 
+// What a caller's terminal may send that is no key: sequences of keys no
+// question takes (dropped whole), malformed UTF-8, characters the PC has
+// not got.
+struct Noise {
+  const char* what;
+  bool utf8;
+  std::string bytes;
+};
+const Noise kNoise[] = {
+    {"sequences of other keys", false, "\x1b[2~\x1b[0m\x1bOP\x1b[1;5C\x1b[?25h"},
+    {"the same from a UTF-8 caller", true, "\x1b[2~\x1b[0m\x1bOP\x1b[1;5C\x1b[?25h"},
+    {"malformed UTF-8", true, "\xc3\xe2\x99\xa9\xc0\xaf\xed\xa0\x80\xf5\xff"},
+    {"no PC character", true, "\xe4\xb8\x80\xe2\x82\xac\xf0\x9f\x82\xa1"},
+};
+
+// SerialPort$ gives the next character: noise before it is passed over in
+// the same read, not given back as an empty read (which would cost the wait
+// a whole pass for every sequence).
+TEST_F(InputTest, SerialPortPassesOverNoiseToTheNextCharacter) {
+  for (const Noise& n : kNoise) {
+    s.caller.Utf8Mode = n.utf8;
+    env.line().Type(n.bytes + n.bytes + "5" + n.bytes);
+    EXPECT_EQ(SerialPort(s), "5") << n.what;
+    EXPECT_EQ(SerialPort(s), "") << n.what;
+    EXPECT_FALSE(env.line().DataWaiting()) << n.what;
+  }
+}
+
+// A flood of noise is passed over a bounded amount per read, so that every
+// wait still watches the line, the time and the sysop's keys meanwhile; the
+// key after it is still the next key.
+TEST_F(InputTest, AFloodOfNoiseIsPassedOverABoundedAmountAtATime) {
+  for (const Noise& n : kNoise) {
+    Remote();
+    s.caller.Utf8Mode = n.utf8;
+    std::string flood;
+    while (flood.size() < (1 << 20)) flood += n.bytes;
+    env.line().Type(flood + "5");
+    EXPECT_EQ(SerialPort(s), "") << n.what;
+    EXPECT_TRUE(env.line().DataWaiting()) << n.what << ": a read passed over the whole flood";
+    EXPECT_EQ(GetKey(s), "5") << n.what;
+
+    // A hang-up in the middle of a flood ends the call.
+    env.line().Type(flood + "5");
+    env.line().carrier_lost = true;
+    EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kCarrierDropped) << n.what;
+    env.line().Purge();
+  }
+  s.caller.Utf8Mode = false;
+}
+
+// FlushKeys drops everything the caller has sent that is waiting: the
+// line's bytes, bytes read ahead and a UTF-8 character begun.
+TEST_F(InputTest, FlushKeysDropsAllThatWaits) {
+  s.caller.Utf8Mode = true;
+  env.line().Type(std::string(1 << 20, 'x') + "\xc3");
+  EXPECT_EQ(SerialPort(s), "x");
+  s.caller.unread = "[5";
+  FlushKeys(s);
+  EXPECT_FALSE(env.line().DataWaiting());
+  EXPECT_TRUE(s.caller.unread.empty());
+  EXPECT_FALSE(s.caller.utf8_in.Pending());
+  env.line().Type("\xa9q");  // the rest of the character begun is stray now
+  EXPECT_EQ(GetKey(s), "q");
+  s.caller.Utf8Mode = false;
+}
+
 TEST_F(InputTest, SysopKeysEndTheSession) {
   for (char scan : {'D', 'd'}) {  // F10 and Ctrl-F7
     env.Schedule(1.0, [&, scan] { env.fake_console().PressExtended(scan); });
@@ -199,6 +266,68 @@ TEST_F(InputTest, InactivityCountsAcrossMidnight) {
   const double before = env.Timer();
   EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kNoInputTimeOut);
   EXPECT_NEAR(env.Timer() + 86400 - before, 300, 2);
+}
+
+// Steps of the wall clock as a time-sync correction makes them, at the start
+// of a ten-minute call (595 seconds): back across midnight, back an hour,
+// forward two hours, forward across midnight, forward past midnight on a
+// multi-node board.
+struct WallStep {
+  int day, hour, minute, second;
+  double step;
+  bool multi_node;
+};
+constexpr WallStep kWallSteps[] = {
+    {26, 0, 0, 10, -40, false}, {25, 14, 2, 0, -3600, false}, {25, 14, 2, 0, 7200, false},
+    {25, 23, 58, 0, 600, false}, {25, 23, 0, 0, 3600, true},
+};
+
+// Inactivity is counted on the steady clock: a step of the wall clock
+// neither ends the call nor moves the time left, and five minutes without a
+// key still end it, steps or not.
+TEST_F(InputTest, AStepOfTheWallClockNeitherEndsACallNorStopsTheTimeOut) {
+  for (const WallStep& c : kWallSteps) {
+    SCOPED_TRACE(c.step);
+    Remote();
+    s.end.Reason = ExitReason{0};
+    s.settings.MultiNode = c.multi_node;
+    env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
+    SetTimes(s, 10);
+    const double start = env.Monotonic();
+    env.Schedule(100, [&] { env.StepWallClock(c.step); });
+    env.Schedule(200, [&] { env.line().Type("x"); });
+    EXPECT_EQ(GetKey(s), "x");
+    CheckTime(s, true, false);
+    EXPECT_EQ(s.clock.SecondsLeft, 395);
+    EXPECT_EQ(Row(24).substr(76, 4), " 6  ");
+
+    env.Schedule(150, [&] { env.StepWallClock(c.step); });
+    EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kNoInputTimeOut);
+    EXPECT_NEAR(env.Monotonic() - start, 500, 1.5);
+  }
+}
+
+// The time limit is counted on the steady clock too: a step back gives no
+// extra time, a step forward takes none.
+TEST_F(InputTest, AStepOfTheWallClockNeitherLengthensNorShortensTheTimeLimit) {
+  for (const WallStep& c : kWallSteps) {
+    SCOPED_TRACE(c.step);
+    Remote();
+    s.end.Reason = ExitReason{0};
+    s.settings.MultiNode = c.multi_node;
+    env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
+    SetTimes(s, 10);
+    const double start = env.Monotonic();
+    env.Schedule(100, [&] { env.StepWallClock(c.step); });
+    EXPECT_EQ(ExpectEnd([&] {
+                for (;;) {
+                  env.Schedule(60, [&] { env.line().Type("x"); });
+                  GetKey(s);
+                }
+              }),
+              kTimeLimit);
+    EXPECT_NEAR(env.Monotonic() - start, 595, 1.5);
+  }
 }
 
 TEST_F(InputTest, LocalSessionWaitsForEver) {
@@ -279,18 +408,22 @@ TEST_F(InputTest, MultiNodeSessionNeverPlaysPastMidnight) {
     s.end.Reason = ExitReason{0};
     s.clock.LastShownMinutes = 0;
     env.SetTime(1994, 12, 25, 23, c.start_minute, c.start_second);
+    long now = 23 * 3600 + c.start_minute * 60 + c.start_second;
     s.clock.SessionPhase = 1;
     SetTimes(s, 45);
     EXPECT_EQ(s.clock.EndTime, 86395);
     if (c.in_start_up) {
-      env.SetTime(1994, 12, 25, 23, 59, 58);
+      env.Advance(static_cast<double>(86398 - now));  // to 23:59:58
+      now = 86398;
       CheckTime(s, false, false);  // noted only
       EXPECT_EQ(s.end.Reason, kTimeLimit);
     } else {
       CheckTime(s, false, false);
     }
     s.clock.SessionPhase = 2;
-    env.SetTime(1994, 12, 26, 0, 0, c.past_midnight);
+    env.Advance(static_cast<double>(86400 + c.past_midnight - now));
+    ASSERT_EQ(env.Now().TimeHhMmSs(), "00:00:" + std::string(c.past_midnight < 10 ? "0" : "") +
+                                          std::to_string(c.past_midnight));
     EXPECT_EQ(ExpectEnd([&] { CheckTime(s, false, false); }), kTimeLimit)
         << c.start_minute << ":" << c.start_second;
   }

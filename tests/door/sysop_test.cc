@@ -109,6 +109,7 @@ TEST_F(SysopTest, F1NeverReachesPastMidnight) {
   for (const auto& c : cases) {
     env.SetTime(1994, 12, 25, c.hour, c.minute, 0);
     s.settings.MultiNode = c.multi_node;
+    SetTimes(s, 99);  // the session clock starts at the time set
     s.clock.StartTime = ClockSeconds(s);
     s.clock.EndTime = s.clock.StartTime + c.start_seconds;
     s.clock.SecondsLeft = c.start_seconds;
@@ -117,6 +118,15 @@ TEST_F(SysopTest, F1NeverReachesPastMidnight) {
     EXPECT_GT(s.clock.SecondsLeft, c.most - 60) << c.hour << ":" << c.minute;
     EXPECT_LE(s.clock.EndTime, 86400) << "ends by midnight";
   }
+}
+
+TEST_F(SysopTest, F1AfterMidnightOnASingleNodeCountsToTheNextMidnight) {
+  env.SetTime(1994, 12, 25, 23, 50, 0);
+  SetTimes(s, 30);  // 1795 seconds, to 00:19:55
+  env.Advance(900);  // 00:05
+  IncreaseTime(s);
+  EXPECT_EQ(s.clock.SecondsLeft, 1795 - 900 + 60);
+  EXPECT_EQ(s.clock.EndTime, 85800 + 1795 + 60);
 }
 
 TEST_F(SysopTest, F2StopsAtOneMinute) {

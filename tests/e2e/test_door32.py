@@ -86,15 +86,16 @@ class TelnetCaller(ScreenReader):
         assert not missing, "the door never sent %r; it sent %r" % (missing, self.commands)
 
 
-def door32_call(build, comm_type="2", handle=None, pass_fds=None):
+def door32_call(build, comm_type="2", handle=None, pass_fds=None, args=()):
     """A game directory whose board writes DOOR32.SYS; a socket pair whose
-    door end the program inherits (its number in line 2)."""
+    door end the program inherits (its number in line 2). `args` go on the
+    program's command line."""
     work = demo_copy(build)
     config_line(work, 6, "DOOR32.SYS")
     board, door = socket.socketpair()
     number = door.fileno() if handle is None else handle
     door32_sys(os.path.join(work, "door32.sys"), comm_type=comm_type, handle=str(number))
-    sysop = Terminal([os.path.join(build, "ridge-c")], cwd=work, faketime=START,
+    sysop = Terminal([os.path.join(build, "ridge-c")] + list(args), cwd=work, faketime=START,
                      pass_fds=[door.fileno()] if pass_fds is None else pass_fds)
     door.close()  # the program holds its own copy now
     return work, TelnetCaller(board), sysop

@@ -72,5 +72,19 @@ TEST(TypedCp437, OnlyThePcsOwnCharactersAboveAscii) {
   }
 }
 
+// Every code point of the first planes finds the lowest PC code that shows
+// its glyph (codes 1-31 and 127-255, ASCII as itself), and no other code
+// point finds any.
+TEST(UnicodeToCp437, FindsTheLowestCodeWithTheGlyphAndNothingElse) {
+  for (char32_t cp = 0; cp < 0x30000; ++cp) {
+    int want = cp < 0x80 ? static_cast<int>(cp) : -1;
+    for (int ch = 1; want < 0 && ch < 256; ++ch)
+      if ((ch < 32 || ch >= 127) && Cp437ToUnicode(static_cast<uint8_t>(ch)) == cp) want = ch;
+    std::optional<uint8_t> pc = UnicodeToCp437(cp);
+    ASSERT_EQ(pc ? *pc : -1, want) << std::hex << static_cast<uint32_t>(cp);
+  }
+  EXPECT_FALSE(UnicodeToCp437(0x10FFFF).has_value());
+}
+
 }  // namespace
 }  // namespace platform

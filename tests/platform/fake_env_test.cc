@@ -67,5 +67,38 @@ TEST(FakeEnvClock, SettingTheTimeDoesNotMoveTheSteadyClock) {
   EXPECT_DOUBLE_EQ(env.Monotonic(), steady + 1);
 }
 
+// A step of the wall clock, either way and across midnight and the year,
+// moves the date with it and leaves the steady clock and what is scheduled
+// alone.
+TEST(FakeEnvClock, SteppingTheWallClockLeavesTheSteadyClockAlone) {
+  struct Case {
+    int day, hour, minute, second;
+    double step;
+    int to_year, to_month, to_day, to_hour, to_minute, to_second;
+  } cases[] = {
+      {26, 0, 0, 10, -40, 1994, 12, 25, 23, 59, 30},
+      {31, 23, 59, 50, 30, 1995, 1, 1, 0, 0, 20},
+      {25, 14, 2, 0, -3600, 1994, 12, 25, 13, 2, 0},
+      {25, 14, 2, 0, 2 * 86400.0, 1994, 12, 27, 14, 2, 0},
+  };
+  for (const Case& c : cases) {
+    FakeEnv env;
+    env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
+    bool ran = false;
+    env.Schedule(1, [&] { ran = true; });
+    const double steady = env.Monotonic();
+    env.StepWallClock(c.step);
+    const LocalTime now = env.Now();
+    const LocalTime want{c.to_year, c.to_month, c.to_day, c.to_hour, c.to_minute, c.to_second};
+    EXPECT_EQ(now.DateText(), want.DateText()) << c.step;
+    EXPECT_EQ(now.TimeHhMmSs(), want.TimeHhMmSs()) << c.step;
+    EXPECT_NEAR(now.fraction, 0.0, 1e-6);
+    EXPECT_EQ(env.Monotonic(), steady);
+    EXPECT_FALSE(ran);
+    env.Advance(1);
+    EXPECT_TRUE(ran);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -180,6 +180,23 @@ TEST_F(PtyTest, ReadsKeysAsPcCodes) {
   EXPECT_EQ(env.console().ReadKey(), "");
 }
 
+// Keys typed far ahead of the program wait with the terminal, not in the
+// door's memory, and none is lost.
+TEST_F(PtyTest, KeysTypedFarAheadWaitWithTheTerminal) {
+  PosixEnv env(slave_, slave_);
+  EXPECT_EQ(env.console().ReadKey(), "");  // takes the terminal
+  Type(std::string(3000, 'x') + "q");
+  EXPECT_EQ(NextKey(env), "x");
+  int left = 0;
+  ASSERT_EQ(ioctl(slave_, FIONREAD, &left), 0);
+  EXPECT_GT(left, 2000) << "the keys were all read at once";
+  int x = 1;
+  std::string key;
+  while ((key = NextKey(env)) == "x") ++x;
+  EXPECT_EQ(x, 3000);
+  EXPECT_EQ(key, "q");
+}
+
 TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
   termios quiet = Settings();
   quiet.c_lflag &= ~ECHO;
