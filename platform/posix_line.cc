@@ -163,8 +163,12 @@ class FdLine final : public Line {
     buffer_.clear();
   }
 
+  // A SIGHUP, or a signal that stops the program (noted, not fatal): either
+  // ends the call as a dropped line.
+  static bool HangsUp() { return HangupReceived() || StopReceived() != 0; }
+
   void Check() {
-    if (HangupReceived()) return Drop();
+    if (HangsUp()) return Drop();
     if (modem_lines_) {
       int bits = 0;
       if (ioctl(in_fd_, TIOCMGET, &bits) != 0 || !(bits & TIOCM_CD)) return Drop();
@@ -239,7 +243,7 @@ void FdLine::SendRaw(std::string_view bytes) {
   double last_progress = MonotonicSeconds();
   while (!bytes.empty()) {
     if (lost_ || closed_) return;
-    if (HangupReceived()) return Drop();
+    if (HangsUp()) return Drop();
     ssize_t n = WriteSome(bytes.data(), std::min(bytes.size(), kWriteChunk));
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));

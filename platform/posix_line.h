@@ -11,7 +11,8 @@
 // with its speed, data bits and parity left as the board set them, and with
 // RTS/CTS and XON/XOFF flow control. The carrier is the DCD modem line where
 // the device has modem lines; a hang-up (POLLHUP, EIO, end of file) is a lost
-// carrier on every kind of line, and so is SIGHUP.
+// carrier on every kind of line, and so are SIGHUP and a stop signal the
+// program has noted (platform/signals.h).
 #pragma once
 
 #include <functional>

@@ -269,6 +269,24 @@ TEST_F(PosixLineTest, SigHupIsCarrierLoss) {
   ClearHangupForTest();
 }
 
+// A signal that stops the program, once noted, drops the line as SIGHUP
+// does: a send in progress stops, and the call ends as a dropped one.
+TEST_F(PosixLineTest, ANotedStopSignalIsCarrierLoss) {
+  Pty pty;
+  vars_["RC_COM1"] = pty.slave_name;
+  auto line = OpenDirect(1);
+  InstallSignalHandlers(nullptr, StopSignals::kNote);
+  EXPECT_FALSE(line->CarrierLost());
+  raise(SIGTERM);
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(line->PollFd(), -1);
+  line->Send("nobody hears this");
+  pollfd p{pty.master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "something was sent";
+  ClearStopForTest();
+  InstallSignalHandlers(nullptr);
+}
+
 // --- the FOSSIL driver's port: the board's standard input and output ---
 
 struct Pipe {
