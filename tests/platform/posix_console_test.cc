@@ -17,6 +17,7 @@
 
 #include "platform/posix_env.h"
 #include "platform/signals.h"
+#include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
@@ -203,6 +204,8 @@ TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
 TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
   ASSERT_TRUE(Settings().c_lflag & ICANON);
   setenv("RC_COM1", slave_name_.c_str(), 1);
+  testing_support::TempDirectory locks("console_locks");
+  setenv("RC_LOCKDIR", locks.path().c_str(), 1);
   {
     PosixEnv env(slave_, slave_);
     TextScreen screen;
@@ -225,6 +228,7 @@ TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
     line->Close();
   }
   unsetenv("RC_COM1");
+  unsetenv("RC_LOCKDIR");
   // The line gave back the settings the board left, not the console's.
   EXPECT_TRUE(Settings().c_lflag & ICANON);
 }
