@@ -287,7 +287,7 @@ bool HeldExclusively(int fd) {
 #endif
 }
 
-// A device in use by another process (another node, a getty, a terminal
+// A device in use by another process (another node, mgetty, a terminal
 // program) is refused: its lock file is honoured, and so is an exclusive
 // open. While the line is open it holds both itself.
 std::unique_ptr<Line> OpenDirect(int port, const PosixLineOptions& options) {
@@ -295,13 +295,14 @@ std::unique_ptr<Line> OpenDirect(int port, const PosixLineOptions& options) {
   if (device.empty())
     throw RunError(kDeviceIo, "port " + std::to_string(port) + " is none of COM1-COM4");
   SerialLock lock(device, LockDirectory(options.var));
+  const RunError held(kDeviceIo,
+                      device + ": in use by another process, which holds it exclusively");
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == EBUSY)
-    throw RunError(kDeviceIo, device + ": in use by another process, which holds it exclusively");
+  if (fd < 0 && errno == EBUSY) throw held;
   if (fd < 0) throw RunError(kDeviceIo, device + ": " + std::strerror(errno));
   if (isatty(fd) && HeldExclusively(fd)) {
     close(fd);
-    throw RunError(kDeviceIo, device + ": in use by another process, which holds it exclusively");
+    throw held;
   }
   std::vector<SavedTerminal> saved;
   if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0 || !MakeRaw(fd, &saved)) {
