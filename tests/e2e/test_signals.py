@@ -21,15 +21,19 @@ def mid_hand(player, screens):
     settle(*screens, seconds=0.3)
 
 
-def stopped(sysop, others, signals):
-    """Sends the signals to the program one after the other and waits for
-    its end; its exit status (None when a signal ended it)."""
-    for sig in signals:
-        os.kill(sysop.child.pid, sig)
-        time.sleep(0.02)
+def stopped(sysop, others, first, again=()):
+    """Sends the signal `first`, then the signals `again` over and over until
+    the program has ended (so that they come while it closes); its exit
+    status (None when a signal ended it)."""
+    os.kill(sysop.child.pid, first)
     end = time.time() + 15
     while sysop.child.isalive() and time.time() < end:
-        settle(sysop, *others, seconds=0.1)
+        for sig in again:
+            try:
+                os.kill(sysop.child.pid, sig)
+            except ProcessLookupError:
+                break
+        settle(sysop, *others, seconds=0.05)
     status = sysop.wait_exit()
     assert sysop.child.signalstatus is None, \
         "ended by signal %s:\n%s" % (sysop.child.signalstatus, sysop.text())
@@ -38,20 +42,19 @@ def stopped(sysop, others, signals):
 
 def test_a_stop_signal_mid_hand_on_a_remote_call_keeps_the_hand(build):
     cases = [
-        ("SIGTERM", [signal.SIGTERM]),
-        ("SIGINT", [signal.SIGINT]),
-        ("SIGQUIT", [signal.SIGQUIT]),
-        ("SIGTERM, then SIGINT and SIGTERM while it closes",
-         [signal.SIGTERM, signal.SIGINT, signal.SIGTERM]),
+        ("SIGTERM", signal.SIGTERM, ()),
+        ("SIGINT", signal.SIGINT, ()),
+        ("SIGQUIT, then SIGTERM and SIGINT while it closes", signal.SIGQUIT,
+         (signal.SIGTERM, signal.SIGINT)),
     ]
-    for what, signals in cases:
+    for what, first, again in cases:
         work = demo_copy(build)
         caller, sysop = remote_call(build, work, WHEN)
         to_main_menu(caller, work, [sysop])
         caller.send("1")
         player = Player(caller, [sysop])
         mid_hand(player, [caller, sysop])
-        status = stopped(sysop, [caller], signals)
+        status = stopped(sysop, [caller], first, again)
         assert status == 0, (what, status)
         log = log_lines(work)
         assert log[1] == "IN: JOHN SMITH 14:02 12-25-1994 2400 Color", (what, log)
@@ -69,7 +72,7 @@ def test_sigterm_mid_hand_on_a_local_call_keeps_the_hand(build):
     term.send("1")
     player = Player(term)
     mid_hand(player, [term])
-    status = stopped(term, [], [signal.SIGTERM])
+    status = stopped(term, [], signal.SIGTERM)
     assert status == 0, status
     log = log_lines(work)
     assert log[1].startswith("IN: DEMO SYSOP 14:02 12-25-1994 Local"), log
