@@ -217,8 +217,10 @@ std::string SerialPort(Session& s) {
 
 void WatchLine(Session& s) {
   if (CheckCarrier(s)) EndSession(ExitReason::kCarrierDropped);
-  // The sysop's terminal has gone: nobody is left to play a local call.
-  if (s.caller.LocalMode && !s.caller.PortOpen && s.env.console().TerminalLost())
+  // The sysop's terminal has gone, or the program is asked to stop: a local
+  // call ends as a remote one whose line drops.
+  if (s.caller.LocalMode && !s.caller.PortOpen &&
+      (s.env.console().TerminalLost() || s.env.StopRequested()))
     EndSession(ExitReason::kCarrierDropped);
 }
 

@@ -49,7 +49,8 @@ void FlushKeys(Session& s);
 std::string TimeDelay(Session& s, double seconds, bool key_ends);
 
 // Ends the session when the caller's line has dropped, or when a local
-// session's terminal has gone: called by every wait.
+// session's terminal has gone or the program is asked to stop (a remote
+// call's line reports that as a drop): called by every wait.
 void WatchLine(Session& s);
 
 // Starts the session clock with the caller's minutes; returns them as kept

@@ -12,7 +12,9 @@
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--version") return formats::PrintVersion("ridge-c");
   platform::PosixEnv env;
-  platform::InstallSignalHandlers(&env.console());
+  // SIGTERM, SIGINT and SIGQUIT end the call as a dropped line does: the
+  // closing sequence keeps the hand in play and logs the call.
+  platform::InstallSignalHandlers(&env.console(), platform::StopSignals::kNote);
   door::Session session(env, game::RidgecardProgram());
   for (int i = 1; i < argc; ++i) {
     if (i > 1) session.CommandLine += ' ';

@@ -218,6 +218,11 @@ class Env {
 
   // The sysop's console.
   virtual Console& console() = 0;
+
+  // True once the program has been asked to stop (SIGTERM, SIGINT, SIGQUIT):
+  // the session ends as when its line drops. A remote call's line reports
+  // it as a lost carrier by itself.
+  virtual bool StopRequested() { return false; }
 };
 
 }  // namespace platform

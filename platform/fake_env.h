@@ -110,6 +110,7 @@ class FakeEnv : public Env {
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
   Console& console() override { return console_; }
+  bool StopRequested() override { return stop_requested; }
 
   // --- test controls ---
   void SetTime(int year, int month, int day, int hour, int minute, int second,
@@ -153,6 +154,7 @@ class FakeEnv : public Env {
   bool program_missing = false;
   int fossil_answer = kFossilSignature;
   std::vector<LineRequest> line_requests;
+  bool stop_requested = false;  // a signal has asked the program to stop
   double slept = 0.0;  // total seconds spent in Sleep and WaitForInput
   std::vector<std::string> errors;  // the lines written to standard error
 

@@ -67,7 +67,8 @@ bool PosixConsole::Attach() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(in_fd_, TCSADRAIN, &raw) != 0) {
+  // At once: a terminal that takes no output would never drain.
+  if (tcsetattr(in_fd_, TCSANOW, &raw) != 0) {
     state_ = State::kMemoryOnly;
     return false;
   }
@@ -77,6 +78,8 @@ bool PosixConsole::Attach() {
   painter_.Invalidate();
   painted_ = false;
   notice_shown_ = false;
+  missed_ = false;
+  queued_.clear();
   Write(kTakeSequence);
   TakeTerminalResized();  // the size is read now
   ReadSize();
@@ -117,6 +120,17 @@ void PosixConsole::NoticeResize() {
 }
 
 void PosixConsole::Draw() {
+  // A terminal still taking the last picture misses this one; once it has
+  // taken all, the next picture is drawn whole.
+  if (!Drain()) {
+    missed_ = true;
+    return;
+  }
+  if (missed_) {
+    missed_ = false;
+    painter_.Invalidate();
+    notice_shown_ = false;
+  }
   if (TooSmall()) {
     painter_.Invalidate();  // the picture comes back whole
     if (notice_shown_) return;
@@ -135,14 +149,16 @@ void PosixConsole::Restore() {
   if (state_ != State::kAttached) return;
   ClearTerminalRestore();
   state_ = State::kIdle;
-  WriteAll(out_fd_, kGiveBackSequence);
-  tcsetattr(in_fd_, TCSADRAIN, saved_.get());
+  std::string rest;
+  rest.swap(queued_);
+  stuck_ = !WriteAll(out_fd_, rest + kGiveBackSequence);
+  tcsetattr(in_fd_, TCSANOW, saved_.get());
 }
 
 void PosixConsole::Finish() {
   if (state_ != State::kAttached) return;
   Restore();
-  if (!painted_) return;
+  if (!painted_ || stuck_) return;  // a terminal that took nothing for a while gets no more
   // The rows of the game's window that hold anything, as plain text.
   constexpr int kLastRow = 23;
   int first = 0, last = 0;
@@ -238,20 +254,24 @@ bool PosixConsole::TerminalLost() {
 }
 
 void PosixConsole::Write(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && state_ == State::kAttached) {
-    ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{out_fd_, POLLOUT, 0};
-      if (poll(&p, 1, 1000) <= 0) return;  // the terminal does not take output
-    } else {
+  if (state_ != State::kAttached) return;
+  queued_ += bytes;
+  Drain();
+}
+
+bool PosixConsole::Drain() {
+  while (!queued_.empty() && state_ == State::kAttached) {
+    const long n = WriteNow(out_fd_, queued_);
+    if (n < 0) {
       Lost();
+    } else if (n == 0) {
+      return false;  // the terminal takes nothing now
+    } else {
+      queued_.erase(0, static_cast<size_t>(n));
     }
   }
+  queued_.clear();  // all taken, or the terminal has gone
+  return true;
 }
 
 void PosixConsole::Paint(const TextScreen& screen) {
@@ -261,7 +281,11 @@ void PosixConsole::Paint(const TextScreen& screen) {
   if (state_ == State::kIdle && !held_before_ && ShowsNothing(screen)) return;
   if (!Attach()) return;
   NoticeResize();  // draws the last picture anew after a resize
-  if (painted_ && &screen == last_screen_ && screen.generation() == last_generation_) return;
+  if (!missed_ && painted_ && &screen == last_screen_ &&
+      screen.generation() == last_generation_) {
+    Drain();  // the rest of the last picture, as far as the terminal takes it
+    return;
+  }
   last_ = screen;
   last_screen_ = &screen;
   last_generation_ = screen.generation();
@@ -318,7 +342,8 @@ std::string PosixConsole::ReadKey() {
 }
 
 void PosixConsole::Beep() {
-  if (Attach()) Write("\a");
+  // A terminal still taking a picture misses the bell.
+  if (Attach() && Drain()) Write("\a");
 }
 
 }  // namespace platform

@@ -24,6 +24,12 @@ namespace platform {
 // itself (xterm's CSI 8;25;80 t); while it stays smaller it shows one line
 // saying so instead of the picture, and the whole picture comes back once a
 // SIGWINCH finds it big enough. Keys are read all the while.
+//
+// The caller never waits for the sysop's terminal: it is written without
+// waiting, and a terminal that takes no output (stopped with Ctrl-S, or
+// nobody reads it) keeps at most the rest of one picture waiting, misses the
+// pictures after it and is drawn whole once it has taken that rest. Giving
+// the terminal back waits for it a moment at most (kWritePatience).
 class PosixConsole : public Console {
  public:
   explicit PosixConsole(int in_fd = 0, int out_fd = 1);
@@ -82,7 +88,12 @@ class PosixConsole : public Console {
   };
 
   bool Attach();
+  // Hands bytes to the terminal: what it does not take at once waits in
+  // queued_ for the next Drain; nothing ever waits for the terminal.
   void Write(const std::string& bytes);
+  // Writes what waits, as far as the terminal takes it now; true when
+  // nothing is left waiting.
+  bool Drain();
   void Lost();  // the terminal went away
   void SettlePending();
   // Reads the terminal's size; 0 x 0 when it does not tell.
@@ -106,6 +117,9 @@ class PosixConsole : public Console {
   ScreenPainter painter_;
   KeyDecoder decoder_;
   double last_byte_time_ = 0.0;
+  std::string queued_;   // the part of the last picture the terminal has not taken
+  bool missed_ = false;  // a picture was not drawn: the next one is drawn whole
+  bool stuck_ = false;   // the terminal took nothing of its give-back sequence
   TextScreen last_;
   bool painted_ = false;
   const TextScreen* last_screen_ = nullptr;

@@ -335,7 +335,8 @@ bool PosixEnv::WaitForInput(double seconds, Line* line) {
     const int ready = poll(fds, static_cast<nfds_t>(count), ms);
     if (ready < 0) {
       if (errno != EINTR) return false;
-      if (HangupReceived()) return true;  // the caller looks at the carrier
+      // The caller looks at the carrier (a hang-up, or a signal to stop).
+      if (HangupReceived() || StopReceived()) return true;
       continue;
     }
     if (ready == 0) {
@@ -588,6 +589,8 @@ int PosixEnv::RunProgram(const std::string& program, const std::vector<std::stri
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 255;
 }
+
+bool PosixEnv::StopRequested() { return StopReceived() != 0; }
 
 std::unique_ptr<Line> PosixEnv::OpenLine(const LineRequest& request, int* fossil_status) {
   // The driver's port is our standard input and output; a direct port or a

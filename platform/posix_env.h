@@ -34,6 +34,7 @@ class PosixEnv : public Env {
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
   PosixConsole& console() override { return console_; }
+  bool StopRequested() override;
 
  private:
   PosixConsole console_;

@@ -16,6 +16,7 @@
 
 #include "platform/monotonic_clock.h"
 #include "platform/run_error.h"
+#include "platform/serial_lock.h"
 #include "platform/signals.h"
 #include "platform/telnet.h"
 
@@ -102,6 +103,13 @@ class FdLine final : public Line {
   }
   ~FdLine() override { Close(); }
 
+  // The line is a device opened for this call alone: it is held with the
+  // exclusive open and `lock`, and both are let go when the line closes.
+  void HoldDevice(SerialLock lock) {
+    exclusive_ = true;
+    lock_ = std::move(lock);
+  }
+
   // Opens the telnet negotiation on a telnet line.
   void Begin() {
     if (telnet_) SendRaw(telnet_->Start());
@@ -149,7 +157,9 @@ class FdLine final : public Line {
     saved_.clear();
     if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
     out_flags_ = -1;
+    if (exclusive_) ioctl(in_fd_, TIOCNXCL);
     if (owns_fd_) close(in_fd_);
+    lock_.Release();
   }
 
   // Once the carrier is gone the descriptor is no longer offered for
@@ -163,8 +173,12 @@ class FdLine final : public Line {
     buffer_.clear();
   }
 
+  // A SIGHUP, or a signal that stops the program (noted, not fatal): either
+  // ends the call as a dropped line.
+  static bool HangsUp() { return HangupReceived() || StopReceived() != 0; }
+
   void Check() {
-    if (HangupReceived()) return Drop();
+    if (HangsUp()) return Drop();
     if (modem_lines_) {
       int bits = 0;
       if (ioctl(in_fd_, TIOCMGET, &bits) != 0 || !(bits & TIOCM_CD)) return Drop();
@@ -233,13 +247,15 @@ class FdLine final : public Line {
   std::deque<unsigned char> buffer_;
   bool lost_ = false;
   bool closed_ = false;
+  bool exclusive_ = false;  // TIOCEXCL is set on the device
+  SerialLock lock_;
 };
 
 void FdLine::SendRaw(std::string_view bytes) {
   double last_progress = MonotonicSeconds();
   while (!bytes.empty()) {
     if (lost_ || closed_) return;
-    if (HangupReceived()) return Drop();
+    if (HangsUp()) return Drop();
     ssize_t n = WriteSome(bytes.data(), std::min(bytes.size(), kWriteChunk));
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
@@ -259,19 +275,44 @@ void FdLine::SendRaw(std::string_view bytes) {
   }
 }
 
+// True when another open of the terminal `fd` holds it exclusively
+// (TIOCEXCL), which does not keep out a process of root.
+bool HeldExclusively(int fd) {
+#ifdef TIOCGEXCL
+  int exclusive = 0;
+  return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+// A device in use by another process (another node, mgetty, a terminal
+// program) is refused: its lock file is honoured, and so is an exclusive
+// open. While the line is open it holds both itself.
 std::unique_ptr<Line> OpenDirect(int port, const PosixLineOptions& options) {
   std::string device = DirectPortDevice(port, options.var);
   if (device.empty())
     throw RunError(kDeviceIo, "port " + std::to_string(port) + " is none of COM1-COM4");
+  SerialLock lock(device, LockDirectory(options.var));
+  const RunError held(kDeviceIo,
+                      device + ": in use by another process, which holds it exclusively");
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EBUSY) throw held;
   if (fd < 0) throw RunError(kDeviceIo, device + ": " + std::strerror(errno));
+  if (isatty(fd) && HeldExclusively(fd)) {
+    close(fd);
+    throw held;
+  }
   std::vector<SavedTerminal> saved;
-  if (!isatty(fd) || !MakeRaw(fd, &saved)) {
+  if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0 || !MakeRaw(fd, &saved)) {
     int err = errno;
+    ioctl(fd, TIOCNXCL);
     close(fd);
     throw RunError(kDeviceIo, device + ": not a serial device: " + std::strerror(err));
   }
   auto line = std::make_unique<FdLine>(fd, fd, true, std::move(saved), -1, options);
+  line->HoldDevice(std::move(lock));
   line->Begin();
   return line;
 }
@@ -342,6 +383,14 @@ std::string DirectPortDevice(int port, const VarLookup& var) {
     if (named && !named->empty()) return *named;
   }
   return "/dev/ttyS" + std::to_string(com - 1);
+}
+
+std::string LockDirectory(const VarLookup& var) {
+  if (var) {
+    std::optional<std::string> named = var("RC_LOCKDIR");
+    if (named && !named->empty()) return *named;
+  }
+  return kLockDirectory;
 }
 
 std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,

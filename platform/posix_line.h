@@ -9,9 +9,14 @@
 // RC_COMn (looked up through the caller's lookup, never read here from the
 // process), /dev/ttyS0-/dev/ttyS3 by default. The device is put in raw mode
 // with its speed, data bits and parity left as the board set them, and with
-// RTS/CTS and XON/XOFF flow control. The carrier is the DCD modem line where
+// RTS/CTS and XON/XOFF flow control. A device in use by another process is
+// refused (RunError 57): one that another holds exclusively (TIOCEXCL), or
+// whose lock file in the lock directory names a live process; while the line
+// is open it holds the device exclusively and keeps its lock file, and both
+// are let go when it closes. The carrier is the DCD modem line where
 // the device has modem lines; a hang-up (POLLHUP, EIO, end of file) is a lost
-// carrier on every kind of line, and so is SIGHUP.
+// carrier on every kind of line, and so are SIGHUP and a stop signal the
+// program has noted (platform/signals.h).
 #pragma once
 
 #include <functional>
@@ -47,6 +52,11 @@ std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_stat
 // the value of RC_COMn that `var` finds, /dev/ttyS(n-1) when it finds none
 // or an empty one.
 std::string DirectPortDevice(int port, const VarLookup& var);
+
+// The directory of the devices' lock files (platform/serial_lock.h): the
+// value of RC_LOCKDIR that `var` finds, /var/lock when it finds none or an
+// empty one.
+std::string LockDirectory(const VarLookup& var);
 
 // The FOSSIL driver's port on the descriptors `in_fd` and `out_fd` (the
 // board's standard input and output). `*fossil_status` receives

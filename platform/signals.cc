@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t g_hangup = 0;
+volatile sig_atomic_t g_stop = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_restore_enabled = 0;
 
@@ -25,20 +27,29 @@ termios g_saved;
 char g_reset[64];
 size_t g_reset_len = 0;
 
-// Async-signal-safe: only write() and tcsetattr().
+// Async-signal-safe: only fcntl(), write() and tcsetattr(). A terminal that
+// takes no output (stopped, or nobody reads it) gets what fits, so that the
+// program never hangs here.
 void PutTerminalBack() {
   if (!g_restore_enabled || !g_terminal_held) return;
   g_terminal_held = 0;
+  const int flags = fcntl(g_out_fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(g_out_fd, F_SETFL, flags | O_NONBLOCK);
   size_t done = 0;
   while (done < g_reset_len) {
     ssize_t n = write(g_out_fd, g_reset + done, g_reset_len - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(g_out_fd, F_SETFL, flags);
   tcsetattr(g_in_fd, TCSANOW, &g_saved);
 }
 
 void OnHangup(int) { g_hangup = 1; }
+void OnStop(int sig) {
+  if (!g_stop) g_stop = sig;
+}
 void OnResize(int) { g_resized = 1; }
 
 // The handler is installed with SA_RESETHAND: the signal raised again here is
@@ -62,13 +73,18 @@ void Install(int sig, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void InstallSignalHandlers(Console* console) {
+void InstallSignalHandlers(Console* console, StopSignals stop) {
   g_restore_enabled = console != nullptr;
   Install(SIGPIPE, SIG_IGN, 0);
   Install(SIGHUP, OnHangup, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
-    Install(sig, OnFatal, SA_RESETHAND);
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
+    if (stop == StopSignals::kNote)
+      Install(sig, OnStop, SA_RESTART);
+    else
+      Install(sig, OnFatal, SA_RESETHAND);
+  }
+  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) Install(sig, OnFatal, SA_RESETHAND);
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     at_exit_registered = true;
@@ -79,6 +95,10 @@ void InstallSignalHandlers(Console* console) {
 bool HangupReceived() { return g_hangup != 0; }
 
 void ClearHangupForTest() { g_hangup = 0; }
+
+int StopReceived() { return g_stop; }
+
+void ClearStopForTest() { g_stop = 0; }
 
 bool TakeTerminalResized() {
   if (!g_resized) return false;

@@ -1,6 +1,8 @@
 // What the program does on signals: a hang-up is noted for the line to report
-// as carrier loss, a broken pipe is ignored, and the signals that end the
-// program put the sysop's terminal back first.
+// as carrier loss, a broken pipe is ignored, the signals that stop a program
+// (SIGTERM, SIGINT, SIGQUIT) either end it or are noted for the session to
+// end as a dropped line does, and the signals that end the program put the
+// sysop's terminal back first.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +13,29 @@ namespace platform {
 
 class Console;
 
+// What SIGTERM, SIGINT and SIGQUIT do.
+enum class StopSignals {
+  // They end the process as the fatal signals do (a program with nothing to
+  // save).
+  kEnd,
+  // They are only noted (StopReceived), as many times as they come: a door
+  // ends its call as when the line drops, through its closing sequence,
+  // which a second signal does not cut short.
+  kNote,
+};
+
 // Installs the handlers. SIGHUP only sets the flag below; SIGPIPE is ignored;
-// SIGINT, SIGTERM and the fatal signals (SIGQUIT, SIGABRT, SIGSEGV, ...) put
-// the terminal of `console` back as it was and then end the process as the
-// signal would have. `console` may be null: then no terminal is touched.
-void InstallSignalHandlers(Console* console);
+// the stop signals do what `stop` says; the fatal signals (SIGABRT, SIGSEGV,
+// SIGBUS, ...) put the terminal of `console` back as it was and then end the
+// process as the signal would have. `console` may be null: then no terminal
+// is touched.
+void InstallSignalHandlers(Console* console, StopSignals stop = StopSignals::kEnd);
 
 // True once SIGHUP has arrived.
 bool HangupReceived();
+
+// The first stop signal noted (SIGTERM, SIGINT or SIGQUIT), or 0.
+int StopReceived();
 
 // True once when the terminal has changed its size since the last call.
 bool TakeTerminalResized();
@@ -31,7 +48,8 @@ void SetTerminalRestore(int in_fd, int out_fd, const termios& saved, const char*
 // The terminal has been given back; the handlers leave it alone.
 void ClearTerminalRestore();
 
-// Test hook: forgets a hang-up.
+// Test hooks: forget a hang-up, a stop signal.
 void ClearHangupForTest();
+void ClearStopForTest();
 
 }  // namespace platform

@@ -344,6 +344,29 @@ TEST_F(InputTest, LocalSessionEndsWhenTheSysopsTerminalHangsUp) {
   EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos);
 }
 
+// SIGTERM, SIGINT or SIGQUIT (noted by the program) in a local session: the
+// call ends as when the sysop's terminal goes, through the closing sequence,
+// in a wait for a key and in a pause alike.
+TEST_F(InputTest, LocalSessionEndsWhenTheProgramIsAskedToStop) {
+  for (bool key_wait : {true, false}) {
+    SCOPED_TRACE(key_wait ? "waiting for a key" : "in a pause");
+    Local();
+    env.stop_requested = false;
+    env.Schedule(5, [&] { env.stop_requested = true; });
+    EXPECT_EQ(ExpectEnd([&] {
+                if (key_wait)
+                  GetKey(s);
+                else
+                  TimeDelay(s, 60.0, false);
+              }),
+              kCarrierDropped);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(env.slept, 7.0) << "noticed within a second or so";
+    env.slept = 0;
+  }
+  EXPECT_NE(Log().find("Carrier Dropped"), std::string::npos);
+}
+
 TEST_F(InputTest, IdleWaitSleepsInsteadOfSpinning) {
   env.Schedule(10, [&] { env.line().Type("k"); });
   const int paints = env.fake_console().paints;

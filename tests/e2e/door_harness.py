@@ -24,6 +24,12 @@ NO_SHIPPED_FILES = tempfile.mkdtemp(prefix="ridgecard-no-share-")
 atexit.register(shutil.rmtree, NO_SHIPPED_FILES, True)
 os.environ["RIDGECARD_SHARE"] = NO_SHIPPED_FILES
 
+# The lock files of the devices the tests' programs open as the caller's line
+# go to a directory of the tests' own, not the machine's /var/lock.
+LOCK_DIR = tempfile.mkdtemp(prefix="ridgecard-locks-")
+atexit.register(shutil.rmtree, LOCK_DIR, True)
+os.environ["RC_LOCKDIR"] = LOCK_DIR
+
 
 def build_dir():
     parser = argparse.ArgumentParser()

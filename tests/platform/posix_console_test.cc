@@ -17,6 +17,7 @@
 
 #include "platform/posix_env.h"
 #include "platform/signals.h"
+#include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
@@ -220,6 +221,8 @@ TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
 TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
   ASSERT_TRUE(Settings().c_lflag & ICANON);
   setenv("RC_COM1", slave_name_.c_str(), 1);
+  testing_support::TempDirectory locks("console_locks");
+  setenv("RC_LOCKDIR", locks.path().c_str(), 1);
   {
     PosixEnv env(slave_, slave_);
     TextScreen screen;
@@ -242,6 +245,7 @@ TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
     line->Close();
   }
   unsetenv("RC_COM1");
+  unsetenv("RC_LOCKDIR");
   // The line gave back the settings the board left, not the console's.
   EXPECT_TRUE(Settings().c_lflag & ICANON);
 }
@@ -519,6 +523,66 @@ TEST_F(PtyTest, ThePictureComesBackWholeOnceTheTerminalIsBigEnough) {
   out = Output();
   EXPECT_EQ(out.find("\x1b[8;"), std::string::npos);
   EXPECT_EQ(Count(out, "this terminal has 70 x 25."), 1);
+}
+
+// A terminal that takes no output (stopped, as the sysop's Ctrl-S stops it)
+// holds nothing up: pictures are painted without waiting, keys are read, and
+// once the terminal takes output again it gets the rest of the picture it
+// was taking, misses those painted since and shows the current one whole.
+TEST_F(PtyTest, AStoppedTerminalMissesPicturesAndIsDrawnWholeAfter) {
+  alarm(20);  // a console that waits for its terminal would hang here
+  PosixEnv env(slave_, slave_);
+  PosixConsole& console = env.console();
+  TextScreen screen;
+  screen.Print("first");
+  console.Paint(screen);
+  Output();
+  ASSERT_EQ(tcflow(slave_, TCOOFF), 0);
+  for (const char* word : {"two  ", "three", "four "}) {
+    screen.Locate(1, 1);
+    screen.Print(word);
+    console.Paint(screen);
+    console.Beep();
+  }
+  Type("OP");
+  EXPECT_EQ(NextKey(env), std::string("\0;", 2)) << "the sysop's keys still work";
+
+  ASSERT_EQ(tcflow(slave_, TCOON), 0);
+  console.Paint(screen);  // the door's next pass, nothing changed since
+  std::string out = Output();
+  EXPECT_NE(out.find("two"), std::string::npos) << "the picture it was taking";
+  EXPECT_EQ(out.find("three"), std::string::npos) << "a picture missed";
+  EXPECT_EQ(out.find(""), std::string::npos) << "bells missed too";
+  const size_t whole = out.rfind("[2J");
+  ASSERT_NE(whole, std::string::npos) << "drawn whole";
+  EXPECT_NE(out.find("four", whole), std::string::npos);
+  EXPECT_NE(out.find("[24;1H", whole), std::string::npos) << "every row";
+
+  // From now on only what changes.
+  screen.Locate(2, 1);
+  screen.Print("!");
+  console.Paint(screen);
+  EXPECT_EQ(Output(), "[2;1H[0;37;40m![2;2H");
+  alarm(0);
+}
+
+// A terminal that takes nothing is given back without waiting for it long:
+// its settings come back and the program ends.
+TEST_F(PtyTest, AStoppedTerminalIsGivenBackWithoutAWait) {
+  alarm(20);
+  PosixConsole console(slave_, slave_);
+  TextScreen screen;
+  screen.Print("local");
+  console.Paint(screen);
+  Output();
+  ASSERT_EQ(tcflow(slave_, TCOOFF), 0);
+  screen.Print(" more");
+  console.Paint(screen);
+  console.Finish();
+  EXPECT_TRUE(Settings().c_lflag & ICANON);
+  EXPECT_FALSE(console.attached());
+  tcflow(slave_, TCOON);
+  alarm(0);
 }
 
 }  // namespace

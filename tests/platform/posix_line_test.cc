@@ -6,13 +6,17 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/run_error.h"
+#include "platform/serial_lock.h"
 #include "platform/signals.h"
 #include "platform/telnet.h"
+#include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
@@ -78,7 +84,14 @@ std::string ReadAllWaiting(Line& line) {
 
 class PosixLineTest : public ::testing::Test {
  protected:
-  void SetUp() override { signal(SIGPIPE, SIG_IGN); }
+  // The devices' lock files go to a directory of the test's own.
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    vars_["RC_LOCKDIR"] = locks_.path().string();
+  }
+  std::string LockFile(const std::string& device) {
+    return (locks_.path() / LockFileName(device)).string();
+  }
   // The environment the line is handed, as Env::GetVar would answer.
   VarLookup Vars() {
     return [this](const std::string& name) -> std::optional<std::string> {
@@ -94,6 +107,7 @@ class PosixLineTest : public ::testing::Test {
     options.var = Vars();
     return OpenPosixLine(LineRequest{false, port, 4}, &status, options);
   }
+  testing_support::TempDirectory locks_{"posix_line_locks"};
   std::map<std::string, std::string> vars_;
 };
 
@@ -193,6 +207,109 @@ TEST_F(PosixLineTest, DirectPortIsRawWithTheBoardsLineSettingsKept) {
   EXPECT_FALSE(now.c_cflag & HUPCL) << "closing leaves the line up";
 }
 
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe(fd), 0); }
+  ~Pipe() {
+    for (int f : fd)
+      if (f >= 0) close(f);
+  }
+  void CloseEnd(int i) {
+    close(fd[i]);
+    fd[i] = -1;
+  }
+  int fd[2] = {-1, -1};
+};
+
+// Runs `body` in a process of its own; its exit status (100 and up: the
+// signal that ended it).
+template <typename F>
+int InChild(F&& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Two nodes on one device: the second is refused while the first holds it,
+// by the lock file when both keep the convention, else by the exclusive
+// open (root passes that, yet is told the device is held); a lock found
+// stale is taken over. Closing lets the device go for the next call.
+TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
+  Pty pty;
+  const std::string lock_file = LockFile(pty.slave_name);
+  vars_["RC_COM1"] = pty.slave_name;
+  fchmod(pty.slave, 0666);
+  // The first node: holds the line until told to close it.
+  Pipe ready, done;
+  pid_t first = fork();
+  if (first == 0) {
+    auto line = OpenDirect(1);
+    line->Send("first");
+    char c = 'r';
+    if (write(ready.fd[1], &c, 1) != 1 || read(done.fd[0], &c, 1) != 1) _exit(2);
+    line->Close();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready.fd[0], &c, 1), 1);
+  EXPECT_EQ(pty.ReadMaster(5), "first");
+  EXPECT_EQ(FileText(lock_file), LockFileText(first));
+
+  struct Case {
+    const char* what;
+    bool own_lock_directory;  // does not see the first node's lock file
+    bool unprivileged;
+    std::string says;
+  } cases[] = {
+      {"the lock file", false, false, "in use by process " + std::to_string(first)},
+      {"the exclusive open, as root", true, false, "holds it exclusively"},
+      {"the exclusive open", true, true, "holds it exclusively"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDirectory other_locks("posix_line_other_locks");
+    chmod(other_locks.path().c_str(), 0777);
+    if (c.own_lock_directory) vars_["RC_LOCKDIR"] = other_locks.path().string();
+    const int status = InChild([&] {
+      if (c.unprivileged && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(3);
+      try {
+        OpenDirect(1);
+        _exit(2);
+      } catch (const RunError& e) {
+        const bool named = std::string(e.what()).find(c.says) != std::string::npos;
+        _exit(e.code() == kDeviceIo && named ? 0 : 1);
+      }
+    });
+    EXPECT_EQ(status, 0);
+    vars_["RC_LOCKDIR"] = locks_.path().string();
+  }
+  EXPECT_EQ(FileText(lock_file), LockFileText(first)) << "the first node's lock stays";
+
+  ASSERT_EQ(write(done.fd[1], "x", 1), 1);
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(std::filesystem::exists(lock_file));
+  int exclusive = 1;
+  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0) << "the device is let go";
+
+  // A lock left by a node that died (the first, ended now) is no obstacle.
+  std::ofstream(lock_file) << LockFileText(first);
+  auto next = OpenDirect(1);
+  EXPECT_EQ(FileText(lock_file), LockFileText(getpid()));
+}
+
 TEST_F(PosixLineTest, BytesTravelBothWaysUnchanged) {
   Pty pty;
   vars_["RC_COM3"] = pty.slave_name;
@@ -269,20 +386,25 @@ TEST_F(PosixLineTest, SigHupIsCarrierLoss) {
   ClearHangupForTest();
 }
 
-// --- the FOSSIL driver's port: the board's standard input and output ---
+// A signal that stops the program, once noted, drops the line as SIGHUP
+// does: a send in progress stops, and the call ends as a dropped one.
+TEST_F(PosixLineTest, ANotedStopSignalIsCarrierLoss) {
+  Pty pty;
+  vars_["RC_COM1"] = pty.slave_name;
+  auto line = OpenDirect(1);
+  InstallSignalHandlers(nullptr, StopSignals::kNote);
+  EXPECT_FALSE(line->CarrierLost());
+  raise(SIGTERM);
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(line->PollFd(), -1);
+  line->Send("nobody hears this");
+  pollfd p{pty.master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "something was sent";
+  ClearStopForTest();
+  InstallSignalHandlers(nullptr);
+}
 
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe(fd), 0); }
-  ~Pipe() {
-    for (int f : fd)
-      if (f >= 0) close(f);
-  }
-  void CloseEnd(int i) {
-    close(fd[i]);
-    fd[i] = -1;
-  }
-  int fd[2] = {-1, -1};
-};
+// --- the FOSSIL driver's port: the board's standard input and output ---
 
 TEST_F(PosixLineTest, PipesAnswerTheFossilSignature) {
   Pipe in, out;

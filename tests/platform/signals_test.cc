@@ -86,5 +86,61 @@ TEST(Signals, TerminateGivesTheTerminalBackAndEnds) {
   }
 }
 
+// A door notes the signals that stop a program and goes on: its session ends
+// through the closing sequence, which paints on the sysop's terminal while it
+// runs, and which further signals do not cut short.
+TEST(Signals, NotedStopSignalsLeaveTheProgramAndItsTerminalRunning) {
+  for (int sig : {SIGTERM, SIGINT, SIGQUIT}) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int status = InChild([&] {
+      PosixConsole console(slave, slave);
+      InstallSignalHandlers(&console, StopSignals::kNote);
+      TextScreen screen;
+      screen.Print("local");
+      console.Paint(screen);
+      if (StopReceived() != 0) _exit(2);
+      raise(sig);
+      if (StopReceived() != sig) _exit(3);
+      for (int again : {SIGTERM, SIGINT, SIGQUIT}) raise(again);
+      if (StopReceived() != sig) _exit(4);  // the first one is kept
+      termios t;
+      tcgetattr(slave, &t);
+      if (t.c_lflag & ICANON) _exit(5);  // the terminal was given back already
+      _exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << sig;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << sig;
+    close(master);
+    close(slave);
+  }
+}
+
+// A program that ends on a fatal signal puts its terminal back even when the
+// terminal takes no output (stopped, as a sysop's Ctrl-S stops it): the
+// handler never waits for it.
+TEST(Signals, AFatalSignalOnAStoppedTerminalStillEnds) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int status = InChild([&] {
+    alarm(10);  // a hang ends the child with SIGALRM
+    PosixConsole console(slave, slave);
+    InstallSignalHandlers(&console);
+    TextScreen screen;
+    screen.Print("local");
+    console.Paint(screen);
+    tcflow(slave, TCOOFF);
+    raise(SIGTERM);
+    _exit(3);  // not reached
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  termios t;
+  tcgetattr(slave, &t);
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  tcflow(slave, TCOON);
+  close(master);
+  close(slave);
+}
+
 }  // namespace
 }  // namespace platform
