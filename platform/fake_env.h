@@ -78,6 +78,7 @@ class FakeEnv : public Env {
   bool Exists(const std::string& name) override { return files_.count(name) > 0; }
   // "", a directory made with MakeDirectory, or one that holds a file.
   bool DirectoryExists(const std::string& name) override;
+  void CheckDirectoryWritable(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
@@ -88,6 +89,7 @@ class FakeEnv : public Env {
   std::string ProgramDirectory() override { return program_directory; }
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
+  std::string StdioLineTrouble() override { return stdio_trouble; }
   Console& console() override { return console_; }
 
   // --- test controls ---
@@ -105,6 +107,12 @@ class FakeEnv : public Env {
   void SetVar(const std::string& name, const std::string& value) { vars_[name] = value; }
   // The next `count` opens of `name` fail with a sharing conflict (70).
   void InjectConflicts(const std::string& name, int count) { conflicts_[name] = count; }
+  // Every open of `name` fails with permission denied (70, no conflict).
+  void DenyAccess(const std::string& name) { denied_.insert(name); }
+  // Directories in which nothing may be written ("" the working directory).
+  std::set<std::string> read_only_directories;
+  // What StdioLineTrouble answers.
+  std::string stdio_trouble;
   // Opens that ask for a lock (any sharing but kNoLocks) are counted here.
   int locked_opens = 0;
 
@@ -135,6 +143,7 @@ class FakeEnv : public Env {
   std::map<std::string, std::string> vars_;
   std::set<std::string> directories_;
   std::map<std::string, int> conflicts_;
+  std::set<std::string> denied_;
   std::shared_ptr<FakeLine> line_;
   FakeConsole console_;
 };

@@ -66,6 +66,9 @@ class FaultEnv : public Env {
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
   bool Exists(const std::string& name) override { return base_.Exists(name); }
   bool DirectoryExists(const std::string& name) override { return base_.DirectoryExists(name); }
+  void CheckDirectoryWritable(const std::string& name) override {
+    base_.CheckDirectoryWritable(name);
+  }
   int64_t FileLength(const std::string& name) override { return base_.FileLength(name); }
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
@@ -80,6 +83,7 @@ class FaultEnv : public Env {
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override {
     return base_.OpenLine(request, fossil_status);
   }
+  std::string StdioLineTrouble() override { return base_.StdioLineTrouble(); }
   Console& console() override { return base_.console(); }
 
   // The counted operations asked for so far, the failing ones included.
