@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(fields.has_value() || (damage.line >= 1 && !damage.what.empty()));
       if (!fields) continue;
       FUZZ_CHECK(!fields->UserName.empty());
+      // A node number that names files is a plain one of the node table.
+      FUZZ_CHECK(format != door::DropFormat::kDoor32 || door::PlainNodeNumber(fields->Node));
       const bool on_handle = fields->Line != door::DropLine::kNodePort;
       FUZZ_CHECK(!on_handle || (format == door::DropFormat::kDoor32 && !fields->Local &&
                                 fields->Handle >= 0));
