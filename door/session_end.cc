@@ -250,6 +250,7 @@ void ErrorReport(Session& s, int code, const std::string& detail) {
     try {
       AppendErrorFile(s, code, s.end.LastProc, detail);
     } catch (const platform::RunError&) {
+      // A full disk, say: standard error has told it.
     }
   }
   CloseCommPort(s, 1);
