@@ -8,9 +8,10 @@
 //   Env::Open, Env::Rename, Env::Remove, and File::WriteAt, File::Append,
 //   File::Truncate and File::Sync on a file opened through this Env.
 // Reads (File::ReadAt, File::Length), File::Close and the questions about
-// names (Exists, FileLength, DirectoryExists, ResolveName) are passed on
-// uncounted and never fail. The count is the one records_worker's --fail-at
-// uses, so a number means the same operation in both.
+// names (Exists, FileLength, DirectoryExists, CheckDirectoryWritable,
+// ResolveName) are passed on uncounted and never fail. The count is the one
+// records_worker's --fail-at uses, so a number means the same operation in
+// both.
 //
 // The faults, at operation `at`:
 //   kDiskFull  RunError 61, as ENOSPC maps; with `torn`, a WriteAt or Append
