@@ -7,7 +7,6 @@ no file, the error report kept on standard error once the terminal is back,
 and a caller who hangs up while the title screen is showing."""
 
 import os
-import shutil
 import subprocess
 import time
 
