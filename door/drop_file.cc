@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "formats/config_file.h"
 #include "formats/text.h"
 
 namespace door {
@@ -24,15 +25,19 @@ class NeededLines {
 
   const std::string& Need(int n) {
     if (n > static_cast<int>(lines_.size())) {
-      Fail(DropProblem::kTooFewLines);
+      Fail(DropProblem::kTooFewLines, n,
+           lines_.empty() ? "missing: the file is empty"
+                          : "missing: the file ends after line " + std::to_string(lines_.size()));
       return kNoLine;
     }
     const std::string& line = lines_[static_cast<size_t>(n - 1)];
-    if (line.size() > kDropLineLimit) Fail(DropProblem::kLongLine);
+    if (line.size() > kDropLineLimit)
+      Fail(DropProblem::kLongLine, n,
+           "longer than " + std::to_string(kDropLineLimit) + " characters");
     for (char c : line) {
       unsigned char u = static_cast<unsigned char>(c);
       if ((u < 32 && u != '\t') || u == 127) {
-        Fail(DropProblem::kNoise);
+        Fail(DropProblem::kNoise, n, "holds control characters");
         break;
       }
     }
@@ -50,7 +55,7 @@ class NeededLines {
   int Minutes(int n) {
     std::optional<double> value = LeadingNumber(Need(n));
     if (!value) {
-      Fail(DropProblem::kNoTime);
+      Fail(DropProblem::kNoTime, n, "the minutes left are no number");
       return 0;
     }
     return Clamp16(RoundHalfEven(*value));
@@ -62,14 +67,17 @@ class NeededLines {
     return static_cast<int>(v);
   }
 
-  void Fail(DropProblem p) {
-    if (problem_ == DropProblem::kNone) problem_ = p;
+  void Fail(DropProblem p, int line, std::string what) {
+    if (damage_.problem != DropProblem::kNone) return;
+    damage_.problem = p;
+    damage_.line = line;
+    damage_.what = std::move(what);
   }
-  DropProblem problem() const { return problem_; }
+  const DropDamage& damage() const { return damage_; }
 
  private:
   const std::vector<std::string>& lines_;
-  DropProblem problem_ = DropProblem::kNone;
+  DropDamage damage_;
 };
 
 // The value of a line as a number, 0 when it starts with none.
@@ -87,7 +95,7 @@ std::string CallInfoSpeed(const std::string& line) {
 
 // A whole number of at most nine digits and nothing else once trimmed, or
 // no value.
-std::optional<int> WholeNumber(const std::string& line) {
+std::optional<int> WholeNumber(std::string_view line) {
   const std::string t = Trim(line);
   if (t.empty() || t.size() > 9) return std::nullopt;
   int value = 0;
@@ -100,9 +108,9 @@ std::optional<int> WholeNumber(const std::string& line) {
 // socket handle, 3 speed, 4 the board's name, 5 record position, 6 real
 // name, 7 alias, 8 security level, 9 minutes left, 10 emulation (0 ASCII,
 // 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics), 11 node.
-void ReadDoor32(NeededLines& need, bool alias_mode, DropFields* f) {
+void ReadDoor32(NeededLines& need, const DropReading& how, DropFields* f) {
   f->UserName = need.Need(6);
-  if (alias_mode) {
+  if (how.alias) {
     std::string alias = Trim(need.Need(7));
     if (!alias.empty()) f->UserName = alias;
   }
@@ -110,18 +118,22 @@ void ReadDoor32(NeededLines& need, bool alias_mode, DropFields* f) {
   // Every emulation from ANSI on understands the ANSI sequences.
   f->Color = ValueOf(need.Need(10)) >= 1.0;
   const std::optional<int> type = WholeNumber(need.Need(1));
-  if (!type || *type > 2) need.Fail(DropProblem::kBadLine);
+  if (!type || *type > 2)
+    need.Fail(DropProblem::kBadLine, 1, "the line type is none of 0, 1 and 2");
   f->Local = type == 0;
   if (!f->Local) {
     const std::optional<int> handle = WholeNumber(need.Need(2));
-    if (!handle) need.Fail(DropProblem::kBadLine);
+    if (!handle) need.Fail(DropProblem::kBadLine, 2, "the line's descriptor is no number");
     f->Handle = handle.value_or(-1);
     f->Line = type == 2 ? DropLine::kTelnetHandle : DropLine::kSerialHandle;
-    f->SpeedText = Trim(need.Need(3));
   }
+  if (!f->Local || how.local_is_remote) f->SpeedText = Trim(need.Need(3));
   // The node number names files of this node: only a plain number is used.
-  const std::optional<int> node = WholeNumber(need.Need(11));
-  if (node && *node > 0) f->Node = std::to_string(*node);
+  const std::optional<int> node = PlainNodeNumber(need.Need(11));
+  if (!node)
+    need.Fail(DropProblem::kBadLine, 11,
+              "the node number is no number from 1 to " + std::to_string(formats::kNodeRecordCount));
+  f->Node = node ? std::to_string(*node) : "";
 }
 
 }  // namespace
@@ -141,59 +153,73 @@ std::vector<std::string> DropFileLines(std::string_view contents) {
   return formats::SplitLines(contents, static_cast<size_t>(kDropFileLines));
 }
 
+std::string DamageText(const std::string& file, const DropDamage& damage) {
+  if (damage.line < 1) return file + ": damaged drop file";
+  return file + " line " + std::to_string(damage.line) + ": " + damage.what;
+}
+
+std::optional<int> PlainNodeNumber(std::string_view text) {
+  const std::optional<int> number = WholeNumber(text);
+  if (!number || *number < 1 || *number > formats::kNodeRecordCount) return std::nullopt;
+  return number;
+}
+
 std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
-                                         bool alias_mode, DropProblem* problem) {
+                                         const DropReading& how, DropDamage* damage) {
   NeededLines need(lines);
   DropFields f;
-  std::string speed_line;
+  // The line of the caller's name, and whether the speed line of a remote
+  // call is to be read.
+  int name_line = 0;
+  auto remote = [&] { return !f.Local || how.local_is_remote; };
   switch (format) {
     case DropFormat::kCallInfo:
-      f.UserName = need.Need(1);
+      f.UserName = need.Need(name_line = 1);
       f.Minutes = need.Minutes(5);
       f.Color = need.Need(6) == "COLOR";
       f.Local = need.Need(28) == "LOCAL";
-      if (!f.Local) f.SpeedText = CallInfoSpeed(need.Need(2));
+      if (remote()) f.SpeedText = CallInfoSpeed(need.Need(2));
       break;
     case DropFormat::kSfDoors:
-      f.UserName = need.Need(2);
+      f.UserName = need.Need(name_line = 2);
       f.Minutes = need.Minutes(7);
       f.Color = Upper(Trim(need.Need(10))) == "TRUE";
       f.Local = ValueOf(need.Need(5)) == 0.0;
-      if (!f.Local) f.SpeedText = Trim(need.Need(5));
+      if (remote()) f.SpeedText = Trim(need.Need(5));
       break;
     case DropFormat::kDoorSys: {
-      f.UserName = need.Need(10);
-      if (alias_mode) {
+      f.UserName = need.Need(name_line = 10);
+      if (how.alias) {
         std::string alias = Trim(need.Optional(36));
         if (!alias.empty()) f.UserName = alias;
       }
       f.Minutes = need.Minutes(19);
       f.Color = need.Need(20) == "GR";
       f.Local = need.Need(1) == "COM0:";
-      if (!f.Local) f.SpeedText = Trim(need.Need(2));
+      if (remote()) f.SpeedText = Trim(need.Need(2));
       break;
     }
     case DropFormat::kChainTxt: {
-      f.UserName = need.Need(3);
-      if (alias_mode) {
+      f.UserName = need.Need(name_line = 3);
+      if (how.alias) {
         std::string alias = Trim(need.Need(2));
         if (!alias.empty()) f.UserName = alias;
       }
       // Line 16 holds the seconds left.
       std::optional<double> seconds = LeadingNumber(need.Need(16));
-      if (!seconds) need.Fail(DropProblem::kNoTime);
+      if (!seconds) need.Fail(DropProblem::kNoTime, 16, "the seconds left are no number");
       f.Minutes = NeededLines::Clamp16(RoundHalfEven(seconds.value_or(0.0)) / 60);
       f.Color = ValueOf(need.Need(14)) == 1.0;
       f.Local = need.Need(20) == "KB";
-      if (!f.Local) f.SpeedText = Trim(need.Need(20));
+      if (remote()) f.SpeedText = Trim(need.Need(20));
       break;
     }
     case DropFormat::kDorInfo: {
-      f.UserName = Trim(need.Need(7)) + " " + Trim(need.Need(8));
+      f.UserName = Trim(need.Need(name_line = 7)) + " " + Trim(need.Need(8));
       f.Minutes = need.Minutes(12);
       f.Color = need.Need(10) != "0";
       f.Local = need.Need(4) == "COM0";
-      if (!f.Local) {
+      if (remote()) {
         // "2400 BAUD,N,8,1": the speed is the text before the first blank.
         const std::string& line = need.Need(5);
         size_t blank = line.find(' ');
@@ -202,16 +228,17 @@ std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<st
       break;
     }
     case DropFormat::kDoor32:
-      ReadDoor32(need, alias_mode, &f);
+      ReadDoor32(need, how, &f);
+      name_line = 6;
       break;
     case DropFormat::kUnknown:
-      need.Fail(DropProblem::kTooFewLines);
+      need.Fail(DropProblem::kTooFewLines, 0, "no drop file of a known kind");
       break;
   }
   f.UserName = Upper(Trim(f.UserName));
-  if (need.problem() == DropProblem::kNone && f.UserName.empty()) need.Fail(DropProblem::kNoName);
-  if (problem) *problem = need.problem();
-  if (need.problem() != DropProblem::kNone) return std::nullopt;
+  if (f.UserName.empty()) need.Fail(DropProblem::kNoName, name_line, "the caller's name is blank");
+  if (damage) *damage = need.damage();
+  if (need.damage().problem != DropProblem::kNone) return std::nullopt;
   return f;
 }
 

@@ -45,6 +45,22 @@ enum class DropProblem {
   kBadLine,      // a needed line holds no value the format allows
 };
 
+// The first problem found in a drop file: what, and where.
+struct DropDamage {
+  DropProblem problem = DropProblem::kNone;
+  int line = 0;      // the line it is in, from 1
+  std::string what;  // what is wrong there, in a few words
+};
+
+// The damage as the sysop is told it: "DOOR.SYS line 19: the minutes left
+// are no number".
+std::string DamageText(const std::string& file, const DropDamage& damage);
+
+// A node number as a board hands it over: a plain number of nodes 1 to 250
+// (blanks around it allowed), or no value. It names files of the node, so
+// nothing else is taken.
+std::optional<int> PlainNodeNumber(std::string_view text);
+
 // How the caller's line is reached.
 enum class DropLine {
   kNodePort,      // the port of the node's record (or the FOSSIL driver's)
@@ -61,16 +77,23 @@ struct DropFields {
   // cannot be read (a DORINFO speed line without a blank).
   std::optional<std::string> SpeedText;
   // DOOR32.SYS: the descriptor of a remote call's line, and the board's node
-  // number ("" when the file gives none that can be used).
+  // number (1-250; "" for the other formats, which name no node).
   DropLine Line = DropLine::kNodePort;
   int Handle = -1;
   std::string Node;
 };
 
-// Reads the fields of `format` from `lines`. `alias_mode` takes the caller's
-// alias where the format has one. Returns no value and sets `*problem` when
-// the file is damaged.
+// How a drop file is read.
+struct DropReading {
+  bool alias = false;  // ALIAS: the caller's alias where the format has one
+  // The caller's line is standard input/output: a call the file says is
+  // local is still a remote one, so its speed line is read as well.
+  bool local_is_remote = false;
+};
+
+// Reads the fields of `format` from `lines`. Returns no value and sets
+// `*damage` when the file is damaged.
 std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
-                                         bool alias_mode, DropProblem* problem = nullptr);
+                                         const DropReading& how, DropDamage* damage = nullptr);
 
 }  // namespace door

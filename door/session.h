@@ -119,6 +119,9 @@ struct SessionEnding {
   std::string LastProc;
   bool ErrorReported = false;
   std::string LogInLine;  // the log's "IN:" line
+  // A line the log gives the call between its "IN:" and "OUT:" lines, for
+  // something about it the sysop should know; "" for none.
+  std::string LogNote;
 };
 
 struct Session {

@@ -91,8 +91,10 @@ void UserLogOff(Session& s, ExitReason reason) {
   Proc proc(s, "UserLogOff");
   if (!s.settings.LoggingOn()) return;
   const platform::LocalTime now = s.env.Now();
-  const std::string lines = std::string(58, '=') + "\r\n" + s.end.LogInLine + "\r\n" + "OUT: " +
-                            now.TimeHhMm() + " " + ReasonText(s.program, reason) + "\r\n";
+  const std::string note = s.end.LogNote.empty() ? "" : s.end.LogNote + "\r\n";
+  const std::string lines = std::string(58, '=') + "\r\n" + s.end.LogInLine + "\r\n" + note +
+                            "OUT: " + now.TimeHhMm() + " " + ReasonText(s.program, reason) +
+                            "\r\n";
   // Other nodes are kept out while this one writes.
   AppendToFile(s, s.FileName(".LOG"), lines, platform::Sharing::kDefault);
 }
@@ -146,6 +148,28 @@ std::string ScreenText(const Session& s) {
   return text;
 }
 
+// Appends the error file's lines for a failure with `code` in routine
+// `proc`: the two lines of the report, and what failed in the system's
+// words when that is known.
+void AppendErrorFile(Session& s, int code, const std::string& proc, const std::string& detail) {
+  const platform::LocalTime now = s.env.Now();
+  std::string lines = s.program.Title + " ERROR " + std::to_string(code) + " on " +
+                      now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
+                      "Last Precedure Was: " + proc + "\r\n";
+  if (!detail.empty()) lines += detail + "\r\n";
+  AppendToFile(s, s.FileName(".ERR"), lines, platform::Sharing::kDenyNone);
+}
+
+// A start-up failure the sysop has to mend is kept in the error file as
+// well; not the command line's help or a companion program that did not
+// start, not a missing drop file (a board that runs the door before it
+// writes one), and nothing in a directory without a configuration, which is
+// no game directory.
+bool RecordsStartupFailure(Session& s) {
+  return s.end.Step != StartupStep::kCommandLine && s.end.Step != StartupStep::kNoDropFile &&
+         s.env.Exists(s.FileName(".CFG"));
+}
+
 // A start-up failure, where the sysop and the caller can see it: one line on
 // standard error, and with "FOSSIL" the message as plain text on the
 // caller's connection, which has not been opened yet.
@@ -169,13 +193,13 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   CheckCarrier(s);
   // A sharing conflict that outlasted its 25 retries is reported as it
   // stands, during start-up as well.
-  if (error.code() == platform::kPermissionDenied && s.settings.MultiNode &&
+  if (error.sharing_conflict() && s.settings.MultiNode &&
       s.end.ShareRetries > platform::kMaxShareRetries)
-    ErrorReport(s, error.code());
+    ErrorReport(s, error.code(), error.detail());
   SetLocalColor(s, 7, 0);
   WidenWindow(s);
   s.screen.ClearWindow();
-  if (s.end.Step == StartupStep::kDone) ErrorReport(s, error.code());
+  if (s.end.Step == StartupStep::kDone) ErrorReport(s, error.code(), error.detail());
   if (int message = StartupMessage(s.program.Messages, s.end.Step)) {
     try {
       ShowMessage(s, message, false);
@@ -187,6 +211,13 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   // The command line's help is said on the screen alone.
   const bool usage = s.end.Step == StartupStep::kCommandLine;
   s.caller.pending.clear();
+  if (RecordsStartupFailure(s)) {
+    try {
+      AppendErrorFile(s, error.code(), s.end.CurrentProc, error.detail());
+    } catch (const platform::RunError&) {
+      // Where nothing can be written, standard error still tells.
+    }
+  }
   TellStartupFailure(s, error, usage);
   if (s.caller.PortOpen && s.caller.line) {
     s.caller.line->Close();
@@ -196,25 +227,30 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   throw platform::ProgramEnd{1};
 }
 
-void ErrorReport(Session& s, int code) {
+void ErrorReport(Session& s, int code, const std::string& detail) {
   if (!s.end.ErrorReported) {
     s.end.ErrorReported = true;
     s.end.LastProc = s.end.CurrentProc;
     // A failure that comes after the caller has gone is reported on the
     // local screen only.
     CheckCarrier(s);
+    const std::string shown[] = {ErrorText(code),
+                                 "Please notify SYSOP of program failure in " + s.program.Title};
     try {
       for (int i = 0; i < 23; ++i) ShowText(s, "", 0, 0, 0, 0, LineMode::kNewLine);
-      ShowText(s, ErrorText(code), 0, 0, 15, 0, LineMode::kNewLine);
-      ShowText(s, "Please notify SYSOP of program failure in " + s.program.Title, 0, 0, 15, 0,
-               LineMode::kNewLine);
-      const platform::LocalTime now = s.env.Now();
-      const std::string lines = s.program.Title + " ERROR " + std::to_string(code) + " on " +
-                                now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
-                                "Last Precedure Was: " + s.end.LastProc + "\r\n";
-      AppendToFile(s, s.FileName(".ERR"), lines, platform::Sharing::kDenyNone);
+      for (const std::string& line : shown) ShowText(s, line, 0, 0, 15, 0, LineMode::kNewLine);
     } catch (const platform::RunError&) {
       // A failure while reporting ends the program without a second report.
+    }
+    // The local screen goes when the program ends: standard error keeps
+    // what it said, and what failed.
+    for (const std::string& line : shown) s.env.WriteError(line);
+    s.env.WriteError(s.program.Title + ": error " + std::to_string(code) + " in " +
+                     s.end.LastProc + (detail.empty() ? "" : ": " + detail));
+    try {
+      AppendErrorFile(s, code, s.end.LastProc, detail);
+    } catch (const platform::RunError&) {
+      // A full disk, say: standard error has told it.
     }
   }
   CloseCommPort(s, 1);

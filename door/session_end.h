@@ -35,7 +35,9 @@ void UserLogOff(Session& s, ExitReason reason);
 // start-up, otherwise the error report. Never returns.
 [[noreturn]] void ErrorHandler(Session& s, const platform::RunError& error);
 
-// Reports the failure on both screens and in the error file. Never returns.
-[[noreturn]] void ErrorReport(Session& s, int code);
+// Reports the failure on both screens, on standard error and in the error
+// file, which also gets `detail` (what failed, in the system's words) when
+// there is one. Never returns.
+[[noreturn]] void ErrorReport(Session& s, int code, const std::string& detail = "");
 
 }  // namespace door

@@ -27,6 +27,23 @@ bool CommandHas(const Session& s, const char* word) {
   return formats::Upper(s.CommandLine).find(word) != std::string::npos;
 }
 
+// The caller's line is the standard input and output that the board hands
+// its door: what is there is a caller's connection, never the sysop's
+// terminal of his own.
+bool CallerOnStdio(const Session& s) { return CommandHas(s, "FOSSIL") || CommandHas(s, "TELNET"); }
+
+// Text a board or caller supplied, as a line for the sysop may show it: in
+// quotes, cut short, with control characters as "?".
+std::string Quoted(std::string_view text) {
+  constexpr size_t kShown = 40;
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c < 32 || c == 127 ? '?' : static_cast<char>(c);
+  }
+  return out + (text.size() > kShown ? "...\"" : "\"");
+}
+
 // The command line asks for the usage: "?", or the help words of Linux.
 bool AsksForHelp(const Session& s) {
   const std::string line = formats::Trim(s.CommandLine);
@@ -80,14 +97,24 @@ DropFields ReadCaller(Session& s, bool node_named) {
     s.end.Step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
-  DropProblem problem = DropProblem::kNone;
-  std::optional<DropFields> fields = ReadDropFields(format, lines, c.AliasMode, &problem);
-  if (!fields) throw RunError(platform::kProgramOwn, c.DropFilePath + ": damaged drop file");
+  DropDamage damage;
+  std::optional<DropFields> fields = ReadDropFields(
+      format, lines, {.alias = c.AliasMode, .local_is_remote = CallerOnStdio(s)}, &damage);
+  if (!fields) throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, damage));
 
   c.UserName = fields->UserName;
   if (!node_named && !fields->Node.empty()) c.NodeNumber = fields->Node;
   SetTimes(s, fields->Minutes);
   s.term.Graphics = fields->Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
+  if (fields->Local && CallerOnStdio(s)) {
+    // A board with nothing to hand its door says "local" (DOOR32.SYS line 1
+    // of 0), yet runs it on the caller's connection: the sysop's keys and a
+    // local call's freedoms are for the sysop at a terminal of his own.
+    fields->Local = false;
+    s.end.LogNote = "NOTE: " + c.DropFilePath +
+                    " says the call is local, but the caller is on standard input/output:"
+                    " taken as a remote call";
+  }
   if (fields->Local) {
     c.LocalMode = true;
     c.BaudText = "Local";
@@ -122,11 +149,13 @@ void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fie
     c.Fossil = FossilState::kAnswered;
     c.FossilStatus = status;
     if (status != platform::kFossilSignature || !line) {
+      const std::string why = s.env.StdioLineTrouble();
       PrintLocal(s, "Fossil Error #" + std::to_string(status) + " / " + "Shutting Down Door...");
       PrintLocal(s, "Try Door Using Standard COM Port Addressing...");
       TimeDelay(s, 5.0, true);
       s.end.Step = StartupStep::kDone;
-      throw RunError(platform::kProgramOwn, "no FOSSIL driver answered");
+      throw RunError(platform::kProgramOwn,
+                     "no FOSSIL driver answered" + (why.empty() ? "" : ": " + why));
     }
     c.line = std::move(line);
     PrintLocal(s, "Using Dectected Fossil...");
@@ -185,7 +214,7 @@ void ParaInitialize(Session& s) {
     // The setup program edits the board's settings at the terminal it is
     // started on; with the caller on standard input/output that would be the
     // caller's, so a call without a configuration is refused instead.
-    if (CommandHas(s, "FOSSIL") || CommandHas(s, "TELNET")) {
+    if (CallerOnStdio(s)) {
       s.end.Step = StartupStep::kConfiguration;
       throw RunError(platform::kFileNotFound, config + ": no configuration");
     }
@@ -208,11 +237,24 @@ void ParaInitialize(Session& s) {
   if (CommandHas(s, "EDIT")) {
     c.LocalMode = true;
     s.end.Step = StartupStep::kCommandLine;
-    RunCompanion(s, "_EDIT");
+    std::string trouble;
+    try {
+      RunCompanion(s, "_EDIT");
+    } catch (const RunError& e) {
+      trouble = e.detail();
+    }
     SetLocalColor(s, 7, 0);
     s.screen.ClearWindow();
-    RefreshLocal(s);
-    throw platform::ProgramEnd{0};
+    if (trouble.empty()) {
+      RefreshLocal(s);
+      throw platform::ProgramEnd{0};
+    }
+    // The data editor is a program of its own that may not be installed:
+    // the sysop is told so, not shown the usage.
+    PrintLocal(s, "No data editor: " + trouble);
+    PrintLocal(s, "It is a program of its own, looked for beside this one and on the PATH.");
+    s.env.WriteError(s.program.Title + ": no data editor: " + trouble);
+    throw platform::ProgramEnd{1};
   }
   if (CommandHas(s, "LOCAL")) c.LocalMode = true;
   if (AsksForHelp(s)) {
@@ -223,7 +265,15 @@ void ParaInitialize(Session& s) {
   std::string node;
   if (!s.settings.NodeVariable.empty())
     node = formats::Trim(s.env.GetVar(s.settings.NodeVariable).value_or(""));
-  c.NodeNumber = node.empty() ? "1" : node;
+  c.NodeNumber = "1";
+  if (!node.empty()) {
+    const std::optional<int> number = PlainNodeNumber(node);
+    if (!number)
+      throw RunError(platform::kProgramOwn,
+                     "the node number " + Quoted(node) + " in " + s.settings.NodeVariable +
+                         " is no number from 1 to " + std::to_string(formats::kNodeRecordCount));
+    c.NodeNumber = std::to_string(*number);
+  }
 
   const int record_no = formats::DecimalValue(c.NodeNumber);
   const formats::NodeRecord record = platform::WithShareRetries(s.RetryPolicy(), [&] {
@@ -276,6 +326,15 @@ void StartUp(Session& s) {
   // A call that ends before the line below is built (its line dropped
   // during the RIP probe) is still logged with its caller.
   s.end.LogInLine = LogInLine(s);
+
+  // Every call writes the records in the game's directory: one that cannot
+  // be written is found now, before the caller is shown anything but the
+  // start-up message.
+  try {
+    s.env.CheckDirectoryWritable("");
+  } catch (const RunError& e) {
+    throw RunError(e.code(), "the game's directory cannot be written: " + e.detail());
+  }
 
   if (c.LocalMode && !c.PortOpen && !s.env.console().HasTerminal()) {
     // Nobody could play this call: the sysop's keyboard is not there.

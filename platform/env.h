@@ -172,6 +172,10 @@ class Env {
   virtual bool Exists(const std::string& name) = 0;
   // True when `name` is a directory that exists ("" is the working directory).
   virtual bool DirectoryExists(const std::string& name) { return name.empty(); }
+  // Throws RunError, naming the directory in the system's words, when files
+  // cannot be created or written in directory `name` ("" is the working
+  // directory): no write access (70), a read-only file system (70) ...
+  virtual void CheckDirectoryWritable(const std::string& name) { (void)name; }
   // Length in bytes, or -1 when the file does not exist.
   virtual int64_t FileLength(const std::string& name) = 0;
   virtual void Remove(const std::string& name) = 0;
@@ -215,6 +219,9 @@ class Env {
   // throws RunError 57.
   virtual std::unique_ptr<Line> OpenLine(const LineRequest& request,
                                          int* fossil_status) = 0;
+  // Why the driver's port, the standard input and output, cannot carry a
+  // call ("standard input is not open for reading" ...), or "" when it can.
+  virtual std::string StdioLineTrouble() { return ""; }
 
   // The sysop's console.
   virtual Console& console() = 0;

@@ -251,8 +251,9 @@ std::unique_ptr<File> FakeEnv::Open(const std::string& name, OpenMode mode, Shar
   auto c = conflicts_.find(name);
   if (c != conflicts_.end() && c->second > 0) {
     --c->second;
-    throw RunError(kPermissionDenied, name + ": locked by another node");
+    throw RunError::SharingConflict(name + ": locked by another node");
   }
+  if (denied_.count(name)) throw RunError(kPermissionDenied, name + ": Permission denied");
   auto it = files_.find(name);
   if (mode == OpenMode::kRead && it == files_.end())
     throw RunError(kFileNotFound, name + ": not found");
@@ -285,6 +286,11 @@ bool FakeEnv::DirectoryExists(const std::string& name) {
         file[dir.size()] == '/')
       return true;
   return false;
+}
+
+void FakeEnv::CheckDirectoryWritable(const std::string& name) {
+  if (read_only_directories.count(name))
+    throw RunError(kPermissionDenied, (name.empty() ? "." : name) + ": Permission denied");
 }
 
 void FakeEnv::Rename(const std::string& from, const std::string& to) {

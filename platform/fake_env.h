@@ -97,6 +97,7 @@ class FakeEnv : public Env {
   bool Exists(const std::string& name) override { return files_.count(name) > 0; }
   // "", a directory made with MakeDirectory, or one that holds a file.
   bool DirectoryExists(const std::string& name) override;
+  void CheckDirectoryWritable(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
@@ -109,6 +110,7 @@ class FakeEnv : public Env {
   std::string ProgramDirectory() override { return program_directory; }
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
+  std::string StdioLineTrouble() override { return stdio_trouble; }
   Console& console() override { return console_; }
   bool StopRequested() override { return stop_requested; }
 
@@ -136,6 +138,12 @@ class FakeEnv : public Env {
   void InjectReplaceFailures(const std::string& name, int count) {
     replace_failures_[name] = count;
   }
+  // Every open of `name` fails with permission denied (70, no conflict).
+  void DenyAccess(const std::string& name) { denied_.insert(name); }
+  // Directories in which nothing may be written ("" the working directory).
+  std::set<std::string> read_only_directories;
+  // What StdioLineTrouble answers.
+  std::string stdio_trouble;
   // Opens that ask for a lock (any sharing but kNoLocks) are counted here.
   int locked_opens = 0;
   // The byte ranges held locked in `name` by the opens of it.
@@ -174,6 +182,7 @@ class FakeEnv : public Env {
   std::map<std::string, int> conflicts_;
   std::map<std::string, int> replace_failures_;
   std::shared_ptr<FakeRangeLocks> range_locks_ = std::make_shared<FakeRangeLocks>();
+  std::set<std::string> denied_;
   std::shared_ptr<FakeLine> line_;
   FakeConsole console_;
 };

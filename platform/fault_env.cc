@@ -76,7 +76,7 @@ bool FaultEnv::Admit(const char* what, const std::string& name, bool may_drop,
     case Fault::kIoError:
       ThrowErrno(EIO, operation);
     case Fault::kConflict:
-      throw RunError(kPermissionDenied, operation + ": held by another node");
+      throw RunError::SharingConflict(operation + ": held by another node");
     case Fault::kStop:
       stopped_ = true;
       throw ProgramStopped{count_};

@@ -13,9 +13,10 @@
 // is never torn.
 // Reads (File::ReadAt, File::Length), the locks on a file's bytes
 // (File::TryLockRange, File::UnlockRange), File::Close and the questions
-// about names (Exists, FileLength, DirectoryExists, ResolveName) are passed
-// on uncounted and never fail. The count is the one records_worker's --fail-at
-// uses, so a number means the same operation in both.
+// about names (Exists, FileLength, DirectoryExists, CheckDirectoryWritable,
+// ResolveName) are passed on uncounted and never fail. The count is the one
+// records_worker's --fail-at uses, so a number means the same operation in
+// both.
 //
 // The faults, at operation `at`:
 //   kDiskFull  RunError 61, as ENOSPC maps; with `torn`, a WriteAt or Append
@@ -71,6 +72,9 @@ class FaultEnv : public Env {
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
   bool Exists(const std::string& name) override { return base_.Exists(name); }
   bool DirectoryExists(const std::string& name) override { return base_.DirectoryExists(name); }
+  void CheckDirectoryWritable(const std::string& name) override {
+    base_.CheckDirectoryWritable(name);
+  }
   int64_t FileLength(const std::string& name) override { return base_.FileLength(name); }
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
@@ -86,6 +90,7 @@ class FaultEnv : public Env {
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override {
     return base_.OpenLine(request, fossil_status);
   }
+  std::string StdioLineTrouble() override { return base_.StdioLineTrouble(); }
   Console& console() override { return base_.console(); }
 
   // The counted operations asked for so far, the failing ones included.

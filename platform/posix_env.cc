@@ -277,6 +277,11 @@ bool TakeLock(int fd, short type, const std::string& name) {
 
 PosixEnv::PosixEnv(int console_in, int console_out) : console_(console_in, console_out) {}
 
+PosixEnv::~PosixEnv() {
+  console_.Restore();
+  if (!held_errors_.empty()) WriteAll(STDERR_FILENO, held_errors_);
+}
+
 LocalTime PosixEnv::Now() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -406,9 +411,11 @@ std::unique_ptr<File> PosixEnv::Open(const std::string& name, OpenMode mode, Sha
   }
   if (fd < 0) ThrowFileError(errno, name);
 
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd, &st) == 0;
+  if (!known || S_ISDIR(st.st_mode)) {
+    const int err = known ? EISDIR : errno;
     close(fd);
-    throw RunError(kPathFileAccess, name + ": not a file");
+    ThrowErrno(err, name);
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
@@ -423,7 +430,7 @@ std::unique_ptr<File> PosixEnv::Open(const std::string& name, OpenMode mode, Sha
   }
   if (lock != kNoLock && !TakeLock(fd, lock, name)) {
     close(fd);
-    throw RunError(kPermissionDenied, name + ": in use by another node");
+    throw RunError::SharingConflict(name + ": in use by another node");
   }
   if (mode == OpenMode::kCreate && ftruncate(fd, 0) != 0) {
     int err = errno;
@@ -443,6 +450,18 @@ bool PosixEnv::DirectoryExists(const std::string& name) {
   if (name.empty()) return true;
   struct stat st;
   return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void PosixEnv::CheckDirectoryWritable(const std::string& name) {
+  const std::string dir = name.empty() ? "." : name;
+  if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
+  const int err = errno;
+  std::string shown = dir;
+  if (name.empty()) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) shown = cwd;
+  }
+  ThrowErrno(err, shown);
 }
 
 int64_t PosixEnv::FileLength(const std::string& name) {
@@ -535,9 +554,16 @@ std::optional<std::string> PosixEnv::GetVar(const std::string& name) {
 }
 
 void PosixEnv::WriteError(const std::string& line) {
-  // The sysop's terminal may be showing the local screen: the line goes
-  // after it, on a line of its own.
-  WriteAll(STDERR_FILENO, line + "\n");
+  if (console_.attached() && console_.IsConsoleDescriptor(STDERR_FILENO)) {
+    held_errors_ += line + "\n";
+    return;
+  }
+  WriteAll(STDERR_FILENO, held_errors_ + line + "\n");
+  held_errors_.clear();
+}
+
+std::string PosixEnv::StdioLineTrouble() {
+  return platform::StdioLineTrouble(STDIN_FILENO, STDOUT_FILENO);
 }
 
 int PosixEnv::RunProgram(const std::string& program, const std::vector<std::string>& args) {

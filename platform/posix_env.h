@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/env.h"
 #include "platform/posix_console.h"
@@ -14,6 +15,11 @@ class PosixEnv : public Env {
  public:
   // The console is the terminal on `console_in`/`console_out`.
   explicit PosixEnv(int console_in = 0, int console_out = 1);
+  // Gives the sysop's terminal back and writes what was held for standard
+  // error (see WriteError).
+  ~PosixEnv() override;
+  PosixEnv(const PosixEnv&) = delete;
+  PosixEnv& operator=(const PosixEnv&) = delete;
 
   LocalTime Now() override;
   double Monotonic() override;
@@ -23,6 +29,7 @@ class PosixEnv : public Env {
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
   bool Exists(const std::string& name) override;
   bool DirectoryExists(const std::string& name) override;
+  void CheckDirectoryWritable(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
@@ -30,9 +37,14 @@ class PosixEnv : public Env {
   std::string ResolveName(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
+  // While the console holds the terminal that standard error goes to (the
+  // local screen on the alternate screen), the line is held and written once
+  // the terminal has been given back, after the last picture's text, so that
+  // leaving the alternate screen does not take it away.
   void WriteError(const std::string& line) override;
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
+  std::string StdioLineTrouble() override;
   PosixConsole& console() override { return console_; }
   bool StopRequested() override;
 
@@ -41,6 +53,8 @@ class PosixEnv : public Env {
   // The line whose hang-up the last wait reported; later waits do not let
   // its descriptor wake them again and again.
   Line* hung_line_ = nullptr;
+  // Lines for standard error held while the console draws on it.
+  std::string held_errors_;
 };
 
 // Env::ReplaceFile on disk, the temporary file's name drawn by

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/monotonic_clock.h"
@@ -325,15 +326,30 @@ bool IsConnection(int fd) {
   return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(fd));
 }
 
-bool Usable(int fd, bool for_reading) {
+// Why descriptor `fd` cannot carry its side of a call, or "" when it can.
+std::string Trouble(int fd, bool for_reading) {
+  const std::string what = for_reading ? "standard input" : "standard output";
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return false;
+  if (flags < 0) return what + " is not open";
   int mode = flags & O_ACCMODE;
-  if (mode != O_RDWR && mode != (for_reading ? O_RDONLY : O_WRONLY)) return false;
-  if (!IsConnection(fd)) return false;
+  if (mode != O_RDWR && mode != (for_reading ? O_RDONLY : O_WRONLY))
+    return what + (for_reading ? " is not open for reading" : " is not open for writing");
+  if (!IsConnection(fd)) {
+    struct stat st {};
+    fstat(fd, &st);
+    const char* kind = S_ISREG(st.st_mode)   ? "a regular file"
+                       : S_ISDIR(st.st_mode) ? "a directory"
+                       : S_ISCHR(st.st_mode) ? "a device that is no terminal (/dev/null?)"
+                                             : "no terminal, pipe or socket";
+    return what + " is " + kind + ", not the caller's connection";
+  }
   short events = IsSocket(fd) ? POLLRDHUP : 0;
-  return !(PollNow(fd, events) & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP));
+  if (PollNow(fd, events) & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))
+    return what + " has hung up";
+  return "";
 }
+
+bool Usable(int fd, bool for_reading) { return Trouble(fd, for_reading).empty(); }
 
 bool SameTerminal(int a, int b) {
   struct stat sa {}, sb {};
@@ -399,6 +415,11 @@ std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
   std::unique_ptr<Line> line = OpenInherited(in_fd, out_fd, options);
   if (line && fossil_status) *fossil_status = kFossilSignature;
   return line;
+}
+
+std::string StdioLineTrouble(int in_fd, int out_fd) {
+  std::string trouble = Trouble(in_fd, true);
+  return trouble.empty() ? Trouble(out_fd, false) : trouble;
 }
 
 std::unique_ptr<Line> OpenHandleLine(int fd, bool socket, const PosixLineOptions& options) {

@@ -65,6 +65,11 @@ std::string LockDirectory(const VarLookup& var);
 std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
                                     const PosixLineOptions& options = {});
 
+// Why `in_fd` and `out_fd` cannot be the FOSSIL driver's port ("standard
+// input is a regular file, not the caller's connection" ...), or "" when
+// they look usable.
+std::string StdioLineTrouble(int in_fd, int out_fd);
+
 // The line on descriptor `fd` that the board left open for the door (the
 // handle of a DOOR32.SYS): a socket when `socket`, else a terminal device,
 // put in raw mode as a direct port is. Throws RunError 57 when the

@@ -1,9 +1,11 @@
 // The one place where a sharing conflict on a data file is retried.
 //
 // On a multi-node board another node may hold a data file for a moment. A
-// conflict (run-time error 70) then waits one second and repeats the failed
-// operation, up to 25 times in a row; the 26th conflict goes on as a failure.
-// On a single-node board nothing is retried.
+// conflict (run-time error 70 raised as RunError::SharingConflict) then waits
+// one second and repeats the failed operation, up to 25 times in a row; the
+// 26th conflict goes on as a failure. Permission denied is error 70 too, but
+// no wait mends it: it goes on at once. On a single-node board nothing is
+// retried.
 #pragma once
 
 #include <functional>
@@ -38,7 +40,7 @@ auto WithShareRetries(const ShareRetryPolicy& policy, Op&& op) -> decltype(op())
         return result;
       }
     } catch (const RunError& e) {
-      if (e.code() != kPermissionDenied || !policy.multi_node || !policy.retries) throw;
+      if (!e.sharing_conflict() || !policy.multi_node || !policy.retries) throw;
       if (policy.wait_one_second) policy.wait_one_second();
       ++*policy.retries;
       if (*policy.retries > kMaxShareRetries) throw;

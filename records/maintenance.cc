@@ -209,15 +209,14 @@ class Marker {
       file_->Append(kMarkerLine);
       return true;
     } catch (const RunError& e) {
-      if (e.code() != platform::kFileAlreadyExists && e.code() != platform::kPermissionDenied)
-        throw;
+      if (e.code() != platform::kFileAlreadyExists && !e.sharing_conflict()) throw;
     }
     // There is a marker. Held, another node is at work; unheld, it was left
     // by a node that died, and this one takes over.
     try {
       file_ = s_.env.Open(name_, OpenMode::kUpdate, Sharing::kExclusive);
     } catch (const RunError& e) {
-      if (e.code() != platform::kPermissionDenied) throw;
+      if (!e.sharing_conflict()) throw;
       return false;
     }
     if (file_->Unlinked()) {  // removed by its owner in the meantime
@@ -242,7 +241,7 @@ void TidyMarker(door::Session& s) {
     if (!file->Unlinked()) s.env.Remove(name);
     file->Close();
   } catch (const RunError& e) {
-    if (e.code() != platform::kPermissionDenied && e.code() != platform::kFileNotFound) throw;
+    if (!e.sharing_conflict() && e.code() != platform::kFileNotFound) throw;
   }
 }
 

@@ -28,7 +28,7 @@ std::shared_ptr<platform::File> OpenTable(door::Session& s) {
   policy.multi_node = true;
   platform::WithShareRetries(policy, [&] {
     if (!table->TryLockRange(0, kLine))
-      throw platform::RunError(platform::kPermissionDenied, name + ": in use by another node");
+      throw platform::RunError::SharingConflict(name + ": in use by another node");
   });
   return table;
 }

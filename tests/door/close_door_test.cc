@@ -107,6 +107,22 @@ TEST_F(CloseDoorTest, TheTwentySixthConflictIsAFailure) {
   EXPECT_EQ(s.end.ShareRetries, 26);
 }
 
+TEST_F(CloseDoorTest, PermissionDeniedIsReportedAtOnceEvenOnAMultiNodeBoard) {
+  s.settings.MultiNode = true;
+  env.DenyAccess("RIDGE-C.LOG");
+  s.end.Reason = kQuitBeforePlaying;
+  const double before = env.Timer();
+  try {
+    CloseDoor(s, s.end.Reason);
+    FAIL() << "no failure";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.code(), platform::kPermissionDenied) << "reported as error 70 all the same";
+    EXPECT_FALSE(e.sharing_conflict());
+  }
+  EXPECT_EQ(env.Timer(), before) << "no wait: no other node will let go of it";
+  EXPECT_EQ(s.end.ShareRetries, 0);
+}
+
 TEST_F(CloseDoorTest, SingleNodeConflictIsNotRetried) {
   env.InjectConflicts("RIDGE-C.LOG", 1);
   s.end.Reason = kQuitBeforePlaying;

@@ -165,10 +165,10 @@ TEST(DropFile, EachFormatByItsLineTable) {
        Door32({{3, " 0 "}, {9, "12.5"}}), false, "JANE DOE", 12, true, false, "0"},
   };
   for (const Case& c : cases) {
-    DropProblem problem = DropProblem::kLongLine;
-    auto f = ReadDropFields(c.format, c.lines, c.alias, &problem);
+    DropDamage damage{DropProblem::kLongLine, 9, "left over"};
+    auto f = ReadDropFields(c.format, c.lines, {.alias = c.alias}, &damage);
     ASSERT_TRUE(f.has_value()) << c.what;
-    EXPECT_EQ(problem, DropProblem::kNone) << c.what;
+    EXPECT_EQ(damage.problem, DropProblem::kNone) << c.what;
     EXPECT_EQ(f->UserName, c.name) << c.what;
     EXPECT_EQ(f->Minutes, c.minutes) << c.what;
     EXPECT_EQ(f->Color, c.color) << c.what;
@@ -217,12 +217,99 @@ TEST(DropFile, DamagedFilesAreRefused) {
       {"DOOR32.SYS handle beyond any descriptor", F::kDoor32, Door32({{2, "99999999999"}}),
        P::kBadLine},
       {"DOOR32.SYS blank name", F::kDoor32, Door32({{6, ""}}), P::kNoName},
+      // The node names files of the node: nothing but a plain number of the
+      // node table is taken.
+      {"DOOR32.SYS node 0", F::kDoor32, Door32({{11, "0"}}), P::kBadLine},
+      {"DOOR32.SYS node no number", F::kDoor32, Door32({{11, "two"}}), P::kBadLine},
+      {"DOOR32.SYS node with a path", F::kDoor32, Door32({{11, "1/../../tmp"}}), P::kBadLine},
+      {"DOOR32.SYS node beyond the table", F::kDoor32, Door32({{11, "251"}}), P::kBadLine},
+      {"DOOR32.SYS negative node", F::kDoor32, Door32({{11, "-2"}}), P::kBadLine},
   };
   for (const auto& c : cases) {
-    DropProblem problem = DropProblem::kNone;
-    EXPECT_FALSE(ReadDropFields(c.format, c.lines, false, &problem).has_value()) << c.what;
-    EXPECT_EQ(problem, c.problem) << c.what;
+    DropDamage damage;
+    EXPECT_FALSE(ReadDropFields(c.format, c.lines, {}, &damage).has_value()) << c.what;
+    EXPECT_EQ(damage.problem, c.problem) << c.what;
   }
+}
+
+TEST(DropFile, DamageIsNamedByItsLine) {
+  using F = DropFormat;
+  struct {
+    F format;
+    const char* file;
+    std::vector<std::string> lines;
+    const char* text;
+  } cases[] = {
+      {F::kDoorSys, "DOOR.SYS", File(12, {{10, "A"}}),
+       "DOOR.SYS line 19: missing: the file ends after line 12"},
+      {F::kDoorSys, "/bbs/node2/DOOR.SYS", {}, "/bbs/node2/DOOR.SYS line 10: missing: the file is empty"},
+      {F::kDoorSys, "DOOR.SYS", DoorSys({{19, "abc"}}),
+       "DOOR.SYS line 19: the minutes left are no number"},
+      {F::kDoorSys, "DOOR.SYS", DoorSys({{10, " "}}), "DOOR.SYS line 10: the caller's name is blank"},
+      {F::kDoorSys, "DOOR.SYS", DoorSys({{10, std::string(256, 'A')}}),
+       "DOOR.SYS line 10: longer than 255 characters"},
+      {F::kDoorSys, "DOOR.SYS", DoorSys({{20, "G\x07R"}}), "DOOR.SYS line 20: holds control characters"},
+      {F::kChainTxt, "CHAIN.TXT", ChainTxt({{16, "soon"}}),
+       "CHAIN.TXT line 16: the seconds left are no number"},
+      {F::kDorInfo, "DORINFO1.DEF", DorInfo({{7, ""}, {8, ""}}),
+       "DORINFO1.DEF line 7: the caller's name is blank"},
+      {F::kCallInfo, "CALLINFO.BBS", CallInfo({{5, "\x1b[2J"}}),
+       "CALLINFO.BBS line 5: holds control characters"},
+      {F::kDoor32, "DOOR32.SYS", Door32({{1, "7"}}),
+       "DOOR32.SYS line 1: the line type is none of 0, 1 and 2"},
+      {F::kDoor32, "DOOR32.SYS", Door32({{2, "x"}}),
+       "DOOR32.SYS line 2: the line's descriptor is no number"},
+      {F::kDoor32, "DOOR32.SYS", Door32({{11, "1/../../tmp"}}),
+       "DOOR32.SYS line 11: the node number is no number from 1 to 250"},
+  };
+  for (const auto& c : cases) {
+    DropDamage damage;
+    EXPECT_FALSE(ReadDropFields(c.format, c.lines, {}, &damage).has_value()) << c.text;
+    EXPECT_EQ(DamageText(c.file, damage), c.text);
+  }
+}
+
+TEST(DropFile, ALocalCallReadAsARemoteOneTakesItsSpeedLine) {
+  using F = DropFormat;
+  struct {
+    const char* what;
+    F format;
+    std::vector<std::string> lines;
+    std::optional<std::string> speed;  // no value: the file is damaged
+  } cases[] = {
+      {"DOOR.SYS COM0:", F::kDoorSys, DoorSys({{1, "COM0:"}, {2, " 19200 "}}), "19200"},
+      {"DOOR32.SYS of a board with no socket to give", F::kDoor32,
+       Door32({{1, "0"}, {2, "-1"}, {3, "115200"}}), "115200"},
+      {"CHAIN.TXT KB", F::kChainTxt, ChainTxt({{20, "KB"}}), "KB"},
+      {"the speed line is noise", F::kDoorSys, DoorSys({{1, "COM0:"}, {2, std::string(400, '9')}}),
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto as_is = ReadDropFields(c.format, c.lines, {});
+    ASSERT_TRUE(as_is.has_value()) << c.what;
+    EXPECT_TRUE(as_is->Local) << c.what;
+    EXPECT_EQ(as_is->SpeedText, std::nullopt) << c.what << ": a local call's speed is not read";
+    DropDamage damage;
+    auto remote = ReadDropFields(c.format, c.lines, {.local_is_remote = true}, &damage);
+    EXPECT_EQ(remote.has_value(), c.speed.has_value()) << c.what;
+    if (!remote) continue;
+    EXPECT_TRUE(remote->Local) << c.what << ": the file's word is kept for start-up to judge";
+    EXPECT_EQ(remote->SpeedText, c.speed) << c.what;
+    EXPECT_EQ(remote->Line, DropLine::kNodePort) << c.what;
+  }
+}
+
+TEST(DropFile, PlainNodeNumbers) {
+  struct {
+    const char* text;
+    std::optional<int> node;
+  } cases[] = {
+      {"1", 1},       {" 3 ", 3},          {"007", 7},     {"250", 250},
+      {"0", {}},      {"251", {}},         {"-1", {}},     {"", {}},
+      {"3x", {}},     {"1/../../tmp", {}}, {"2 3", {}},    {"+4", {}},
+      {"99999999999", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainNodeNumber(c.text), c.node) << c.text;
 }
 
 TEST(DropFile, Door32NamesTheLineAndTheNode) {
@@ -236,20 +323,19 @@ TEST(DropFile, Door32NamesTheLineAndTheNode) {
       {"telnet socket", Door32({}), DropLine::kTelnetHandle, 5, "3"},
       {"serial device", Door32({{1, "1"}, {2, " 7 "}}), DropLine::kSerialHandle, 7, "3"},
       {"local call", Door32({{1, "0"}}), DropLine::kNodePort, -1, "3"},
-      {"node 0 is none", Door32({{11, "0"}}), DropLine::kTelnetHandle, 5, ""},
-      {"node no number", Door32({{11, "two"}}), DropLine::kTelnetHandle, 5, ""},
-      {"node that is no plain number", Door32({{11, "../4"}}), DropLine::kTelnetHandle, 5, ""},
       {"node with leading zeros", Door32({{11, "007"}}), DropLine::kTelnetHandle, 5, "7"},
+      {"node with blanks around it", Door32({{11, " 12 "}}), DropLine::kTelnetHandle, 5, "12"},
+      {"the last node of the table", Door32({{11, "250"}}), DropLine::kTelnetHandle, 5, "250"},
   };
   for (const auto& c : cases) {
-    auto f = ReadDropFields(DropFormat::kDoor32, c.lines, false);
+    auto f = ReadDropFields(DropFormat::kDoor32, c.lines, {});
     ASSERT_TRUE(f.has_value()) << c.what;
     EXPECT_EQ(f->Line, c.line) << c.what;
     EXPECT_EQ(f->Handle, c.handle) << c.what;
     EXPECT_EQ(f->Node, c.node) << c.what;
   }
   // The other formats name no line of their own.
-  auto door_sys = ReadDropFields(DropFormat::kDoorSys, DoorSys({}), false);
+  auto door_sys = ReadDropFields(DropFormat::kDoorSys, DoorSys({}), {});
   ASSERT_TRUE(door_sys.has_value());
   EXPECT_EQ(door_sys->Line, DropLine::kNodePort);
   EXPECT_EQ(door_sys->Node, "");
@@ -257,10 +343,10 @@ TEST(DropFile, Door32NamesTheLineAndTheNode) {
 
 TEST(DropFile, NoiseInLinesNotReadDoesNotMatter) {
   auto lines = DoorSys({{50, std::string("\x00\x01", 2)}, {30, std::string(400, '#')}});
-  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, lines, false).has_value());
+  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, lines, {}).has_value());
   // The speed line of a local call is not read.
   auto local = DoorSys({{1, "COM0:"}, {2, std::string(400, '#')}});
-  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, local, false).has_value());
+  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, local, {}).has_value());
 }
 
 TEST(DropFile, LinesAreSplitOnAnyLineEndAndKeptToSixty) {

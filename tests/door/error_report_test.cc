@@ -228,6 +228,66 @@ TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStart
   EXPECT_NE(ErrFile().find("\r\nLast Precedure Was: ParaInitialize\r\n"), std::string::npos);
 }
 
+TEST_F(ErrorReportTest, TheReportAndWhatFailedGoToStandardErrorAndTheErrorFile) {
+  s.end.Step = StartupStep{0};
+  s.end.CurrentProc = "RecordVisit";
+  EndStatus([&] {
+    ErrorHandler(s, platform::RunError(platform::kPathFileAccess, "RIDGE-C.DAT: Is a directory"));
+  });
+  // What the local screen showed, which goes when the program ends.
+  EXPECT_EQ(Row(23).substr(0, 19), "Unexplainable Error");
+  EXPECT_EQ(env.errors, (std::vector<std::string>{
+                            "Unexplainable Error",
+                            "Please notify SYSOP of program failure in Ridgecard",
+                            "Ridgecard: error 75 in RecordVisit: RIDGE-C.DAT: Is a directory"}));
+  EXPECT_EQ(ErrFile(),
+            "Ridgecard ERROR 75 on 12-25-1994 at 14:03:22\r\nLast Precedure Was: RecordVisit\r\n"
+            "RIDGE-C.DAT: Is a directory\r\n");
+  EXPECT_EQ(Sent().find("RIDGE-C.DAT"), std::string::npos) << "the caller is not told the file";
+}
+
+TEST_F(ErrorReportTest, AFullDiskStillLeavesTheReportOnStandardError) {
+  s.end.CurrentProc = "SavePlayer";
+  env.DenyAccess("RIDGE-C.ERR");  // the error file cannot be written either
+  EndStatus([&] { ErrorReport(s, platform::kDiskFull, "RIDGE-C.DAT: No space left on device"); });
+  ASSERT_EQ(env.errors.size(), 3u);
+  EXPECT_EQ(env.errors[2], "Ridgecard: error 61 in SavePlayer: RIDGE-C.DAT: No space left on device");
+  EXPECT_FALSE(env.Exists("RIDGE-C.ERR"));
+}
+
+TEST_F(ErrorReportTest, StartUpFailuresTheSysopMustMendAreKeptInTheErrorFile) {
+  struct {
+    int step;
+    int code;
+    const char* detail;
+    bool kept;
+  } cases[] = {
+      {4, 255, "DOOR.SYS line 19: the minutes left are no number", true},
+      {2, 255, "the node number \"1/../../tmp\" in NODE is no number from 1 to 250", true},
+      {8, 70, "the game's directory cannot be written: /bbs/game: Permission denied", true},
+      {10, 255, "EXITINFO.BBS: unknown drop file", true},
+      {3, 53, "DOOR.SYS: no drop file", false},         // the board has not written it yet
+      {1, 255, "the command line asks for help", false},
+  };
+  for (const auto& c : cases) {
+    platform::FakeEnv fresh;
+    fresh.SetTime(1994, 12, 25, 14, 3, 22);
+    fresh.FileText("RIDGE-C.CFG") = "a game directory\r\n";
+    Session session(fresh, door::testing::TestProgram());
+    session.end.Step = StartupStep{c.step};
+    session.end.CurrentProc = "ParaInitialize";
+    EndStatus([&] { ErrorHandler(session, platform::RunError(c.code, c.detail)); });
+    const std::string entry = "Ridgecard ERROR " + std::to_string(c.code) +
+                              " on 12-25-1994 at 14:03:22\r\nLast Precedure Was: ParaInitialize\r\n" +
+                              c.detail + "\r\n";
+    EXPECT_EQ(fresh.FileText("RIDGE-C.ERR"), c.kept ? entry : "") << c.step;
+    if (c.step != 1) {
+      EXPECT_EQ(fresh.errors, std::vector<std::string>{"Ridgecard: cannot start: " +
+                                                       std::string(c.detail)});
+    }
+  }
+}
+
 TEST_F(ErrorReportTest, FailureAfterStartUpIsTheReport) {
   s.end.Step = StartupStep{0};
   s.end.CurrentProc = "ChangeColor";

@@ -89,6 +89,7 @@ class StartupTest : public ::testing::Test {
       StartUp(S());
     } catch (const platform::RunError& e) {
       error_code = e.code();
+      error_text = e.what();
       return static_cast<int>(S().end.Step);
     } catch (const platform::ProgramEnd&) {
       return -2;
@@ -114,6 +115,7 @@ class StartupTest : public ::testing::Test {
   platform::FakeEnv env;
   std::unique_ptr<Session> session_;
   int error_code = 0;
+  std::string error_text;
 };
 
 TEST_F(StartupTest, LocalSessionOnTheSysopsKeyboard) {
@@ -242,7 +244,6 @@ TEST_F(StartupTest, FailuresByStep) {
 
   env.program_missing = true;
   EXPECT_EQ(Start("SETUP"), 1) << "a companion that cannot be started";
-  EXPECT_EQ(Start("EDIT"), 1);
   env.program_missing = false;
 
   env.FileText("RIDGE-C.CFG") = "only\r\nthree\r\nlines\r\n";
@@ -464,8 +465,152 @@ TEST_F(StartupTest, ALocalCallWithoutTheSysopsTerminalIsRefused) {
   // The drop file says the call is local, and there is no terminal either.
   env.errors.clear();
   env.FileText("DOOR.SYS") = DoorSys("COM0:");
-  EXPECT_EQ(Start("FOSSIL"), -2);
+  EXPECT_EQ(Start(""), -2);
   EXPECT_EQ(env.errors.size(), 1u);
+}
+
+TEST_F(StartupTest, TheNodeNumberIsAPlainNumberOfTheNodeTable) {
+  std::string table;
+  for (int n = 1; n <= 250; ++n) table += NodeRecord("03F8", "4 ", "");
+  env.FileText("DOORINFO.DAT") = table;
+  env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "NODE");
+  struct {
+    const char* value;
+    const char* node;  // nullptr: start-up fails with the configuration's step
+  } cases[] = {
+      {"1/../../tmp", nullptr}, {"0", nullptr},    {"251", nullptr}, {"3x", nullptr},
+      {"-1", nullptr},          {"2\x1b", nullptr}, {" 7 ", "7"},     {"007", "7"},
+      {"250", "250"},
+  };
+  for (const auto& c : cases) {
+    env.SetVar("NODE", c.value);
+    env.line_requests.clear();
+    if (!c.node) {
+      EXPECT_EQ(Start(""), 2) << c.value;
+      EXPECT_NE(error_text.find(" in NODE is no number from 1 to 250"), std::string::npos)
+          << error_text;
+      EXPECT_EQ(error_text.find('\x1b'), std::string::npos) << "shown without its control byte";
+      EXPECT_TRUE(env.line_requests.empty()) << c.value;
+      continue;
+    }
+    TypeLater(3.0, "x");
+    ASSERT_EQ(Start(""), -1) << c.value;
+    EXPECT_EQ(S().caller.NodeNumber, c.node);
+    EXPECT_EQ(Row(24, 2).find("/ Node " + std::string(c.node) + " "), 11u) << Row(24);
+  }
+
+  // The board's node in DOOR32.SYS: the drop file is damaged.
+  env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS");
+  env.FileText("DOOR32.SYS") = Door32("2", "5", "1/../../tmp");
+  env.line_requests.clear();
+  EXPECT_EQ(Start(""), 4);
+  EXPECT_EQ(error_text, "DOOR32.SYS line 11: the node number is no number from 1 to 250");
+  EXPECT_TRUE(env.line_requests.empty());
+}
+
+TEST_F(StartupTest, ADamagedDropFileIsNamedWithItsLine) {
+  env.FileText("DOOR.SYS") = DoorSys("COM1:", "GR", "abc");
+  EXPECT_EQ(Start(""), 4);
+  EXPECT_EQ(error_text, "DOOR.SYS line 19: the minutes left are no number");
+  env.FileText("DOOR.SYS") = "COM1:\r\n2400\r\n";
+  EXPECT_EQ(Start(""), 4);
+  EXPECT_EQ(error_text, "DOOR.SYS line 10: missing: the file ends after line 2");
+}
+
+// A board with no socket to hand its door (Synchronet's "Standard" I/O
+// writes DOOR32.SYS line 1 = 0, line 2 = -1) runs it on the caller's
+// connection all the same: the call is remote, with its limits, and the
+// caller never gets the sysop's keys or status lines.
+TEST_F(StartupTest, ADropFileSayingLocalOnTheCallersConnectionIsARemoteCall) {
+  struct {
+    const char* command_line;
+    const char* drop;
+    std::string text;
+    const char* speed;
+    bool fossil;
+  } cases[] = {
+      {"FOSSIL", "DOOR32.SYS", Door32("0", "-1"), "38400", true},
+      {"fossil utf8", "DOOR32.SYS", Door32("0", "-1"), "38400", true},
+      {"FOSSIL", "DOOR.SYS", DoorSys("COM0:"), "2400", true},
+      {"FOSSIL TELNET", "DOOR.SYS", DoorSys("COM0:"), "2400", true},
+      {"TELNET", "DOOR.SYS", DoorSys("COM0:"), "2400", false},
+  };
+  for (const auto& c : cases) {
+    env.FileText("RIDGE-C.CFG") = Config(c.drop);
+    env.FileText(c.drop) = c.text;
+    env.line_requests.clear();
+    Sent();
+    // The caller tries the sysop's F2 and F10 at the key prompt.
+    TypeLater(7.0, "\x1bOQ\x1b[21~x");
+    ASSERT_EQ(Start(c.command_line), -1) << c.command_line << " " << c.drop;
+    EXPECT_FALSE(S().caller.LocalMode) << c.command_line;
+    EXPECT_TRUE(S().caller.PortOpen);
+    ASSERT_EQ(env.line_requests.size(), 1u);
+    EXPECT_EQ(env.line_requests[0].fossil, c.fossil) << c.command_line;
+    EXPECT_EQ(S().caller.BaudText, c.speed);
+    EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, (c.drop[4] == '3' ? 50 : 45) * 60 - 5)
+        << "the drop file's minutes, not a local call's 99, and F2 took none";
+    EXPECT_EQ(S().end.LogInLine, "IN: " + S().caller.UserName + " 14:02 12-25-1994 " + c.speed +
+                                     " Color");
+    EXPECT_EQ(Row(24, 64).substr(0, 6), "      ") << "no KeyBrd indicator";
+    const std::string sent = Sent();
+    EXPECT_EQ(sent.find("Baud:"), std::string::npos) << "no status lines for the caller";
+    EXPECT_NE(sent.find("Press "), std::string::npos);
+    EXPECT_EQ(S().end.LogNote, std::string("NOTE: ") + c.drop +
+                                   " says the call is local, but the caller is on standard "
+                                   "input/output: taken as a remote call");
+  }
+  // Logged once, between the call's IN and OUT lines.
+  UserLogOff(S(), kNormalExit);
+  EXPECT_EQ(env.FileText("RIDGE-C.LOG"), std::string(58, '=') + "\r\n" + S().end.LogInLine +
+                                             "\r\n" + S().end.LogNote +
+                                             "\r\nOUT: 14:02 Normal Exit\r\n");
+
+  // The sysop at a terminal of his own stays local.
+  env.line_requests.clear();
+  PressLater(1.0, "x");
+  ASSERT_EQ(Start("LOCAL FOSSIL"), -1);
+  EXPECT_TRUE(S().caller.LocalMode);
+  EXPECT_TRUE(env.line_requests.empty());
+  EXPECT_EQ(S().end.LogNote, "");
+}
+
+TEST_F(StartupTest, AGameDirectoryThatCannotBeWrittenEndsTheStartFirst) {
+  env.read_only_directories.insert("");
+  for (const char* command_line : {"", "LOCAL"}) {
+    Sent();
+    EXPECT_EQ(Start(command_line), 8) << command_line;
+    EXPECT_EQ(error_code, platform::kPermissionDenied);
+    EXPECT_EQ(error_text, "the game's directory cannot be written: .: Permission denied");
+    EXPECT_EQ(Sent(), "") << "the caller is shown nothing before the start-up message";
+    EXPECT_EQ(Row(24), std::string(80, ' ')) << "no status lines yet";
+  }
+}
+
+TEST_F(StartupTest, AFossilStartWithoutAConnectionSaysWhy) {
+  env.fossil_answer = 0;
+  env.stdio_trouble = "standard input is a regular file, not the caller's connection";
+  S().CommandLine = "FOSSIL";
+  EXPECT_EQ(RunSession(S(), [&] { StartUp(S()); }), 1);
+  ASSERT_FALSE(env.errors.empty());
+  EXPECT_EQ(env.errors.back(),
+            "Ridgecard: error 255 in ParaInitialize: no FOSSIL driver answered: standard input "
+            "is a regular file, not the caller's connection");
+}
+
+TEST_F(StartupTest, AMissingDataEditorIsSaidNotTheUsage) {
+  env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({{10, "usage", "THE USAGE"}});
+  env.program_missing = true;
+  EXPECT_EQ(RunSession(S(), [&] {
+              S().CommandLine = "EDIT";
+              StartUp(S());
+            }),
+            1);
+  ASSERT_EQ(env.errors.size(), 1u);
+  EXPECT_EQ(env.errors[0], "Ridgecard: no data editor: rc_edit: cannot be started");
+  EXPECT_EQ(Row(1).substr(0, 40), "No data editor: rc_edit: cannot be start");
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(Row(row).find("THE USAGE"), std::string::npos);
+  EXPECT_FALSE(env.Exists("RIDGE-C.ERR"));
 }
 
 TEST_F(StartupTest, ColourQuestion) {

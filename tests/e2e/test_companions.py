@@ -79,13 +79,16 @@ def test_missing_configuration_runs_setup(build):
 
 
 def test_a_companion_that_cannot_be_started(build):
-    for word in ("SETUP", "EDIT"):
-        work = demo_copy(build)
-        where = program_dir(build)
-        term, status = run_door(where, work, [word])
-        assert status != 0, (word, status)
-        assert "rc_setup could not be started: keep it with the game." in term.text(), \
-            (word, term.text())
+    work = demo_copy(build)
+    where = program_dir(build)
+    term, status = run_door(where, work, ["SETUP"])
+    assert status != 0, status
+    assert "rc_setup could not be started: keep it with the game." in term.text(), term.text()
+    # The data editor is a program of its own: its absence is said as such.
+    term, status = run_door(where, work, ["EDIT"])
+    assert status != 0, status
+    assert "No data editor: rc_edit: cannot be started" in term.text(), term.text()
+    assert "Usage:" not in term.text(), term.text()
 
 
 def test_question_mark_shows_the_help(build):

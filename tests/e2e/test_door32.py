@@ -215,8 +215,41 @@ def test_handles_that_are_no_line_stop_the_start(build):
     assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG"))
 
 
+def test_a_door32_that_says_local_on_standard_io_is_a_remote_call(build):
+    """Synchronet's "Standard" I/O has no socket to name: line 1 is 0 and
+    line 2 is -1, and the caller is on the door's standard input and
+    output. He gets no status lines and no sysop keys."""
+    work = demo_copy(build)
+    config_line(work, 6, "DOOR32.SYS")
+    door32_sys(os.path.join(work, "DOOR32.SYS"), comm_type="0", handle="-1")
+    caller = Terminal([os.path.join(build, "ridge-c"), "FOSSIL"], cwd=work, faketime=START)
+    caller.wait_for("* Press Any Key to continue *")
+    f2, f10 = "\x1bOQ", "\x1b[21~"
+    caller.send(f2 + f10)
+    settle(caller, seconds=1.0)
+    caller.send("x")
+    caller.wait_for("The daily patience tournament")
+    caller.send("x")
+    caller.wait_for("Your choice:")
+    caller.send(f10)
+    settle(caller, seconds=1.0)
+    assert caller.child.isalive(), "F10 is no key of the caller's"
+    for text in ("Baud:", "KeyBrd", "[F10]=BBS"):
+        assert text not in caller.raw, text
+    quit_from_menu(caller)
+    assert caller.wait_exit() == 0
+    log = log_lines(work)
+    assert log[1] == "IN: JANE DOE 14:02 12-25-1994 38400 Color", log
+    assert log[2] == ("NOTE: DOOR32.SYS says the call is local, but the caller is on standard "
+                      "input/output: taken as a remote call"), log
+    assert log[3].endswith(" Quit Before Playing"), log
+    assert sum("NOTE:" in line for line in log) == 1, log
+    assert_no_sanitizer_report(caller)
+
+
 if __name__ == "__main__":
     run([test_telnet_call_on_an_inherited_socket,
          test_caller_who_hangs_up_is_carrier_dropped,
          test_fossil_telnet_on_standard_input_and_output,
-         test_handles_that_are_no_line_stop_the_start])
+         test_handles_that_are_no_line_stop_the_start,
+         test_a_door32_that_says_local_on_standard_io_is_a_remote_call])

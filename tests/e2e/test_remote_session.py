@@ -210,7 +210,10 @@ def test_damaged_drop_files(build):
         assert "the drop file is there but could not be read" in sysop.text(), \
             (what, sysop.text())
         assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), what
-        assert not os.path.exists(os.path.join(work, "RIDGE-C.ERR")), what
+        # The error file names the file and its line, as standard error does.
+        report = read_text(os.path.join(work, "RIDGE-C.ERR")).split("\r\n")
+        assert report[2].startswith("DOOR.SYS line "), (what, report)
+        assert "Ridgecard: cannot start: " + report[2] in sysop.raw, (what, sysop.raw[-600:])
 
 
 if __name__ == "__main__":

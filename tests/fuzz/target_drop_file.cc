@@ -36,11 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        {door::DropFormat::kCallInfo, door::DropFormat::kSfDoors, door::DropFormat::kDoorSys,
         door::DropFormat::kChainTxt, door::DropFormat::kDorInfo, door::DropFormat::kDoor32}) {
     for (bool alias : {false, true}) {
-      door::DropProblem problem = door::DropProblem::kNone;
-      std::optional<door::DropFields> fields = door::ReadDropFields(format, lines, alias, &problem);
-      FUZZ_CHECK(fields.has_value() == (problem == door::DropProblem::kNone));
+      door::DropDamage damage;
+      std::optional<door::DropFields> fields =
+          door::ReadDropFields(format, lines, {.alias = alias}, &damage);
+      FUZZ_CHECK(fields.has_value() == (damage.problem == door::DropProblem::kNone));
+      FUZZ_CHECK(fields.has_value() || (damage.line >= 1 && !damage.what.empty()));
       if (!fields) continue;
       FUZZ_CHECK(!fields->UserName.empty());
+      // A node number that names files is a plain one of the node table.
+      FUZZ_CHECK(format != door::DropFormat::kDoor32 || door::PlainNodeNumber(fields->Node));
       const bool on_handle = fields->Line != door::DropLine::kNodePort;
       FUZZ_CHECK(!on_handle || (format == door::DropFormat::kDoor32 && !fields->Local &&
                                 fields->Handle >= 0));
@@ -69,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.LocalMode) return;
     const platform::LineRequest& request = f.env.line_requests.back();
     const std::optional<door::DropFields> fields = door::ReadDropFields(
-        door::DropFormatFor(drop), door::DropFileLines(file), c.AliasMode);
+        door::DropFormatFor(drop), door::DropFileLines(file), {.alias = c.AliasMode});
     FUZZ_CHECK(fields && !fields->Local);
     FUZZ_CHECK(request.handle == fields->Handle);
     if (fields->Line != door::DropLine::kNodePort) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -105,6 +106,36 @@ TEST_F(PtyTest, FinishLeavesTheLastPictureOnTheTerminalsOwnScreen) {
   // After the main screen is back: rows 3 to 5, trailing blanks dropped; no
   // status line.
   EXPECT_EQ(out.substr(back + 8), "Closing the Door \u2665\r\n\r\nPlease Wait...\r\n");
+}
+
+// Standard error on the sysop's terminal: what the program says there while
+// the local screen is up would go with the alternate screen, so it comes
+// after the terminal has been given back.
+TEST_F(PtyTest, StandardErrorOnTheConsolesTerminalComesAfterItIsGivenBack) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(slave_, STDERR_FILENO);
+    {
+      PosixEnv env(slave_, slave_);
+      TextScreen screen;
+      screen.Print("Unexplainable Error");
+      env.console().Paint(screen);
+      env.WriteError("Ridgecard: error 75 in RecordVisit");
+      env.console().Finish();
+    }
+    _exit(0);
+  }
+  std::string out;
+  for (int i = 0; i < 20 && out.find("RecordVisit") == std::string::npos; ++i) out += Output();
+  int status = 0;
+  waitpid(child, &status, 0);
+  const size_t back = out.find("\x1b[?1049l");
+  ASSERT_NE(back, std::string::npos) << out;
+  const size_t said = out.find("Ridgecard: error 75 in RecordVisit");
+  ASSERT_NE(said, std::string::npos) << out;
+  EXPECT_GT(said, back);
+  EXPECT_GT(said, out.find("Unexplainable Error", back)) << "after the picture's text";
 }
 
 TEST_F(PtyTest, TakesTheTerminalAtFirstPaintAndGivesItBack) {

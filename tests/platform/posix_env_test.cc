@@ -156,6 +156,12 @@ TEST_F(PosixEnvTest, ErrorCodesOfOpen) {
   EXPECT_EQ(ErrorOf([&] { env_.Open("SUB/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
   EXPECT_EQ(ErrorOf([&] { env_.Open("", OpenMode::kRead, Sharing::kNoLocks); }), 64);
   EXPECT_EQ(ErrorOf([&] { env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks); }), 75);
+  EXPECT_EQ(ErrorOf([&] { env_.Open("SUB", OpenMode::kUpdate, Sharing::kNoLocks); }), 75);
+  try {
+    env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks);
+  } catch (const RunError& e) {
+    EXPECT_STREQ(e.what(), "SUB: Is a directory") << "the system's own words";
+  }
   if (geteuid() != 0) {  // root reads everything
     WriteFile("SECRET", "x");
     chmod("SECRET", 0);
@@ -233,7 +239,13 @@ TEST_F(PosixEnvTest, SharingLocksConflictLikeDos) {
   for (const Case& c : cases) {
     for (OpenMode mode : {OpenMode::kRead, OpenMode::kUpdate}) {
       auto first = env_.Open("RIDGE-C.HND", mode, c.first);
-      int code = ErrorOf([&] { env_.Open("RIDGE-C.HND", mode, c.second); });
+      int code = 0;
+      try {
+        env_.Open("RIDGE-C.HND", mode, c.second);
+      } catch (const RunError& e) {
+        code = e.code();
+        EXPECT_TRUE(e.sharing_conflict());
+      }
       EXPECT_EQ(code, c.conflict ? 70 : 0)
           << int(c.first) << " then " << int(c.second) << " mode " << int(mode);
     }
@@ -377,6 +389,53 @@ TEST_F(PosixEnvTest, RangeLockOfAKilledProcessIsGone) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(mine->TryLockRange(32, 32));
+}
+
+// What an account without write access meets: permission denied, which is
+// error 70 as a lock is but no sharing conflict, so no retry waits for it;
+// and the game's directory found unwritable. Root may write anything, so
+// the child process runs as nobody.
+TEST_F(PosixEnvTest, PermissionDeniedIsNoConflictToWaitFor) {
+  WriteFile("RIDGE-C.DAT", "players");
+  chmod("RIDGE-C.DAT", 0444);
+  chmod(".", 0555);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    PosixEnv env(-1, -1);
+    int retries = 0, waits = 0;
+    ShareRetryPolicy multi{true, &retries, [&] { ++waits; }};
+    try {
+      WithShareRetries(multi, [&] {
+        return env.Open("RIDGE-C.DAT", OpenMode::kUpdate, Sharing::kDefault);
+      });
+      _exit(11);
+    } catch (const RunError& e) {
+      if (e.code() != kPermissionDenied) _exit(12);
+      if (e.sharing_conflict()) _exit(13);
+      if (std::string(e.what()) != "RIDGE-C.DAT: Permission denied") _exit(14);
+    }
+    if (waits != 0 || retries != 0) _exit(15);
+    try {
+      env.CheckDirectoryWritable("");
+      _exit(16);
+    } catch (const RunError& e) {
+      const std::string said = e.what();
+      if (e.code() != kPermissionDenied) _exit(17);
+      if (said != std::filesystem::current_path().string() + ": Permission denied") _exit(18);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(".", 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the _exit codes above";
+  EXPECT_NO_THROW(env_.CheckDirectoryWritable(""));
+  std::filesystem::create_directory("SUB");
+  EXPECT_NO_THROW(env_.CheckDirectoryWritable("SUB"));
+  EXPECT_EQ(ErrorOf([&] { env_.CheckDirectoryWritable("NODIR"); }), 53);
 }
 
 TEST_F(PosixEnvTest, ResolveNameFindsAnotherCase) {

@@ -594,19 +594,28 @@ TEST_F(PosixLineTest, NoUsableConnectionMeansNoDriver) {
   struct Case {
     const char* what;
     int in, out;
+    const char* trouble;  // what the sysop is told
   } cases[] = {
-      {"/dev/null", null_in, null_out},
-      {"a plain file", file, file},
-      {"input whose writer has gone", widowed.fd[0], good_out.fd[1]},
-      {"input that cannot be read", write_only.fd[1], good_out.fd[1]},
-      {"output that cannot be written", write_only.fd[0], write_only.fd[0]},
-      {"closed descriptors", 1000, 1001},
+      {"/dev/null", null_in, null_out,
+       "standard input is a device that is no terminal (/dev/null?), not the caller's "
+       "connection"},
+      {"a plain file", file, file, "standard input is a regular file, not the caller's connection"},
+      {"input whose writer has gone", widowed.fd[0], good_out.fd[1], "standard input has hung up"},
+      {"input that cannot be read", write_only.fd[1], good_out.fd[1],
+       "standard input is not open for reading"},
+      {"output that cannot be written", write_only.fd[0], write_only.fd[0],
+       "standard output is not open for writing"},
+      {"output that is a plain file", good_out.fd[0], file,
+       "standard output is a regular file, not the caller's connection"},
+      {"closed descriptors", 1000, 1001, "standard input is not open"},
   };
   for (const Case& c : cases) {
     int status = 12345;
     EXPECT_EQ(OpenStdioLine(c.in, c.out, &status), nullptr) << c.what;
     EXPECT_NE(status, kFossilSignature) << c.what;
+    EXPECT_EQ(StdioLineTrouble(c.in, c.out), c.trouble) << c.what;
   }
+  EXPECT_EQ(StdioLineTrouble(write_only.fd[0], good_out.fd[1]), "") << "a usable pair";
   close(null_in);
   close(null_out);
   close(file);
