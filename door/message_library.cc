@@ -71,7 +71,7 @@ std::string TokenField(const Session& s, const std::string& token, std::string& 
 }  // namespace
 
 void ShowMessage(Session& s, int number, bool clear_first, const std::string& extension) {
-  if (clear_first) ShowText(s, "", 1, 1, 16, 0);
+  if (clear_first) ShowText(s, "", 1, 1, kClearScreen, 0);
   std::string ext = formats::Trim(extension);
   if (ext.empty()) ext = "SLB";
   const std::string name = formats::BoardOrShippedFile(s.env, s.FileName("." + ext));

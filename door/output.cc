@@ -118,7 +118,7 @@ void ChangeColor(Session& s, int fg, int bg) {
       fg_code = kForeground[f];
       local_fg = f;
       s.term.CurrentFg = f;
-    } else if (f == 16) {
+    } else if (f == kClearScreen) {
       clear = true;
     }
     // A dark foreground resets the caller's attributes: send the background again.

@@ -68,14 +68,14 @@ std::string ReasonText(const DoorProgram& program, ExitReason reason) {
 void CloseDoor(Session& s, ExitReason reason) {
   s.end.Reason = reason;
   if (UpdatesRecords(s.program, reason)) {
-    if (reason != ExitReason::kCarrierDropped) ShowText(s, "", 1, 1, 16, 0);
+    if (reason != ExitReason::kCarrierDropped) ShowText(s, "", 1, 1, kClearScreen, 0);
     ShowPieces(s, 1, 1,
                {{"Updating ", 14}, {"Records", 15}, {" & ", 14}, {"Bulletins", 15},
                 {".....", 14}},
                0);
     if (s.UpdateRecords) s.UpdateRecords();
   } else {
-    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "", 1, 1, kClearScreen, 0);
   }
   ShowText(s, "Closing the ", 3, 1, 15, 0);
   ShowTextHere(s, s.settings.BBSType, 14, -1);

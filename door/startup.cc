@@ -314,7 +314,7 @@ void StartUp(Session& s) {
   WidenWindow(s);
   s.screen.ClearWindow();
   RefreshLocal(s);
-  s.clock.SessionPhase = 1;
+  s.clock.Phase = SessionPhase::kStartUp;
   c.PortOpen = false;
   s.term.LocalErase = "\x1d \x1d";
   s.term.RemoteErase = "\b \b";

@@ -65,7 +65,7 @@ Step FromStatistics(door::Session& s, Game& g, Board& b, records::Records& r) {
   ShowStatistics(s, r);
   ShowScores(s, r);
   s.clock.ShowTimeLeft = true;
-  door::CheckTime(s, true, false);
+  door::CheckTime(s, {.force = true});
   ShowDayChampion(s, r);
   if (b.RedrawBoard) {
     ShowHandCount(s, r);

@@ -25,7 +25,8 @@ door::DoorProgram RidgecardProgram() {
   p.Copyright = "Copyright (c) 2026 Ridgecard developers";
   p.Prefix = "RC";
   // The board shows the minutes used and left on row 23, white on magenta.
-  p.Counters = door::TimeCounters{23, 14, 23, 27, 15, 5};
+  p.Counters = door::TimeCounters{.UsedRow = 23, .UsedColumn = 14, .LeftRow = 23,
+                                  .LeftColumn = 27, .Foreground = 15, .Background = 5};
   door::DoorMessages& m = p.Messages;
   m.Opening = 1;
   m.TimeQuestion = 3;
@@ -43,14 +44,14 @@ door::DoorProgram RidgecardProgram() {
   m.ChatFrame = 22;
   m.TimeLimit = 23;
   p.Exits = {
-      {kAlreadyPlayed, "Already Played Today", false},
-      {kQuitBeforePlaying, "Quit Before Playing", false},
-      {kNormalExit, "Normal Exit", true},
+      {.reason = kAlreadyPlayed, .text = "Already Played Today"},
+      {.reason = kQuitBeforePlaying, .text = "Quit Before Playing"},
+      {.reason = kNormalExit, .text = "Normal Exit", .UpdatesRecords = true},
       // A session turned away by maintenance never played: nothing to record.
-      {kMaintenanceWait, "Maintenance Wait Abandoned", false},
-      {kMonthClosed, "Month Closed By Another Node", false},
-      {kNameInPlay, "Name In Play On Another Node", false},
-      {kPlayerFileFull, "Player File Full", false},
+      {.reason = kMaintenanceWait, .text = "Maintenance Wait Abandoned"},
+      {.reason = kMonthClosed, .text = "Month Closed By Another Node"},
+      {.reason = kNameInPlay, .text = "Name In Play On Another Node"},
+      {.reason = kPlayerFileFull, .text = "Player File Full"},
   };
   return p;
 }
@@ -78,7 +79,7 @@ int DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
 
 void RunGame(door::Session& s, Game& game, records::Records& r) {
   door::StartUp(s);
-  s.clock.SessionPhase = 2;
+  s.clock.Phase = door::SessionPhase::kProgram;
   s.clock.ShowTimeLeft = false;
   // One name plays on one node at a time: the name is held before any
   // record is touched, to the end of the program.

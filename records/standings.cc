@@ -165,7 +165,7 @@ bool ShowScoreCard(door::Session& s, Records& r) {
     return false;
   }
 
-  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
   const std::string name = door::MonthNameOf(month.month) + " " + door::DayWithSuffix(day);
   const std::string title = "* " + name + " Score Card *";
   door::ShowText(s, "* ", 1, 40 - static_cast<int>(title.size()) / 2, 14, -1);
@@ -210,7 +210,7 @@ void ShowMonthChamps(door::Session& s, Records& r) {
   s.term.AbortCheck = false;
   const SessionMonth month = MonthOf(s, r);
   const std::string name = door::MonthNameOf(month.month);
-  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
   const int col = 40 - static_cast<int>(("- Daily Champs For " + name + " -").size()) / 2;
   door::ShowText(s, "- Monthly Champs For ", 1, col, 15, -1);
   door::ShowTextHere(s, name, 12, -1);

@@ -55,7 +55,7 @@ struct CallerSession {
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({});
     s.caller.line = env.OpenLine(platform::LineRequest{}, nullptr);
     s.caller.PortOpen = true;
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = door::SessionPhase::kProgram;
     door::SetTimes(s, 60);
     env.Schedule(60, [this] { env.line().carrier_lost = true; });
   }

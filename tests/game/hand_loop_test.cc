@@ -110,7 +110,7 @@ class HandLoopTest : public door::testing::DoorTest {
     env.SetTime(1994, 12, kToday, 12, 0, 0);
     door::SetTimes(s, 99);
     s.end.Step = door::StartupStep::kDone;
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = door::SessionPhase::kProgram;
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({
         Mark(21, 1, 1),    Mark(27, 1, 70),   Mark(28, 18, 3),   Mark(30, 8, 40),
         Mark(31, 19, 3),   Mark(32, 20, 3),   Mark(33, 22, 3),   Mark(39, 19, 12),
