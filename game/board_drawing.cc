@@ -135,10 +135,8 @@ void ShowPlayerName(door::Session& s, const records::Records& r) {
 
 void ShowDateLine(door::Session& s, const records::Records& r) {
   // The session's month, whatever the clock says by now.
-  int month = records::MonthOfSession(r).month;
-  int day = r.PlayDay;
-  const std::string text =
-      door::MonthName(s, month) + " " + door::DaySymbol(s, day) + " ";
+  const std::string text = door::MonthName(s, records::MonthOfSession(r).month).name + " " +
+                           door::DaySymbol(s, r.PlayDay).text + " ";
   ShowText(s, text, 4, 14, 15, 0);
 }
 

@@ -68,11 +68,11 @@ namespace {
 
 }  // namespace
 
-int DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
+ExtraDayMode DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
   const DayChoice choice = ChoosableDays(r.Player, r.Today, records::DaysOfSession(r));
   if (r.Player.ExtraDaysToday < game.settings.ExtraDays) {
-    if (choice.missed > 0) return 1;
-    if (choice.ahead > 0 && r.Today >= game.settings.PlayAheadDay) return 2;
+    if (choice.missed > 0) return ExtraDayMode::kMissedDays;
+    if (choice.ahead > 0 && r.Today >= game.settings.PlayAheadDay) return ExtraDayMode::kDaysAhead;
   }
   TurnAway(s, kAlreadyPlayedMessage, kAlreadyPlayed);
 }
@@ -114,7 +114,7 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
                      " players): a new player was turned away");
     TurnAway(s, kPlayerFileFullMessage, kPlayerFileFull);
   }
-  if (!r.CanPlayToday) game.ExtraDayMode = DailyLimit(s, game, r);
+  if (!r.CanPlayToday) game.ExtraDay = DailyLimit(s, game, r);
   PlayBoard(s, game, r);
 }
 

@@ -229,7 +229,7 @@ void ShowMonthChamps(door::Session& s, Records& r) {
     const int row = 5 + (d - 1) / 2;
     const int cell_col = d % 2 == 1 ? 2 : 42;
     door::ShowText(s, (d < 10 ? " " : "") + door::DayWithSuffix(d), row, cell_col, 15, -1);
-    door::ShowTextHere(s, r.Player.DayDone[day] != -1 ? " * " : "   ", 2, -1);
+    door::ShowTextHere(s, r.Player.DayDone[day] != kDayTakenUp ? " * " : "   ", 2, -1);
     door::ShowTextHere(s, Padded(ShownName(c.DayChampName[day]), 20), 11, -1);
     door::ShowTextHere(s, Right(Points(s, c.DayChampScore[day]), 10), 12, -1);
   }
