@@ -176,10 +176,9 @@ bool RecordsStartupFailure(Session& s) {
 void TellStartupFailure(Session& s, const platform::RunError& error, bool usage) {
   if (!usage) s.env.WriteError(s.program.Title + ": cannot start: " + error.what());
   if (s.caller.Fossil == FossilState::kOff || s.caller.PortOpen) return;
-  int status = 0;
   platform::LineRequest request;
   request.fossil = true;
-  if (std::unique_ptr<platform::Line> line = s.env.OpenLine(request, &status)) {
+  if (std::unique_ptr<platform::Line> line = s.env.OpenLine(request).line) {
     std::string bytes;
     AppendLineBytes(s.caller, ScreenText(s), bytes);
     line->Send(bytes);

@@ -143,26 +143,26 @@ void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fie
   request.fossil = c.Fossil != FossilState::kOff;
   request.port = node.PortNumber();
   request.irq = node.Interrupt();
-  int status = 0;
-  std::unique_ptr<platform::Line> line = s.env.OpenLine(request, &status);
+  platform::OpenedLine opened = s.env.OpenLine(request);
   if (request.fossil) {
     c.Fossil = FossilState::kAnswered;
-    c.FossilStatus = status;
-    if (status != platform::kFossilSignature || !line) {
+    c.FossilStatus = opened.fossil_status;
+    if (c.FossilStatus != platform::kFossilSignature || !opened.line) {
       const std::string why = s.env.StdioLineTrouble();
-      PrintLocal(s, "Fossil Error #" + std::to_string(status) + " / " + "Shutting Down Door...");
+      PrintLocal(s, "Fossil Error #" + std::to_string(c.FossilStatus) + " / " +
+                        "Shutting Down Door...");
       PrintLocal(s, "Try Door Using Standard COM Port Addressing...");
       TimeDelay(s, 5.0, true);
       s.end.Step = StartupStep::kDone;
       throw RunError(platform::kProgramOwn,
                      "no FOSSIL driver answered" + (why.empty() ? "" : ": " + why));
     }
-    c.line = std::move(line);
+    c.line = std::move(opened.line);
     PrintLocal(s, "Using Dectected Fossil...");
     TimeDelay(s, 1.0, true);
   } else {
-    if (!line) throw RunError(platform::kDeviceIo, "the port could not be opened");
-    c.line = std::move(line);
+    if (!opened.line) throw RunError(platform::kDeviceIo, "the port could not be opened");
+    c.line = std::move(opened.line);
   }
   c.PortOpen = true;
 }

@@ -66,7 +66,7 @@ class DoorTest : public ::testing::Test {
 
   // A caller on an open line.
   void Remote() {
-    s.caller.line = env.OpenLine(platform::LineRequest{}, nullptr);
+    s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
     s.caller.LocalMode = false;
     s.caller.CarrierDropped = false;

@@ -159,7 +159,7 @@ TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
   for (int step : {1, 2, 3, 4, 8, 10}) {
     platform::FakeEnv fresh;
     Session session(fresh, door::testing::TestProgram());
-    session.caller.line = fresh.OpenLine(platform::LineRequest{}, nullptr);
+    session.caller.line = fresh.OpenLine(platform::LineRequest{}).line;
     session.caller.PortOpen = true;
     session.settings.LogFlag = "LOG";
     session.end.Step = StartupStep{step};

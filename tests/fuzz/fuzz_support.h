@@ -53,7 +53,7 @@ void Defined(Body&& body) {
 struct CallerSession {
   CallerSession() : s(env, game::RidgecardProgram()) {
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({});
-    s.caller.line = env.OpenLine(platform::LineRequest{}, nullptr);
+    s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
     s.clock.Phase = door::SessionPhase::kProgram;
     door::SetTimes(s, 60);
