@@ -97,34 +97,35 @@ DropFields ReadCaller(Session& s, bool node_named) {
     s.end.Step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
-  DropDamage damage;
-  std::optional<DropFields> fields = ReadDropFields(
-      format, lines, {.alias = c.AliasMode, .local_is_remote = CallerOnStdio(s)}, &damage);
-  if (!fields) throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, damage));
+  DropRead read = ReadDropFields(format, lines,
+                                 {.alias = c.AliasMode, .local_is_remote = CallerOnStdio(s)});
+  if (!read.fields)
+    throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, read.damage));
+  DropFields fields = std::move(*read.fields);
 
-  c.UserName = fields->UserName;
-  if (!node_named && !fields->Node.empty()) c.NodeNumber = fields->Node;
-  SetTimes(s, fields->Minutes);
-  s.term.Graphics = fields->Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
-  if (fields->Local && CallerOnStdio(s)) {
+  c.UserName = fields.UserName;
+  if (!node_named && !fields.Node.empty()) c.NodeNumber = fields.Node;
+  SetTimes(s, fields.Minutes);
+  s.term.Graphics = fields.Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
+  if (fields.Local && CallerOnStdio(s)) {
     // A board with nothing to hand its door says "local" (DOOR32.SYS line 1
     // of 0), yet runs it on the caller's connection: the sysop's keys and a
     // local call's freedoms are for the sysop at a terminal of his own.
-    fields->Local = false;
+    fields.Local = false;
     s.end.LogNote = "NOTE: " + c.DropFilePath +
                     " says the call is local, but the caller is on standard input/output:"
                     " taken as a remote call";
   }
-  if (fields->Local) {
+  if (fields.Local) {
     c.LocalMode = true;
     c.BaudText = "Local";
   } else {
     c.LocalMode = false;
-    if (!fields->SpeedText)
+    if (!fields.SpeedText)
       throw RunError(platform::kProgramOwn, c.DropFilePath + ": no connection speed");
-    c.BaudText = *fields->SpeedText;
+    c.BaudText = *fields.SpeedText;
   }
-  return *fields;
+  return fields;
 }
 
 // Opens the caller's line (step 13): the descriptor a DOOR32.SYS names, or
