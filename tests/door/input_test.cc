@@ -289,7 +289,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherEndsACallNorStopsTheTimeOut) {
   for (const WallStep& c : kWallSteps) {
     SCOPED_TRACE(c.step);
     Remote();
-    s.end.Reason = ExitReason{0};
+    s.end.Reason = ExitReason::kNone;
     s.settings.MultiNode = c.multi_node;
     env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
     SetTimes(s, 10);
@@ -313,7 +313,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherLengthensNorShortensTheTimeLimit) {
   for (const WallStep& c : kWallSteps) {
     SCOPED_TRACE(c.step);
     Remote();
-    s.end.Reason = ExitReason{0};
+    s.end.Reason = ExitReason::kNone;
     s.settings.MultiNode = c.multi_node;
     env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
     SetTimes(s, 10);
@@ -396,7 +396,7 @@ TEST_F(InputTest, SetTimes) {
     EXPECT_EQ(s.clock.AdjustedMinutes, c.adjusted);
     EXPECT_EQ(s.clock.EndTime, c.end_time);
     EXPECT_EQ(s.clock.StartTime, c.hour * 3600 + c.minute * 60);
-    EXPECT_EQ(s.end.Step, StartupStep{8});
+    EXPECT_EQ(s.end.Step, StartupStep::kTimeSet);
   }
 }
 
@@ -428,7 +428,7 @@ TEST_F(InputTest, MultiNodeSessionNeverPlaysPastMidnight) {
       {59, 50, true, 1},
   };
   for (const Case& c : cases) {
-    s.end.Reason = ExitReason{0};
+    s.end.Reason = ExitReason::kNone;
     s.clock.LastShownMinutes = 0;
     env.SetTime(1994, 12, 25, 23, c.start_minute, c.start_second);
     long now = 23 * 3600 + c.start_minute * 60 + c.start_second;
