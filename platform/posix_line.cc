@@ -218,10 +218,9 @@ class FdLine final : public Line {
       buffer_.insert(buffer_.end(), tmp, tmp + n);
       return static_cast<size_t>(n);
     }
-    std::string data, replies;
-    telnet_->Receive(std::string_view(tmp, static_cast<size_t>(n)), &data, &replies);
-    buffer_.insert(buffer_.end(), data.begin(), data.end());
-    if (!replies.empty()) SendRaw(replies);
+    const TelnetReceived got = telnet_->Receive(std::string_view(tmp, static_cast<size_t>(n)));
+    buffer_.insert(buffer_.end(), got.data.begin(), got.data.end());
+    if (!got.replies.empty()) SendRaw(got.replies);
     return static_cast<size_t>(n);
   }
 
