@@ -34,21 +34,11 @@ inline DoorProgram TestProgram() {
   p.Prefix = "RC";
   p.Counters = TimeCounters{.UsedRow = 23, .UsedColumn = 14, .LeftRow = 23, .LeftColumn = 27,
                             .Foreground = 15, .Background = 5};
-  p.Messages = DoorMessages{.Opening = 1,
-                            .TimeQuestion = 3,
-                            .ColourQuestion = 9,
-                            .Usage = 10,
-                            .UnknownDropFile = 11,
-                            .BadConfiguration = 13,
-                            .NoDropFile = 15,
-                            .BadDropFile = 16,
-                            .TimeProblem = 17,
-                            .HelpHeader = 18,
-                            .HelpMore = 19,
-                            .HelpEnd = 20,
-                            .CarrierDropped = 21,
-                            .ChatFrame = 22,
-                            .TimeLimit = 23};
+  p.Messages = DoorMessages{.Opening = 1, .TimeQuestion = 3, .ColourQuestion = 9, .Usage = 10,
+                            .UnknownDropFile = 11, .BadConfiguration = 13, .NoDropFile = 15,
+                            .BadDropFile = 16, .TimeProblem = 17, .HelpHeader = 18,
+                            .HelpMore = 19, .HelpEnd = 20, .CarrierDropped = 21,
+                            .ChatFrame = 22, .TimeLimit = 23};
   p.Exits = {{.reason = kAlreadyPlayed, .text = "Already Played Today"},
              {.reason = kQuitBeforePlaying, .text = "Quit Before Playing"},
              {.reason = kNormalExit, .text = "Normal Exit", .UpdatesRecords = true},
