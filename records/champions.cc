@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/text.h"
 #include "platform/run_error.h"
 
 namespace records {
+
+using formats::Padded;
 
 namespace {
 
