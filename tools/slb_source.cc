@@ -7,7 +7,7 @@
 
 #include "formats/message_file.h"
 #include "formats/text.h"
-#include "tools/cp437.h"
+#include "tools/source_characters.h"
 
 namespace slb {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/message_file.h"
-#include "tools/cp437.h"
+#include "tools/source_characters.h"
 
 namespace slb {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/cp437.h"
+#include "tools/source_characters.h"
 
 namespace slb {
 
