@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "door/input.h"
+#include "platform/check.h"
 #include "platform/cp437.h"
 
 namespace door {
@@ -59,6 +60,7 @@ void SendToCaller(Session& s, const std::string& bytes) {
   if (s.caller.LocalMode || !s.caller.line) return;
   AppendLineBytes(s.caller, bytes, s.caller.pending);
   if (s.caller.pending.size() >= kOutputChunk) FlushOutput(s);
+  RIDGE_DCHECK(s.caller.pending.size() < kOutputChunk);
 }
 
 void FlushOutput(Session& s) {
