@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const formats::SetupConfig c = formats::ReadSetupConfig(env, "RIDGE-C.CFG");
     FUZZ_CHECK(c.found);
     FUZZ_CHECK(c.lines[3] == "Y" || c.lines[3] == "N");
-    // Lines are kept whole, however long: each is a piece of the file.
-    for (const std::string& line : c.lines) FUZZ_CHECK(line.size() <= file.size());
+    // Lines are kept whole, however long: each is a piece of the file (but
+    // line 4, which the reading makes "Y" or "N", an empty file included).
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      if (i != 3) FUZZ_CHECK(c.lines[i].size() <= file.size());
     formats::ProposeAnsiBulletin(c.lines[6], c.lines[7]);
     // What the setup program writes back can be read again.
     formats::WriteSetupConfig(env, "COPY.CFG", c.lines);
