@@ -18,6 +18,7 @@
 
 #include "door/session.h"
 #include "formats/message_file.h"
+#include "formats/text.h"
 #include "platform/posix_env.h"
 #include "platform/run_error.h"
 #include "records/champions.h"
@@ -69,7 +70,7 @@ Month MakeMonth(int count, const platform::LocalTime& last_month) {
     records::PlayerRecord p;
     char name[32];
     std::snprintf(name, sizeof name, "PLAYER %06d", i + 1);
-    p.PlayerName = records::Padded(name, records::kNameSize);
+    p.PlayerName = formats::Padded(name, records::kNameSize);
     p.LastVisit = last_month.DateText();
     for (int d = 1; d <= 31; ++d) p.HandsAllowed[d] = 3;
     const int days = static_cast<int>(rng() % 8);  // some play no day at all
@@ -90,7 +91,7 @@ Month MakeMonth(int count, const platform::LocalTime& last_month) {
   for (int d = 1; d <= 28; ++d) {
     const int champion = 1 + static_cast<int>(rng() % static_cast<unsigned>(count));
     m.champs.DayChampRec[d] = static_cast<uint16_t>(std::min(champion, records::kMaxPlayerRecords));
-    m.champs.DayChampName[d] = records::Padded("SOMEONE", records::kNameSize);
+    m.champs.DayChampName[d] = formats::Padded("SOMEONE", records::kNameSize);
     m.champs.DayChampScore[d] = records::PointsAmount(19999);
   }
   m.champs.LastMaintDay = 28;

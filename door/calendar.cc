@@ -1,6 +1,6 @@
 #include "door/calendar.h"
 
-#include <algorithm>
+#include "formats/text.h"
 
 namespace door {
 
@@ -79,27 +79,12 @@ std::string LastMonth(Session& s) {
 
 std::string Dollar(Session& s, std::string_view text) {
   Proc proc(s, "Dollar$");
-  size_t first = text.find_first_not_of(' ');
-  text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-  if (text.size() <= 3) return std::string(text);
-  size_t r = text.size() % 3;
-  std::string out(text.substr(0, r));
-  for (size_t i = r; i < text.size(); i += 3) {
-    out += ',';
-    out += text.substr(i, 3);
-  }
-  if (out.front() == ',') out.erase(0, 1);
-  return out;
+  return formats::GroupedThousands(text);
 }
 
 std::string FormatRank(Session& s, int rank, int lead, int trail) {
   Proc proc(s, "FormatRank");
-  if (rank >= 1 && rank <= 9)
-    lead += 2;
-  else if (rank >= 10 && rank <= 99)
-    lead += 1;
-  return std::string(std::max(lead, 0), ' ') + std::to_string(rank) + "." +
-         std::string(std::max(trail, 0), ' ');
+  return formats::RankLabel(rank, lead, trail);
 }
 
 std::string BRQParse(Session& s, WordSplitter& state, std::string_view text, int delimiter,

@@ -42,10 +42,10 @@ struct MonthText {
 MonthText MonthName(Session& s, int month);
 // The name of the month before the current one.
 std::string LastMonth(Session& s);
-// A text of digits grouped in threes with ","; leading blanks removed.
+// formats::GroupedThousands and formats::RankLabel, with the routine's name
+// recorded in the session for an error report; text made without a session
+// calls those two itself.
 std::string Dollar(Session& s, std::string_view text);
-// Blanks, the rank, "." and `trail` blanks; `lead` grows by 2 for a one-digit
-// and by 1 for a two-digit rank, so the stops of ranks 1-999 line up.
 std::string FormatRank(Session& s, int rank, int lead, int trail);
 
 // What BRQParse keeps between calls.

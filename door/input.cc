@@ -7,6 +7,7 @@
 #include "door/output.h"
 #include "door/sysop.h"
 #include "formats/text.h"
+#include "platform/check.h"
 #include "platform/cp437.h"
 
 namespace door {
@@ -513,6 +514,7 @@ std::string GetInput(Session& s, const Field& field) {
 
   for (;;) {
     const std::string input = WaitForKey(s);
+    RIDGE_DCHECK(!input.empty());  // WaitForKey returns with a key only
     if (input.size() > 1) return input;  // a cursor key's name
     const char c = input[0];
     if (field.width >= 2 && (c == 8 || c == 7)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "door/input.h"
+#include "platform/check.h"
 #include "platform/cp437.h"
 
 namespace door {
@@ -59,6 +60,7 @@ void SendToCaller(Session& s, const std::string& bytes) {
   if (s.caller.LocalMode || !s.caller.line) return;
   AppendLineBytes(s.caller, bytes, s.caller.pending);
   if (s.caller.pending.size() >= kOutputChunk) FlushOutput(s);
+  RIDGE_DCHECK(s.caller.pending.size() < kOutputChunk);
 }
 
 void FlushOutput(Session& s) {
@@ -224,13 +226,6 @@ void Scroll(Session& s, int top, int left, int bottom, int right, int lines, int
   s.screen.Scroll(top, left, bottom, right, lines, static_cast<uint8_t>(attr));
 }
 
-SavedArea SaveArea(const Session& s, int top, int left, int bottom, int right) {
-  SavedArea area{top, left, bottom - top + 1, right - left + 1, {}};
-  for (int row = top; row <= bottom; ++row)
-    for (int col = left; col <= right; ++col) area.cells.push_back(s.screen.At(row, col));
-  return area;
-}
-
 bool IsControl(int ch) {
   switch (ch) {
     case 0: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 27: case 29:
@@ -241,7 +236,7 @@ bool IsControl(int ch) {
   }
 }
 
-void RestoreArea(Session& s, const SavedArea& area) {
+void RestoreArea(Session& s, const platform::SavedArea& area) {
   // To the caller: each row from its first cell, the colour sent where it
   // changes. A character a terminal would take as a control (a line end, a
   // backspace, an escape) goes out as a blank, so that every later cell still
@@ -270,9 +265,7 @@ void RestoreArea(Session& s, const SavedArea& area) {
     }
   }
   // The local screen gets every cell back exactly as it was.
-  for (int r = 0; r < area.rows; ++r)
-    for (int c = 0; c < area.cols; ++c)
-      s.screen.Set(area.top + r, area.left + c, area.cells[static_cast<size_t>(r * area.cols + c)]);
+  s.screen.Restore(area);
 }
 
 }  // namespace door

@@ -87,13 +87,9 @@ std::string CursorTo(int row, int col);
 // the local screen or on a terminal.
 bool IsControl(int ch);
 
-// Repaints a saved area of cells on both screens: to the caller with the
-// colour sent only where it changes and each row's cells as one piece.
-struct SavedArea {
-  int top = 1, left = 1, rows = 0, cols = 0;
-  std::vector<platform::Cell> cells;  // row by row
-};
-SavedArea SaveArea(const Session& s, int top, int left, int bottom, int right);
-void RestoreArea(Session& s, const SavedArea& area);
+// Repaints an area of cells saved from the local screen (TextScreen::Save)
+// on both screens: to the caller with the colour sent only where it changes
+// and each row's cells as one piece.
+void RestoreArea(Session& s, const platform::SavedArea& area);
 
 }  // namespace door

@@ -1,7 +1,5 @@
 #include "door/startup.h"
 
-#include <algorithm>
-
 #include "door/drop_file.h"
 #include "door/input.h"
 #include "door/message_library.h"
@@ -54,9 +52,7 @@ bool AsksForHelp(const Session& s) {
 // executables rc_setup and rc_edit, looked for beside this program first and
 // then on the PATH.
 std::string CompanionProgram(Session& s, const std::string& suffix) {
-  std::string name = s.program.Prefix + suffix;
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string name = formats::Lower(s.program.Prefix + suffix);
   std::string dir = s.env.ProgramDirectory();
   if (!dir.empty()) {
     std::string beside = dir + (dir.back() == '/' ? "" : "/") + name;

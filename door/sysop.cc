@@ -205,7 +205,7 @@ void ChatMode(Session& s) {
   // Where the interrupted input left both screens, to go back there after.
   const int saved_fg = s.term.CurrentFg, saved_bg = s.term.CurrentBg;
   const int saved_row = s.screen.row(), saved_col = s.screen.col();
-  const SavedArea saved = SaveArea(s, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight);
+  const platform::SavedArea saved = s.screen.Save(kSaveTop, kSaveLeft, kSaveBottom, kSaveRight);
 
   ShowMessage(s, s.program.Messages.ChatFrame, false);
 

@@ -21,13 +21,6 @@ constexpr size_t kIrqWidth = 2;
 constexpr size_t kDirectoryWidth = 40;
 constexpr int kDoorLines = 11;
 
-// `text` blank-filled on the right, or cut, to exactly `width` characters.
-std::string Fit(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 // The whole file as lines; fewer than `needed` lines is an input past the end.
 std::vector<std::string> ReadLines(platform::Env& env, const std::string& name,
                                    Sharing sharing, size_t needed) {
@@ -149,7 +142,7 @@ NodeRecord DefaultNodeRecord(int node) {
 }
 
 std::string NodeRecord::Encode() const {
-  return Fit(port, kPortWidth) + Fit(irq, kIrqWidth) + Fit(directory, kDirectoryWidth);
+  return Padded(port, kPortWidth) + Padded(irq, kIrqWidth) + Padded(directory, kDirectoryWidth);
 }
 
 std::string DoorInfoFileName(const std::string& door_info_path) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/text.h"
+
 namespace formats {
 
 namespace {
@@ -25,9 +27,7 @@ std::string EncodeIndexRecord(const IndexRecord& record) {
   out.reserve(kIndexRecordSize);
   PutInt32(out, record.position);
   PutInt32(out, record.length);
-  std::string label = record.label.substr(0, kLabelSize);
-  label.resize(kLabelSize, ' ');
-  out += label;
+  out += Padded(record.label, kLabelSize);
   return out;
 }
 

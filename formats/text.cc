@@ -1,15 +1,16 @@
 #include "formats/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 
 namespace formats {
 
-std::string Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
+std::string Trim(std::string_view text, std::string_view blanks) {
+  size_t first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return "";
-  size_t last = text.find_last_not_of(' ');
+  size_t last = text.find_last_not_of(blanks);
   return std::string(text.substr(first, last - first + 1));
 }
 
@@ -18,6 +19,47 @@ std::string Upper(std::string_view text) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  if (text.size() >= width) return std::string(text);
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+std::string GroupedThousands(std::string_view digits) {
+  size_t first = digits.find_first_not_of(' ');
+  digits = first == std::string_view::npos ? std::string_view() : digits.substr(first);
+  if (digits.size() <= 3) return std::string(digits);
+  size_t r = digits.size() % 3;
+  std::string out(digits.substr(0, r));
+  for (size_t i = r; i < digits.size(); i += 3) {
+    out += ',';
+    out += digits.substr(i, 3);
+  }
+  if (out.front() == ',') out.erase(0, 1);
+  return out;
+}
+
+std::string RankLabel(int rank, int lead, int trail) {
+  if (rank >= 1 && rank <= 9)
+    lead += 2;
+  else if (rank >= 10 && rank <= 99)
+    lead += 1;
+  return std::string(std::max(lead, 0), ' ') + std::to_string(rank) + "." +
+         std::string(std::max(trail, 0), ' ');
 }
 
 std::vector<std::string> SplitLines(std::string_view text, size_t max_lines) {

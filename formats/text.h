@@ -1,6 +1,6 @@
 // Small text and number helpers that every program of the door shares: the
 // trimming, capitals, line splitting and number reading of BASIC's LTRIM$,
-// UCASE$, LINE INPUT and VAL, with its rounding.
+// UCASE$, LINE INPUT and VAL, with its rounding, and text fitted to a width.
 #pragma once
 
 #include <optional>
@@ -10,10 +10,27 @@
 
 namespace formats {
 
-// Blanks removed at both ends.
-std::string Trim(std::string_view text);
+// Blanks removed at both ends; `blanks` are the characters that count as
+// blanks.
+std::string Trim(std::string_view text, std::string_view blanks = " ");
 // Letters a-z turned to capitals.
 std::string Upper(std::string_view text);
+// Letters A-Z turned to small letters.
+std::string Lower(std::string_view text);
+
+// `text` filled with blanks on the right, or cut, to exactly `width`
+// characters: a field of a record or a column of a list.
+std::string Padded(std::string_view text, size_t width);
+// `text` right-aligned in `width` characters, blanks before it; a longer
+// text as it is.
+std::string RightAligned(std::string_view text, size_t width);
+
+// A text of digits grouped in threes with ",", leading blanks removed:
+// "1234567" is "1,234,567".
+std::string GroupedThousands(std::string_view digits);
+// Blanks, the rank, "." and `trail` blanks; `lead` grows by 2 for a one-digit
+// and by 1 for a two-digit rank, so the stops of ranks 1-999 line up.
+std::string RankLabel(int rank, int lead, int trail);
 
 // The lines of a text file: each ended by CR LF, LF or a lone CR (the last
 // one may lack its ending); a Ctrl-Z ends the text, as DOS editors leave it.

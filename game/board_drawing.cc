@@ -4,6 +4,7 @@
 #include "door/input.h"
 #include "door/message_library.h"
 #include "door/output.h"
+#include "formats/text.h"
 
 namespace game {
 
@@ -99,19 +100,17 @@ void DealCards(door::Session& s, const Table& t) {
   ShowText(s, std::string(16, ' '), 20, 10, -1, -1);
 }
 
-std::string MoneyField(door::Session& s, records::Amount a) {
-  std::string text = door::Dollar(s, std::to_string(records::AmountPoints(a)));
-  if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
-  return text;
+std::string MoneyField(records::Amount a) {
+  return formats::RightAligned(records::PointsText(a), 10);
 }
 
 std::string ShownName(std::string_view name) {
-  return records::Padded(records::ShownName(name), 20);
+  return formats::Padded(records::ShownName(name), 20);
 }
 
 void ShowScores(door::Session& s, records::Amount day_score, records::Amount month_total) {
-  ShowText(s, MoneyField(s, day_score), 10, 20, 0, 7);
-  ShowText(s, MoneyField(s, month_total), 12, 20, -1, -1);
+  ShowText(s, MoneyField(day_score), 10, 20, 0, 7);
+  ShowText(s, MoneyField(month_total), 12, 20, -1, -1);
 }
 
 void ShowScores(door::Session& s, const records::Records& r) {
@@ -144,13 +143,13 @@ void ShowStatistics(door::Session& s, const records::Records& r) {
   ShowText(s, std::to_string(r.Player.DaysPlayed), 6, 20, 15, 0);
   ShowText(s, std::to_string(r.Player.FreeHands), 7, 20, -1, -1);
   ShowText(s, std::to_string(r.Player.HandsWon), 8, 20, -1, -1);
-  ShowText(s, MoneyField(s, r.BonusTotal), 11, 20, 15, 0);
+  ShowText(s, MoneyField(r.BonusTotal), 11, 20, 15, 0);
 }
 
 void ShowDayChampion(door::Session& s, const records::Records& r) {
   const auto day = static_cast<size_t>(r.PlayDay);
   ShowText(s, ShownName(r.Champs.DayChampName[day]), 14, 10, 15, 0);
-  ShowText(s, MoneyField(s, r.Champs.DayChampScore[day]), 15, 20, 15, 0);
+  ShowText(s, MoneyField(r.Champs.DayChampScore[day]), 15, 20, 15, 0);
 }
 
 void BlankMarker(door::Session& s, const Table& t) {

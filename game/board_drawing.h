@@ -45,7 +45,7 @@ void DrawDiscard(door::Session& s, const Table& t);
 void DealCards(door::Session& s, const Table& t);
 
 // `a` in whole points with thousands separators, blanks on the left to 10.
-std::string MoneyField(door::Session& s, records::Amount a);
+std::string MoneyField(records::Amount a);
 // The first 20 characters of a name as shown to the caller: blank-filled,
 // and a control byte shown as "?".
 std::string ShownName(std::string_view name);

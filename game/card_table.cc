@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/check.h"
 #include "platform/run_error.h"
 
 namespace game {
@@ -114,6 +115,7 @@ void AddPoints(records::PlayerRecord& p, int day, int64_t points) {
 }
 
 PlayResult PlaySelectedCard(Table& t, records::PlayerRecord& p, int day) {
+  RIDGE_DCHECK(AvailableIn(t, ColumnOf(t.Selected)) == t.Selected);
   PlayResult result;
   const size_t d = DayIndex(day);
   if (!IsPlayable(t)) return result;
@@ -160,6 +162,7 @@ bool TurnStockCard(Table& t) {
 }
 
 void SelectInColumn(Table& t) {
+  RIDGE_DCHECK(PlayedCount(t) < kTableauCards);
   int c = ColumnOf(t.Selected);
   if (t.JustPlayed) {
     t.JustPlayed = false;
@@ -173,6 +176,7 @@ void SelectInColumn(Table& t) {
       break;
     }
   }
+  RIDGE_DCHECK(AvailableIn(t, ColumnOf(t.Selected)) == t.Selected);
   t.CursorRow = MarkerRow(t.Selected);
   t.CursorColumn = MarkerColumn(t.Selected);
 }

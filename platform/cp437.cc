@@ -96,6 +96,21 @@ bool Utf8Decoder::Feed(uint8_t b) {
   return false;
 }
 
+std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& at) {
+  Utf8Decoder decoder;
+  for (size_t k = at; k < text.size(); ++k) {
+    const auto b = static_cast<uint8_t>(text[k]);
+    if (k > at && (b & 0xC0) != 0x80) break;  // broken off before its end
+    if (decoder.Feed(b)) {
+      at = k + 1;
+      return decoder.code_point();
+    }
+    if (!decoder.Pending()) break;  // no character begins here, or a bad one ended
+  }
+  ++at;
+  return std::nullopt;
+}
+
 std::string Cp437GlyphUtf8(uint8_t ch) {
   if (ch == 0 || ch == 255) return " ";
   std::string s;

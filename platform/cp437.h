@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -29,6 +30,11 @@ std::optional<uint8_t> TypedCp437(char32_t cp);
 
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
+
+// The character that the UTF-8 text holds at `at`, by Utf8Decoder's rules,
+// with `at` moved past it; no value when no whole character starts there
+// (`at` then moves one byte on).
+std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& at);
 
 // Reads UTF-8 a byte at a time, as a terminal sends it, so that a character
 // whose bytes come in separate reads is still one. Only the shortest form of

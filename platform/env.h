@@ -238,4 +238,95 @@ class Env {
   virtual bool StopRequested() { return false; }
 };
 
+// A File that passes every call on to another (its target): a wrapper that
+// counts or fails some of the calls overrides only those.
+class FileWrapper : public File {
+ public:
+  explicit FileWrapper(std::unique_ptr<File> target) : target_(std::move(target)) {}
+
+  int64_t Length() override { return target_->Length(); }
+  std::string ReadAt(int64_t offset, size_t count) override {
+    return target_->ReadAt(offset, count);
+  }
+  void WriteAt(int64_t offset, std::string_view bytes) override {
+    target_->WriteAt(offset, bytes);
+  }
+  void Append(std::string_view bytes) override { target_->Append(bytes); }
+  void Truncate(int64_t length) override { target_->Truncate(length); }
+  void Sync() override { target_->Sync(); }
+  bool Unlinked() override { return target_->Unlinked(); }
+  bool TryLockRange(int64_t offset, int64_t length) override {
+    return target_->TryLockRange(offset, length);
+  }
+  void UnlockRange(int64_t offset, int64_t length) override {
+    target_->UnlockRange(offset, length);
+  }
+  void Close() override { target_->Close(); }
+
+ protected:
+  File& target() { return *target_; }
+
+ private:
+  std::unique_ptr<File> target_;
+};
+
+// An Env that passes every call on to another Env (its target), as LevelDB's
+// EnvWrapper does: a wrapper that counts, fails or bends some of the calls
+// overrides only those. The target outlives the wrapper.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env& target) : target_(target) {}
+
+  LocalTime Now() override { return target_.Now(); }
+  double Monotonic() override { return target_.Monotonic(); }
+  void Sleep(double seconds) override { target_.Sleep(seconds); }
+  bool WaitForInput(double seconds, Line* line) override {
+    return target_.WaitForInput(seconds, line);
+  }
+
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode,
+                             Sharing sharing) override {
+    return target_.Open(name, mode, sharing);
+  }
+  bool Exists(const std::string& name) override { return target_.Exists(name); }
+  bool DirectoryExists(const std::string& name) override {
+    return target_.DirectoryExists(name);
+  }
+  void CheckDirectoryWritable(const std::string& name) override {
+    target_.CheckDirectoryWritable(name);
+  }
+  int64_t FileLength(const std::string& name) override { return target_.FileLength(name); }
+  void Remove(const std::string& name) override { target_.Remove(name); }
+  void Rename(const std::string& from, const std::string& to) override {
+    target_.Rename(from, to);
+  }
+  void ReplaceFile(const std::string& name, std::string_view bytes) override {
+    target_.ReplaceFile(name, bytes);
+  }
+  std::string ResolveName(const std::string& name) override {
+    return target_.ResolveName(name);
+  }
+
+  std::optional<std::string> GetVar(const std::string& name) override {
+    return target_.GetVar(name);
+  }
+  void WriteError(const std::string& line) override { target_.WriteError(line); }
+  std::string ProgramDirectory() override { return target_.ProgramDirectory(); }
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override {
+    return target_.RunProgram(program, args);
+  }
+  OpenedLine OpenLine(const LineRequest& request) override {
+    return target_.OpenLine(request);
+  }
+  std::string StdioLineTrouble() override { return target_.StdioLineTrouble(); }
+  Console& console() override { return target_.console(); }
+  bool StopRequested() override { return target_.StopRequested(); }
+
+ protected:
+  Env& target() const { return target_; }
+
+ private:
+  Env& target_;
+};
+
 }  // namespace platform

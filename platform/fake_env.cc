@@ -1,6 +1,7 @@
 #include "platform/fake_env.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 
@@ -121,10 +122,12 @@ class MemoryFile : public File {
   std::shared_ptr<FakeRangeLocks> locks_;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+// Equal but for the case of letters, as a name on disk is matched.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 }  // namespace
@@ -320,11 +323,11 @@ std::string FakeEnv::ResolveName(const std::string& name) {
   // Only the last part of the name may differ in case, as on disk.
   const size_t slash = name.rfind('/');
   const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  const std::string lower = Lower(name.substr(prefix.size()));
   for (const auto& [n, data] : files_)
     if (n.size() == name.size() && n.compare(0, prefix.size(), prefix) == 0 &&
         n.find('/', prefix.size()) == std::string::npos &&
-        Lower(n.substr(prefix.size())) == lower)
+        SameIgnoringCase(std::string_view(n).substr(prefix.size()),
+                         std::string_view(name).substr(prefix.size())))
       return n;
   return name;
 }

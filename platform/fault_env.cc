@@ -9,48 +9,35 @@
 namespace platform {
 
 // A file opened through the FaultEnv: its changes are counted there.
-class FaultFile : public File {
+class FaultFile : public FileWrapper {
  public:
-  FaultFile(std::unique_ptr<File> inner, std::string name, FaultEnv& env)
-      : inner_(std::move(inner)), name_(std::move(name)), env_(env) {}
+  FaultFile(std::unique_ptr<File> target, std::string name, FaultEnv& env)
+      : FileWrapper(std::move(target)), name_(std::move(name)), env_(env) {}
 
-  int64_t Length() override { return inner_->Length(); }
-  std::string ReadAt(int64_t offset, size_t count) override {
-    return inner_->ReadAt(offset, count);
-  }
   void WriteAt(int64_t offset, std::string_view bytes) override {
     auto tear = [&] {
       // Over the existing data all of it; of what would lengthen the file, half.
-      const int64_t length = inner_->Length();
+      const int64_t length = target().Length();
       const size_t over = offset < length
                               ? std::min(bytes.size(), static_cast<size_t>(length - offset))
                               : 0;
-      inner_->WriteAt(offset, bytes.substr(0, over + (bytes.size() - over) / 2));
+      target().WriteAt(offset, bytes.substr(0, over + (bytes.size() - over) / 2));
     };
-    if (env_.Admit("WriteAt", name_, true, tear)) inner_->WriteAt(offset, bytes);
+    if (env_.Admit("WriteAt", name_, true, tear)) target().WriteAt(offset, bytes);
   }
   void Append(std::string_view bytes) override {
-    auto tear = [&] { inner_->Append(bytes.substr(0, bytes.size() / 2)); };
-    if (env_.Admit("Append", name_, true, tear)) inner_->Append(bytes);
+    auto tear = [&] { target().Append(bytes.substr(0, bytes.size() / 2)); };
+    if (env_.Admit("Append", name_, true, tear)) target().Append(bytes);
   }
   void Truncate(int64_t length) override {
-    if (env_.Admit("Truncate", name_, true)) inner_->Truncate(length);
+    if (env_.Admit("Truncate", name_, true)) target().Truncate(length);
   }
   void Sync() override {
-    if (env_.Admit("Sync", name_, true)) inner_->Sync();
+    if (env_.Admit("Sync", name_, true)) target().Sync();
   }
-  bool Unlinked() override { return inner_->Unlinked(); }
-  // A lock changes no file: passed on uncounted.
-  bool TryLockRange(int64_t offset, int64_t length) override {
-    return inner_->TryLockRange(offset, length);
-  }
-  void UnlockRange(int64_t offset, int64_t length) override {
-    inner_->UnlockRange(offset, length);
-  }
-  void Close() override { inner_->Close(); }
+  // Reads, locks (which change no file) and Close pass on uncounted.
 
  private:
-  std::unique_ptr<File> inner_;
   std::string name_;
   FaultEnv& env_;
 };
@@ -86,19 +73,19 @@ bool FaultEnv::Admit(const char* what, const std::string& name, bool may_drop,
 
 std::unique_ptr<File> FaultEnv::Open(const std::string& name, OpenMode mode, Sharing sharing) {
   Admit("Open", name, false);
-  return std::make_unique<FaultFile>(base_.Open(name, mode, sharing), name, *this);
+  return std::make_unique<FaultFile>(target().Open(name, mode, sharing), name, *this);
 }
 
 void FaultEnv::Remove(const std::string& name) {
-  if (Admit("Remove", name, true)) base_.Remove(name);
+  if (Admit("Remove", name, true)) target().Remove(name);
 }
 
 void FaultEnv::Rename(const std::string& from, const std::string& to) {
-  if (Admit("Rename", from, true)) base_.Rename(from, to);
+  if (Admit("Rename", from, true)) target().Rename(from, to);
 }
 
 void FaultEnv::ReplaceFile(const std::string& name, std::string_view bytes) {
-  if (Admit("ReplaceFile", name, true)) base_.ReplaceFile(name, bytes);
+  if (Admit("ReplaceFile", name, true)) target().ReplaceFile(name, bytes);
 }
 
 }  // namespace platform

@@ -58,40 +58,15 @@ struct FaultPlan {
   bool torn = false;  // kDiskFull only: the failing write writes a part first
 };
 
-class FaultEnv : public Env {
+class FaultEnv : public EnvWrapper {
  public:
-  explicit FaultEnv(Env& base, FaultPlan plan = {}) : base_(base), plan_(plan) {}
+  explicit FaultEnv(Env& base, FaultPlan plan = {}) : EnvWrapper(base), plan_(plan) {}
 
-  LocalTime Now() override { return base_.Now(); }
-  double Monotonic() override { return base_.Monotonic(); }
-  void Sleep(double seconds) override { base_.Sleep(seconds); }
-  bool WaitForInput(double seconds, Line* line) override {
-    return base_.WaitForInput(seconds, line);
-  }
-
+  // The counted operations; everything else is the wrapper's passing on.
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode, Sharing sharing) override;
-  bool Exists(const std::string& name) override { return base_.Exists(name); }
-  bool DirectoryExists(const std::string& name) override { return base_.DirectoryExists(name); }
-  void CheckDirectoryWritable(const std::string& name) override {
-    base_.CheckDirectoryWritable(name);
-  }
-  int64_t FileLength(const std::string& name) override { return base_.FileLength(name); }
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
   void ReplaceFile(const std::string& name, std::string_view bytes) override;
-  std::string ResolveName(const std::string& name) override { return base_.ResolveName(name); }
-
-  std::optional<std::string> GetVar(const std::string& name) override { return base_.GetVar(name); }
-  void WriteError(const std::string& line) override { base_.WriteError(line); }
-  std::string ProgramDirectory() override { return base_.ProgramDirectory(); }
-  int RunProgram(const std::string& program, const std::vector<std::string>& args) override {
-    return base_.RunProgram(program, args);
-  }
-  OpenedLine OpenLine(const LineRequest& request) override {
-    return base_.OpenLine(request);
-  }
-  std::string StdioLineTrouble() override { return base_.StdioLineTrouble(); }
-  Console& console() override { return base_.console(); }
 
   // The counted operations asked for so far, the failing ones included.
   int64_t operations() const { return count_; }
@@ -109,7 +84,6 @@ class FaultEnv : public Env {
   bool Admit(const char* what, const std::string& name, bool may_drop,
              const std::function<void()>& tear = nullptr);
 
-  Env& base_;
   FaultPlan plan_;
   int64_t count_ = 0;
   bool stopped_ = false;

@@ -121,4 +121,6 @@ void SetTerminalRestore(int in_fd, int out_fd, const termios& saved, const char*
 
 void ClearTerminalRestore() { g_terminal_held = 0; }
 
+void PutTerminalBackNow() { PutTerminalBack(); }
+
 }  // namespace platform

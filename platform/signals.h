@@ -47,6 +47,10 @@ void SetTerminalRestore(int in_fd, int out_fd, const termios& saved, const char*
                         size_t reset_len);
 // The terminal has been given back; the handlers leave it alone.
 void ClearTerminalRestore();
+// Gives the held terminal back at once, as a fatal signal does, for a program
+// about to end abruptly: what it writes next stays on the terminal's own
+// screen. Async-signal-safe; nothing when no terminal is held.
+void PutTerminalBackNow();
 
 // Test hooks: forget a hang-up, a stop signal.
 void ClearHangupForTest();

@@ -147,6 +147,19 @@ void TextScreen::MoveBlock(int src_row, int src_col, int rows, int cols, int dst
   Touch();
 }
 
+SavedArea TextScreen::Save(int top, int left, int bottom, int right) const {
+  SavedArea area{top, left, bottom - top + 1, right - left + 1, {}};
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) area.cells.push_back(At(row, col));
+  return area;
+}
+
+void TextScreen::Restore(const SavedArea& area) {
+  size_t k = 0;
+  for (int r = 0; r < area.rows; ++r)
+    for (int c = 0; c < area.cols; ++c) Set(area.top + r, area.left + c, area.cells[k++]);
+}
+
 std::string TextScreen::RowText(int row) const {
   std::string s;
   for (int c = 1; c <= kCols; ++c) s.push_back(static_cast<char>(At(row, c).ch));

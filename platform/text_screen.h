@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +14,13 @@ struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 7;
   bool operator==(const Cell&) const = default;
+};
+
+// A rectangle of the screen's cells, kept to be put back (TextScreen::Save
+// and TextScreen::Restore).
+struct SavedArea {
+  int top = 1, left = 1, rows = 0, cols = 0;
+  std::vector<Cell> cells;  // row by row
 };
 
 // The shape of the terminal's cursor: the terminal's own default until a
@@ -65,6 +73,11 @@ class TextScreen {
   // Copies a block of rows x cols cells from (src_row, src_col) to
   // (dst_row, dst_col); overlapping blocks are handled.
   void MoveBlock(int src_row, int src_col, int rows, int cols, int dst_row, int dst_col);
+
+  // The cells of the rectangle (top, left)-(bottom, right), and every one of
+  // them put back as it was.
+  SavedArea Save(int top, int left, int bottom, int right) const;
+  void Restore(const SavedArea& area);
 
   // The characters of a row, for tests and logs.
   std::string RowText(int row) const;

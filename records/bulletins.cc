@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <numeric>
 
-#include "door/calendar.h"
 #include "door/output.h"
 #include "formats/text.h"
 #include "records/champions.h"
 #include "records/players.h"
 
 namespace records {
+
+using formats::Padded;
+using formats::RightAligned;
 
 namespace {
 
@@ -33,19 +35,10 @@ struct Writer {
   }
 };
 
-std::string Score(door::Session& s, Amount a) {
-  return door::Dollar(s, std::to_string(AmountPoints(a)));
-}
-
-// `text` right-aligned in `width`; longer, in full.
-std::string Right(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-void ChampionLine(door::Session& s, Writer& w, const char* label, const std::string& stored_name,
-                  Amount score, int fixed) {
+void ChampionLine(Writer& w, const char* label, const std::string& stored_name, Amount score,
+                  int fixed) {
   const std::string name = formats::Trim(ShownName(stored_name));
-  const std::string points = Score(s, score);
+  const std::string points = PointsText(score);
   const double half = (static_cast<double>(name.size() + points.size()) + fixed) / 2.0;
   const long blanks = 40 - formats::RoundHalfEven(half);
   w.Put(nullptr, std::string(static_cast<size_t>(std::max(0L, blanks)), ' '));
@@ -75,9 +68,9 @@ BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
   w.Put(kYellow, " *");
   w.End();
   Rule(w, std::string(79, '\xDF'));
-  ChampionLine(s, w, "All Time Champion ", champs.AllTimeName, champs.AllTimeScore, 27);
+  ChampionLine(w, "All Time Champion ", champs.AllTimeName, champs.AllTimeScore, 27);
   Rule(w, std::string(5, ' ') + std::string(70, '\xC4'));
-  ChampionLine(s, w, "Last Months Champion ", champs.LastMonthName, champs.LastMonthScore, 30);
+  ChampionLine(w, "Last Months Champion ", champs.LastMonthName, champs.LastMonthScore, 30);
   Rule(w, std::string(79, '\xCD'));
   w.Put(kWhite, " Rank       Players            Monthly   Monthly    Total   Hands  Days  Todays");
   w.End();
@@ -98,14 +91,14 @@ BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
     const size_t i = order[rank - 1];
     const PlayerRecord& p = players[i];
     const Amount bonus = ChampBonus(champs, static_cast<int>(i) + 1);
-    w.Put(kWhite, door::FormatRank(s, static_cast<int>(rank), 0, 2));
+    w.Put(kWhite, formats::RankLabel(static_cast<int>(rank), 0, 2));
     w.Put(kYellow, Padded(ShownName(p.PlayerName), 20));
-    w.Put(kWhite, Right(Score(s, p.MonthScore), 11));
-    w.Put(kWhite, Right(Score(s, bonus), 9));
-    w.Put(kWhite, Right(Score(s, totals[i]), 12));
-    w.Put(kYellow, Right(std::to_string(p.HandsWon), 4));
-    w.Put(kYellow, Right(std::to_string(p.DaysPlayed), 6));
-    w.Put(kWhite, Right(Score(s, p.DayScore[day]), 10));
+    w.Put(kWhite, RightAligned(PointsText(p.MonthScore), 11));
+    w.Put(kWhite, RightAligned(PointsText(bonus), 9));
+    w.Put(kWhite, RightAligned(PointsText(totals[i]), 12));
+    w.Put(kYellow, RightAligned(std::to_string(p.HandsWon), 4));
+    w.Put(kYellow, RightAligned(std::to_string(p.DaysPlayed), 6));
+    w.Put(kWhite, RightAligned(PointsText(p.DayScore[day]), 10));
     w.End();
   }
   Rule(w, std::string(79, '\xDF'));

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
+#include "formats/text.h"
+#include "platform/check.h"
 #include "platform/run_error.h"
 
 namespace records {
 
+using formats::Padded;
+
 namespace {
 
 using platform::OpenMode;
+
+// A day's champion is named by the record number in a 16-bit field.
+static_assert(kMaxPlayerRecords <= std::numeric_limits<uint16_t>::max());
 
 std::string FirstOfMonth(const platform::LocalTime& now) {
   char text[16];
@@ -76,6 +84,8 @@ void UpdateChamps(door::Session& s, Records& r) {
     bool changed = false;
     const Amount score = p.DayScore[day];
     if (score > c.DayChampScore[day]) {
+      RIDGE_DCHECK(r.PlayerRecNo >= 1 &&
+                   r.PlayerRecNo <= std::numeric_limits<uint16_t>::max());
       c.DayChampRec[day] = static_cast<uint16_t>(r.PlayerRecNo);
       c.DayChampName[day] = Padded(p.PlayerName, kNameSize);
       c.DayChampScore[day] = score;

@@ -35,7 +35,7 @@ int64_t GetI64(std::string_view b, size_t at) {
 }
 
 void PutText(std::string& b, size_t at, size_t width, std::string_view text) {
-  b.replace(at, width, Padded(text, width));
+  b.replace(at, width, formats::Padded(text, width));
 }
 
 std::string GetText(std::string_view b, size_t at, size_t width) {
@@ -60,6 +60,10 @@ Amount PointsAmount(int64_t points) {
 
 int64_t AmountPoints(Amount a) { return a / kAmountScale; }
 
+std::string PointsText(Amount a) {
+  return formats::GroupedThousands(std::to_string(AmountPoints(a)));
+}
+
 Amount AddAmount(Amount a, Amount b) {
   Amount sum = 0;
   if (__builtin_add_overflow(a, b, &sum))
@@ -73,12 +77,6 @@ std::string ShownName(std::string_view name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte == 127) c = '?';
   }
-  return out;
-}
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
   return out;
 }
 

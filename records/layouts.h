@@ -18,6 +18,9 @@ inline constexpr Amount kAmountScale = 10000;
 Amount PointsAmount(int64_t points);
 // The whole points of an Amount.
 int64_t AmountPoints(Amount a);
+// The whole points of an Amount as every list shows them, the digits in
+// threes with ",": "1,234".
+std::string PointsText(Amount a);
 // a + b; RunError 6 (overflow) when the sum does not fit.
 Amount AddAmount(Amount a, Amount b);
 
@@ -113,8 +116,5 @@ struct ResultRecord {
 // A stored name as callers see it: a byte below 32, or 127, is a "?", so no
 // escape sequence or line end of a name reaches a screen or a bulletin.
 std::string ShownName(std::string_view name);
-
-// `text` cut or blank-filled to `width`.
-std::string Padded(std::string_view text, size_t width);
 
 }  // namespace records

@@ -33,6 +33,8 @@
 
 namespace records {
 
+using formats::Padded;
+
 namespace {
 
 using platform::OpenMode;

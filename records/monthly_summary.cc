@@ -14,22 +14,15 @@
 
 namespace records {
 
+using formats::Padded;
+using formats::RightAligned;
+
 namespace {
 
 constexpr int kPageLines = 16;
 constexpr int kFirstListRow = 6;
 constexpr int kLastListRow = 21;
 constexpr int kPromptRow = 23;
-
-// `text` left-padded with blanks to `width` (a longer text as it is).
-std::string RightIn(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-// An amount's whole points with thousands separators.
-std::string Money(door::Session& s, Amount a) {
-  return door::Dollar(s, std::to_string(AmountPoints(a)));
-}
 
 // The days a player won: the two-digit days at the start of DaysWon, up to
 // the first pair that is none (the blank padding).
@@ -81,15 +74,15 @@ void DrawFrame(door::Session& s, const std::string& month) {
 }
 
 void ShowLine(door::Session& s, int rank, int row, const ResultRecord& result, Amount total) {
-  door::ShowText(s, door::FormatRank(s, rank, 0, 1), row, 2, 15, -1);
+  door::ShowText(s, formats::RankLabel(rank, 0, 1), row, 2, 15, -1);
   door::ShowTextHere(s, Padded(ShownName(result.PlayerName), 20), 14, 0);
-  door::ShowTextHere(s, RightIn(Money(s, result.MonthScore), 9), 15, -1);
-  door::ShowTextHere(s, RightIn(Money(s, result.Bonus), 10), -1, -1);
-  door::ShowTextHere(s, RightIn(Money(s, total), 11), -1, -1);
-  door::ShowTextHere(s, RightIn(std::to_string(DaysWonCount(result.DaysWon)), 3), 14, -1);
-  door::ShowTextHere(s, RightIn(std::to_string(result.DaysPlayed), 6), -1, -1);
-  door::ShowTextHere(s, RightIn(std::to_string(result.HandsWon), 7), -1, -1);
-  door::ShowTextHere(s, RightIn(std::to_string(result.FreeHands), 6), -1, -1);
+  door::ShowTextHere(s, RightAligned(PointsText(result.MonthScore), 9), 15, -1);
+  door::ShowTextHere(s, RightAligned(PointsText(result.Bonus), 10), -1, -1);
+  door::ShowTextHere(s, RightAligned(PointsText(total), 11), -1, -1);
+  door::ShowTextHere(s, RightAligned(std::to_string(DaysWonCount(result.DaysWon)), 3), 14, -1);
+  door::ShowTextHere(s, RightAligned(std::to_string(result.DaysPlayed), 6), -1, -1);
+  door::ShowTextHere(s, RightAligned(std::to_string(result.HandsWon), 7), -1, -1);
+  door::ShowTextHere(s, RightAligned(std::to_string(result.FreeHands), 6), -1, -1);
 }
 
 // After a full page: false when the caller aborts.

@@ -7,6 +7,8 @@
 
 namespace records {
 
+using formats::Padded;
+
 namespace {
 
 constexpr int64_t kLine = 32;  // a name of 30 characters and CR LF

@@ -7,6 +7,8 @@
 
 namespace records {
 
+using formats::Padded;
+
 namespace {
 
 using platform::OpenMode;

@@ -17,6 +17,9 @@
 
 namespace records {
 
+using formats::Padded;
+using formats::RightAligned;
+
 namespace {
 
 // Entries of the message library.
@@ -24,16 +27,6 @@ constexpr int kMorePrompt = 19;
 constexpr int kChampionsScreen = 26;
 constexpr int kNoSuchDay = 37;
 constexpr int kScoreCardQuestion = 38;
-
-// The whole points of an amount with thousands separators.
-std::string Points(door::Session& s, Amount a) {
-  return door::Dollar(s, std::to_string(AmountPoints(a)));
-}
-
-// `text` right-aligned in `width`; longer, in full.
-std::string Right(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 // The month the session belongs to: that of its data (r.DataMonth), which a
 // session running past the end of a month keeps; the clock's only when no
@@ -83,7 +76,7 @@ bool ShowPages(door::Session& s, size_t count, const Pages& p,
 // A champion's line, centred on the 80 columns by the length of its texts.
 void ChampionLine(door::Session& s, int row, const char* label, const std::string& stored_name,
                   Amount score, int fixed) {
-  const std::string points = Points(s, score);
+  const std::string points = PointsText(score);
   const std::string name = formats::Trim(ShownName(stored_name));
   const long half = formats::RoundHalfEven(
       static_cast<double>(name.size() + points.size() + static_cast<size_t>(fixed)) / 2.0);
@@ -130,14 +123,15 @@ void ShowChampions(door::Session& s, Records& r, bool save_first) {
   const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
     const size_t i = order[static_cast<size_t>(position - 1)];
     const PlayerRecord& p = players[i];
-    door::ShowText(s, door::FormatRank(s, position, 0, 2), row, 2, 15, -1);
+    door::ShowText(s, formats::RankLabel(position, 0, 2), row, 2, 15, -1);
     door::ShowTextHere(s, Padded(ShownName(p.PlayerName), 20), 14, -1);
-    door::ShowTextHere(s, Right(Points(s, p.MonthScore), 11), 15, -1);
-    door::ShowTextHere(s, Right(Points(s, bonus[i]), 9), -1, -1);
-    door::ShowTextHere(s, Right(Points(s, total[i]), 12), -1, -1);
-    door::ShowTextHere(s, Right(std::to_string(p.HandsWon), 4), 14, -1);
-    door::ShowTextHere(s, Right(std::to_string(p.DaysPlayed), 6), -1, -1);
-    door::ShowTextHere(s, Right(Points(s, p.DayScore[static_cast<size_t>(today)]), 10), 15, -1);
+    door::ShowTextHere(s, RightAligned(PointsText(p.MonthScore), 11), 15, -1);
+    door::ShowTextHere(s, RightAligned(PointsText(bonus[i]), 9), -1, -1);
+    door::ShowTextHere(s, RightAligned(PointsText(total[i]), 12), -1, -1);
+    door::ShowTextHere(s, RightAligned(std::to_string(p.HandsWon), 4), 14, -1);
+    door::ShowTextHere(s, RightAligned(std::to_string(p.DaysPlayed), 6), -1, -1);
+    door::ShowTextHere(s, RightAligned(PointsText(p.DayScore[static_cast<size_t>(today)]), 10),
+                       15, -1);
   });
   if (!whole) return;
 
@@ -203,9 +197,10 @@ bool ShowScoreCard(door::Session& s, Records& r) {
                     .blank_width = 28};
   const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
     const size_t i = order[static_cast<size_t>(position - 1)];
-    door::ShowText(s, door::FormatRank(s, position, 0, 3), row, 18, 15, -1);
+    door::ShowText(s, formats::RankLabel(position, 0, 3), row, 18, 15, -1);
     door::ShowTextHere(s, Padded(ShownName(players[i].PlayerName), 24), 11, -1);
-    door::ShowTextHere(s, Right(score[i] > 0 ? Points(s, score[i]) : "Not Played", 14), 15, -1);
+    door::ShowTextHere(s, RightAligned(score[i] > 0 ? PointsText(score[i]) : "Not Played", 14),
+                       15, -1);
   });
   if (!whole) return true;
 
@@ -241,7 +236,7 @@ void ShowMonthChamps(door::Session& s, Records& r) {
     door::ShowText(s, (d < 10 ? " " : "") + door::DayWithSuffix(d), row, cell_col, 15, -1);
     door::ShowTextHere(s, r.Player.DayDone[day] != kDayTakenUp ? " * " : "   ", 2, -1);
     door::ShowTextHere(s, Padded(ShownName(c.DayChampName[day]), 20), 11, -1);
-    door::ShowTextHere(s, Right(Points(s, c.DayChampScore[day]), 10), 12, -1);
+    door::ShowTextHere(s, RightAligned(PointsText(c.DayChampScore[day]), 10), 12, -1);
   }
 
   door::ShowText(s, "* ", 22, 22, 2, -1);

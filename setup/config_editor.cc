@@ -134,10 +134,10 @@ int Editor::Act(int field, int key) {
         ShowValue(kDropFileName);
       }
       if (Value(kDropFileName).rfind("DORINFO", 0) == 0) {
-        SavedArea area(screen_, 7, 41, 11, 77);
+        const platform::SavedArea area = screen_.Save(7, 41, 11, 77);
         ShowMessage(env_, screen_, 67, false);
         WaitFreshKey(env_, screen_);
-        area.Restore(screen_);
+        screen_.Restore(area);
       }
       return key;
     }
@@ -178,7 +178,7 @@ int Editor::ActDoorInfo(int key) {
   // or the notice is answered, goes on to the save question: there is
   // always a way out.
   const int next = key == kKeyEsc ? kKeyEsc : 0;
-  SavedArea area(screen_, 13, 28, 17, 65);
+  const platform::SavedArea area = screen_.Save(13, 28, 17, 65);
   if (env_.DirectoryExists(dir)) {
     ShowMessage(env_, screen_, 66, false);
     int answer = 0;
@@ -187,7 +187,7 @@ int Editor::ActDoorInfo(int key) {
     } while (answer != 'Y' && answer != 'N');
     if (answer == 'Y') {
       formats::CreateDoorInfo(env_, dir);
-      area.Restore(screen_);
+      screen_.Restore(area);
       run_node_table();
       return next;
     }
@@ -195,7 +195,7 @@ int Editor::ActDoorInfo(int key) {
     ShowMessage(env_, screen_, 74, false);
     WaitFreshKey(env_, screen_);
   }
-  area.Restore(screen_);
+  screen_.Restore(area);
   Value(kDoorInfoPath).clear();
   ShowValue(kDoorInfoPath);
   return next;
@@ -251,19 +251,6 @@ void ClearHelpBox(platform::TextScreen& screen) {
       cell.ch = ' ';
       screen.Set(row, col, cell);
     }
-}
-
-SavedArea::SavedArea(const platform::TextScreen& screen, int top, int left, int bottom,
-                     int right)
-    : top_(top), left_(left), bottom_(bottom), right_(right) {
-  for (int row = top; row <= bottom; ++row)
-    for (int col = left; col <= right; ++col) cells_.push_back(screen.At(row, col));
-}
-
-void SavedArea::Restore(platform::TextScreen& screen) const {
-  size_t k = 0;
-  for (int row = top_; row <= bottom_; ++row)
-    for (int col = left_; col <= right_; ++col) screen.Set(row, col, cells_[k++]);
 }
 
 std::string DoorInfoDirectory(const std::string& value) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "formats/config_file.h"
 #include "platform/env.h"
@@ -43,17 +42,6 @@ void WaitTicks(platform::Env& env, platform::TextScreen& screen, int ticks);
 int WaitFreshKey(platform::Env& env, platform::TextScreen& screen);
 // Blanks the help box (rows 18-22, columns 4-77), keeping its colours.
 void ClearHelpBox(platform::TextScreen& screen);
-
-// A rectangle of the screen kept to be put back.
-class SavedArea {
- public:
-  SavedArea(const platform::TextScreen& screen, int top, int left, int bottom, int right);
-  void Restore(platform::TextScreen& screen) const;
-
- private:
-  int top_, left_, bottom_, right_;
-  std::vector<platform::Cell> cells_;
-};
 
 // The whole editor, from the form to the end (saved or not); returns when the
 // program is to end. The caller makes sure the terminal is big enough.

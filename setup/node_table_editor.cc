@@ -12,22 +12,19 @@ namespace setup {
 
 namespace {
 
+using formats::Padded;
+
 constexpr int kTopRow = 6, kBottomRow = 15;
 constexpr int kListCol = 10, kListWidth = 62;
 constexpr int kPortCol = 18, kIrqCol = 26, kDirCol = 31;
 constexpr uint8_t kListAttr = 0x07, kCurrentAttr = 0x4F;
 constexpr char kBar = static_cast<char>(179);
 
-std::string Pad(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 std::string ListLine(int node, const formats::NodeRecord& r) {
   std::string number = std::to_string(node);
   number.insert(0, 3 - number.size(), '0');
-  return "  " + number + " " + kBar + " " + Pad(r.port, 4) + " " + kBar + "  " + Pad(r.irq, 2) +
-         " " + kBar + " " + Pad(r.directory, 40) + " ";
+  return "  " + number + " " + kBar + " " + Padded(r.port, 4) + " " + kBar + "  " +
+         Padded(r.irq, 2) + " " + kBar + " " + Padded(r.directory, 40) + " ";
 }
 
 class NodeTable {
@@ -150,12 +147,12 @@ void NodeTable::EditRecord() {
     ShowMessage(env_, screen_, 69 + value, false);
     int key = 0;
     if (value == 1) {
-      EditResult e = EditField(env_, screen_, Pad(r.port, 4), row_, kPortCol, true, false,
+      EditResult e = EditField(env_, screen_, Padded(r.port, 4), row_, kPortCol, true, false,
                                kListAttr, kEditAttr);
       r.port = e.text;
       key = e.exit_key;
     } else if (value == 2) {
-      EditResult e = EditField(env_, screen_, Pad(r.irq, 2), row_, kIrqCol, true, true,
+      EditResult e = EditField(env_, screen_, Padded(r.irq, 2), row_, kIrqCol, true, true,
                                kListAttr, kEditAttr);
       r.irq = e.text;
       key = e.exit_key;
@@ -166,7 +163,7 @@ void NodeTable::EditRecord() {
         if (bbs_type_ == "Wildcat") r.directory = "/wc30/wcwork/node" + node + "/";
         if (bbs_type_ == "PCBoard") r.directory = "/pcb/node" + node + "/";
       }
-      const std::string shown = Pad(r.directory, 40);
+      const std::string shown = Padded(r.directory, 40);
       EditResult e = EditField(env_, screen_, shown, row_, kDirCol, false, false, kListAttr,
                                kEditAttr);
       // A directory left as the file holds it stays so (blanks and all); one
@@ -174,7 +171,7 @@ void NodeTable::EditRecord() {
       if (e.text != shown || r.directory != stored.directory) {
         std::string dir = formats::Trim(e.text);
         if (!dir.empty() && dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;
-        r.directory = Pad(dir, 40);
+        r.directory = Padded(dir, 40);
       }
       key = e.exit_key;
     }
@@ -196,12 +193,12 @@ void NodeTable::EditRecord() {
 
 void EditDoorInfo(platform::Env& env, platform::TextScreen& screen, const std::string& file,
                   const std::string& bbs_type) {
-  SavedArea area(screen, 3, 8, 19, 73);
+  const platform::SavedArea area = screen.Save(3, 8, 19, 73);
   ShowMessage(env, screen, 68, false);
   ClearHelpBox(screen);
   ShowMessage(env, screen, 69, false);
   NodeTable(env, screen, file, bbs_type).Run();
-  area.Restore(screen);
+  screen.Restore(area);
 }
 
 }  // namespace setup

@@ -6,11 +6,15 @@
 #include <optional>
 
 #include "formats/message_file.h"
-#include "tools/cp437.h"
+#include "formats/text.h"
+#include "tools/source_characters.h"
 
 namespace slb {
 
 namespace {
+
+using formats::Lower;
+using formats::Trim;
 
 constexpr char kEsc = formats::kEscape;
 
@@ -19,19 +23,8 @@ const char* const kColourNames[16] = {
     "brown",     "grey",       "darkgrey",  "lightblue", "lightgreen",  "lightcyan",
     "lightred",  "lightmagenta", "yellow",  "white"};
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
+// The blanks of the source, trimmed around its codes and words.
+constexpr char kBlanks[] = " \t";
 
 // A whole decimal number, or nothing.
 std::optional<long> Number(std::string_view s) {
@@ -120,7 +113,7 @@ class Compiler {
           Error(line, "\"{\" without a closing \"}\" (write {{ for the character itself)");
           return false;
         }
-        std::string code = Trim(std::string_view(text).substr(i + 1, close - i - 1));
+        std::string code = Trim(std::string_view(text).substr(i + 1, close - i - 1), kBlanks);
         i = close + 1;
         if (code == "+") {
           if (i != text.size()) {
@@ -137,18 +130,17 @@ class Compiler {
         ++i;
         continue;
       }
-      bool bad = false;
-      size_t at = i;
-      char32_t ch = DecodeUtf8(text, i, &bad);
-      if (bad) {
+      const size_t at = i;
+      const std::optional<char32_t> ch = platform::DecodeUtf8(text, i);
+      if (!ch) {
         Error(line, "the text is not valid UTF-8 at byte " + std::to_string(at + 1) +
                         " of the line");
         continue;
       }
-      int byte = UnicodeToCp437(ch);
+      int byte = SourceCharacterByte(*ch);
       if (byte < 0) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(ch));
+        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(*ch));
         Error(line, std::string("the character ") + buf +
                         " has no code-page-437 form (write {n} for a raw byte)");
         continue;
@@ -178,7 +170,7 @@ class Compiler {
     }
     size_t space = lower.find(' ');
     std::string word = lower.substr(0, space);
-    std::string arg = space == std::string::npos ? "" : Trim(lower.substr(space + 1));
+    std::string arg = space == std::string::npos ? "" : Trim(lower.substr(space + 1), kBlanks);
     if (word == "fg" || word == "bg") {
       std::optional<int> colour = Colour(arg);
       if (!colour || *colour > 255) {
@@ -207,8 +199,8 @@ class Compiler {
       std::string a = arg;
       std::replace(a.begin(), a.end(), ',', ' ');
       size_t sep = a.find(' ');
-      auto r = Number(Trim(a.substr(0, sep)));
-      auto c = sep == std::string::npos ? std::nullopt : Number(Trim(a.substr(sep + 1)));
+      auto r = Number(Trim(a.substr(0, sep), kBlanks));
+      auto c = sep == std::string::npos ? std::nullopt : Number(Trim(a.substr(sep + 1), kBlanks));
       if (!r || !c || *r < 1 || *r > 25 || *c < 1 || *c > 80) {
         Error(line, "{" + code + "}: a position is {at ROW,COLUMN} with row 1-25, column 1-80");
         return;
@@ -323,9 +315,9 @@ std::vector<Entry> ParseSource(std::string_view source, std::vector<SourceError>
       std::string label = e == std::string::npos ? "" : rest.substr(e + 1);
       while (!label.empty() && label.back() == ' ') label.pop_back();
       for (size_t i = 0; i < label.size();) {
-        bool bad = false;
-        int byte = UnicodeToCp437(DecodeUtf8(label, i, &bad));
-        if (bad || byte < 0) {
+        const std::optional<char32_t> ch = platform::DecodeUtf8(label, i);
+        const int byte = ch ? SourceCharacterByte(*ch) : -1;
+        if (byte < 0) {
           compiler.Error(line_no, "the label holds a character with no code-page-437 form");
           break;
         }
@@ -337,7 +329,7 @@ std::vector<Entry> ParseSource(std::string_view source, std::vector<SourceError>
       continue;
     }
     if (pending.empty()) {
-      if (Trim(line).empty()) continue;
+      if (Trim(line, kBlanks).empty()) continue;
       compiler.Error(line_no, "text before the first entry header (\"%% NUMBER LABEL\")");
       continue;
     }

@@ -154,8 +154,12 @@ def with_faked_clock(program, when):
 
 # What the sanitizers write when they find a fault, and the exit status a
 # program they stop ends with (none of the programs ends with it itself).
+# A failed check of an invariant (RIDGE_DCHECK, platform/check.h) is looked
+# for with them: it writes "FILE:LINE: check failed: CONDITION" and aborts.
+CHECK_MARK = ": check failed: "
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                   "AddressSanitizer:DEADLYSIGNAL", "ASan runtime does not come first")
+                   "AddressSanitizer:DEADLYSIGNAL", "ASan runtime does not come first",
+                   CHECK_MARK)
 SANITIZER_EXIT = 86
 
 
@@ -310,8 +314,8 @@ def run_one(test, build):
         logs.close()
         del _terminals[:], _outputs[:]
     if reports:
-        failure = "\n".join(["a sanitizer report (a program it stops exits with %d)"
-                              % SANITIZER_EXIT]
+        failure = "\n".join(["a sanitizer report or a failed check (a program a sanitizer"
+                              " stops exits with %d)" % SANITIZER_EXIT]
                              + reports + ([failure] if failure else []))
     return failure
 

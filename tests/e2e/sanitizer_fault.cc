@@ -7,11 +7,14 @@
 //   sanitizer_fault use-after-free  writes to a heap block deleted
 //   sanitizer_fault overflow-int  adds to the largest int
 //   sanitizer_fault leak       loses the only pointer to a heap block
+//   sanitizer_fault check      fails a RIDGE_DCHECK (the checks are on in
+//                              the sanitizer build)
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/check.h"
 #include "platform/posix_env.h"
 
 namespace {
@@ -45,6 +48,11 @@ int main(int argc, char** argv) {
     kept = nullptr;
     return 0;
   }
-  std::fprintf(stderr, "usage: sanitizer_fault clock|use-after-free|overflow-int|leak\n");
+  if (std::strcmp(what, "check") == 0) {
+    const int cards_left = argc - 2;
+    RIDGE_DCHECK(cards_left > 0);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: sanitizer_fault clock|use-after-free|overflow-int|leak|check\n");
   return 2;
 }

@@ -56,7 +56,7 @@ REFUSED_SHOWN = "Your name is in play on another node right now."
 # still have been running to count as in play at the same time: more than
 # the moment between a program's end and its being seen ended.
 IN_PLAY_MARGIN = 0.25
-SANITIZER = re.compile(rb"Sanitizer|runtime error:|LeakSanitizer")
+SANITIZER = re.compile(rb"Sanitizer|runtime error:|LeakSanitizer|: check failed: ")
 ANSI = re.compile(r"\x1b\[[0-9;?!]*[A-Za-z]")
 
 # The two crossings: the first calls of a phase start `lead` seconds before

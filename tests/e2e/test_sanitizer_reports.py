@@ -1,9 +1,10 @@
 """The harness fails a test whose program has a sanitizer report, on its
-terminal or in the sanitizers' logs, even when the test took the program's
-end for an expected failure; with the sanitizers built in, real faults are
-caught that way and the faked clock still works."""
+terminal or in the sanitizers' logs, or a failed check, even when the test
+took the program's end for an expected failure; with the sanitizers built
+in, real faults are caught that way and the faked clock still works."""
 
 import os
+import signal
 import subprocess
 import sys
 
@@ -108,6 +109,30 @@ def test_real_faults_fail_the_test(build):
         assert "sanitizer_fault.cc" in failure, (fault, failure)  # the report's stack
 
 
+def test_a_failed_check_fails_the_test(build):
+    # A failed RIDGE_DCHECK aborts with its place and condition, on the
+    # terminal as well as in piped output.
+    statuses = []
+
+    def piped(build):
+        done = subprocess.run([os.path.join(build, "sanitizer_fault"), "check"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        note_output("sanitizer_fault", done.stderr)
+        statuses.append(done.returncode)
+
+    def on_a_terminal(build):
+        term = Terminal([os.path.join(build, "sanitizer_fault"), "check"], cwd=build)
+        term.wait_exit()
+        statuses.append(-term.child.signalstatus)
+
+    for how in (piped, on_a_terminal):
+        failure = run_one(how, build)
+        assert failure is not None, how.__name__
+        assert "sanitizer_fault.cc:" in failure, failure
+        assert "check failed: cards_left > 0" in failure, failure
+    assert statuses == [-signal.SIGABRT] * 2, statuses
+
+
 def test_a_real_fault_on_the_terminal_fails_the_test(build):
     def on_a_terminal(build):
         # Without a log, the report goes to standard error: the terminal.
@@ -124,7 +149,7 @@ TESTS = [test_a_report_on_the_terminal_fails_the_test, test_a_report_in_the_logs
          test_a_report_in_piped_output_fails_the_test, test_a_test_without_reports_stands_as_it_is]
 if asan_runtime():  # the faulty program is built with the sanitizers only
     TESTS += [test_the_clock_is_faked_under_the_sanitizers, test_real_faults_fail_the_test,
-              test_a_real_fault_on_the_terminal_fails_the_test]
+              test_a_failed_check_fails_the_test, test_a_real_fault_on_the_terminal_fails_the_test]
 
 if __name__ == "__main__":
     run(TESTS)

@@ -8,34 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "formats/config_file.h"
 #include "platform/posix_env.h"
+#include "tests/disk_files.h"
 #include "tests/temp_directory.h"
 
 namespace formats {
 namespace {
 
+using testing_support::Lstat;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
 class ConfigFileOnDiskTest : public ::testing::Test {
  protected:
-  static void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static struct stat Lstat(const std::string& name) {
-    struct stat st {};
-    EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
-    return st;
-  }
-
   testing_support::TempDirectory dir_{"ridge_config"};
   platform::PosixEnv env_{-1, -1};
 };

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
+#include "tests/run_error_of.h"
 
 namespace formats {
 namespace {
 
 using platform::FakeEnv;
-using platform::RunError;
 using platform::Sharing;
+using testing_support::RunErrorOf;
 
 const char kCfg[] = "RIDGE-C.CFG";
 
@@ -32,15 +32,6 @@ std::string ConfigWithGame(const std::string& l12, const std::string& l13,
   return Config({"Ridge BBS", "Jo Sysop", "N", "LOG", "PCBoard", "DOOR.SYS",
                  "/bbs/Bull/Ridge.txt", "/bbs/Bull/Ridge.ans", "Welcome", "PCBNODE",
                  "/bbs/Nodes/", l12, l13, l14});
-}
-
-int RunErrorCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.code();
-  }
-  return 0;
 }
 
 TEST(DecimalValue, ReadsTheNumberAtTheStartOfTheLine) {
@@ -106,7 +97,7 @@ TEST(GameSettings, ASharingConflictReachesTheCaller) {
   FakeEnv env;
   env.FileText(kCfg) = ConfigWithGame("3", "2", "20");
   env.InjectConflicts(kCfg, 1);
-  EXPECT_EQ(RunErrorCode([&] { ReadGameSettings(env, kCfg, true); }), 70);
+  EXPECT_EQ(RunErrorOf([&] { ReadGameSettings(env, kCfg, true); }), 70);
   EXPECT_EQ(ReadGameSettings(env, kCfg, true).HandsPerDay, 3);
 }
 
@@ -115,7 +106,7 @@ TEST(GameSettings, AFileOfFewerThanFourteenLinesIsAnInputPastTheEnd) {
   std::string text = ConfigWithGame("3", "2", "20");
   text.erase(text.rfind("20\r\n"));  // 13 lines
   env.FileText(kCfg) = text;
-  EXPECT_EQ(RunErrorCode([&] { ReadGameSettings(env, kCfg, false); }), kInputPastEnd);
+  EXPECT_EQ(RunErrorOf([&] { ReadGameSettings(env, kCfg, false); }), kInputPastEnd);
   // The last line may lack its line end.
   env.FileText(kCfg) = text + "20";
   EXPECT_EQ(ReadGameSettings(env, kCfg, false).PlayAheadDay, 20);
@@ -194,14 +185,14 @@ TEST(DoorSettings, EmptyLinesCountAsLines) {
 TEST(DoorSettings, ShortOrMissingFilesAreErrors) {
   FakeEnv env;
   env.FileText(kCfg) = Config({"B", "S", "N", "LOG", "", "DOOR.SYS", "", "", "", ""});  // 10
-  EXPECT_EQ(RunErrorCode([&] { ReadDoorSettings(env, kCfg); }), kInputPastEnd);
+  EXPECT_EQ(RunErrorOf([&] { ReadDoorSettings(env, kCfg); }), kInputPastEnd);
   env.FileText(kCfg) = "";
-  EXPECT_EQ(RunErrorCode([&] { ReadDoorSettings(env, kCfg); }), kInputPastEnd);
-  EXPECT_EQ(RunErrorCode([&] { ReadDoorSettings(env, "OTHER.CFG"); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { ReadDoorSettings(env, kCfg); }), kInputPastEnd);
+  EXPECT_EQ(RunErrorOf([&] { ReadDoorSettings(env, "OTHER.CFG"); }), 53);
   // Eleven lines are enough for the first reading, not for the second.
   env.FileText(kCfg) = Config({"B", "S", "N", "LOG", "", "DOOR.SYS", "", "", "", "", ""});
   EXPECT_EQ(ReadDoorSettings(env, kCfg).DropFileName, "DOOR.SYS");
-  EXPECT_EQ(RunErrorCode([&] { ReadGameSettings(env, kCfg, false); }), kInputPastEnd);
+  EXPECT_EQ(RunErrorOf([&] { ReadGameSettings(env, kCfg, false); }), kInputPastEnd);
 }
 
 std::string Record(const std::string& port, const std::string& irq, const std::string& dir) {
@@ -242,10 +233,10 @@ TEST(NodeRecords, ANodeTheFileDoesNotHoldIsAnError) {
                                  std::string(20, ' ');  // the third cut short
   EXPECT_EQ(ReadNodeRecord(env, "", 2, Sharing::kNoLocks).PortNumber(), 0x2F8);
   for (int node : {3, 4, 251, 0, -1, INT_MAX})
-    EXPECT_EQ(RunErrorCode([&] { ReadNodeRecord(env, "", node, Sharing::kNoLocks); }),
+    EXPECT_EQ(RunErrorOf([&] { ReadNodeRecord(env, "", node, Sharing::kNoLocks); }),
               kInputPastEnd)
         << node;
-  EXPECT_EQ(RunErrorCode([&] { ReadNodeRecord(env, "/none/", 1, Sharing::kNoLocks); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { ReadNodeRecord(env, "/none/", 1, Sharing::kNoLocks); }), 53);
 }
 
 TEST(NodeRecords, PortAndInterruptFields) {
@@ -275,7 +266,7 @@ TEST(NodeRecords, CreateDoorInfoWritesTheDefaultRecords) {
   for (int node = 5; node <= 250; ++node)
     ASSERT_EQ(data.substr((node - 1) * 46, 46), "00000 " + blanks) << node;
   EXPECT_EQ(ReadNodeRecord(env, "/bbs/", 250, Sharing::kNoLocks).PortNumber(), 0);
-  EXPECT_EQ(RunErrorCode([&] { ReadNodeRecord(env, "/bbs/", 251, Sharing::kNoLocks); }),
+  EXPECT_EQ(RunErrorOf([&] { ReadNodeRecord(env, "/bbs/", 251, Sharing::kNoLocks); }),
             kInputPastEnd);
 }
 
@@ -289,7 +280,7 @@ TEST(NodeRecords, WriteNodeRecordChangesOneRecordInPlace) {
   EXPECT_EQ(data.substr(92, 6), "03E84 ");
   EXPECT_EQ(ReadNodeRecord(env, "", 2, Sharing::kNoLocks).DirectoryTrimmed(),
             "/bbs/Node2/Drop/");
-  EXPECT_EQ(RunErrorCode([&] { WriteNodeRecord(env, "", 0, NodeRecord{}); }), kInputPastEnd);
+  EXPECT_EQ(RunErrorOf([&] { WriteNodeRecord(env, "", 0, NodeRecord{}); }), kInputPastEnd);
 }
 
 TEST(SetupConfig, AMissingFileStartsEmpty) {
@@ -381,11 +372,11 @@ TEST(SetupConfig, FilesAreWrittenUnderATemporaryNameAndMovedIntoPlace) {
   EXPECT_EQ(env.FileLength("/bbs/DOORINFO.DAT"), 11500);
   // The new copy cannot be written: the old files stay as they were.
   env.InjectReplaceFailures(kCfg, 1);
-  EXPECT_EQ(RunErrorCode([&] { WriteSetupConfig(env, kCfg, ConfigLines{"x"}); }), 61);
+  EXPECT_EQ(RunErrorOf([&] { WriteSetupConfig(env, kCfg, ConfigLines{"x"}); }), 61);
   EXPECT_EQ(env.FileText(kCfg).substr(0, 4), "\r\n\r\n");
   env.FileText("/bbs/DOORINFO.DAT") = "old";
   env.InjectReplaceFailures("/bbs/DOORINFO.DAT", 1);
-  EXPECT_EQ(RunErrorCode([&] { CreateDoorInfo(env, "/bbs/"); }), 61);
+  EXPECT_EQ(RunErrorOf([&] { CreateDoorInfo(env, "/bbs/"); }), 61);
   EXPECT_EQ(env.FileText("/bbs/DOORINFO.DAT"), "old");
 }
 

@@ -29,5 +29,31 @@ TEST(Text, FloorDivRoundsTowardsMinusInfinity) {
   EXPECT_EQ(FloorDiv(120, 60), 2);
 }
 
+// Trimming, case and fitting to a width, as every program of the door
+// shares them.
+TEST(Text, TrimCaseAndWidth) {
+  EXPECT_EQ(Trim("  RIDGE-C.LOG \t"), "RIDGE-C.LOG \t") << "a blank is a space unless told";
+  EXPECT_EQ(Trim(" \t fg yellow\t ", " \t"), "fg yellow");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Upper("Sam Sysop 7"), "SAM SYSOP 7");
+  EXPECT_EQ(Lower("RC_SETUP \x8e"), "rc_setup \x8e") << "letters A-Z only";
+
+  struct Case {
+    const char* text;
+    size_t width;
+    const char *padded, *right_aligned;
+  } cases[] = {
+      {"DAVE", 6, "DAVE  ", "  DAVE"},
+      {"DAVE", 4, "DAVE", "DAVE"},
+      {"DAVE SMITH", 4, "DAVE", "DAVE SMITH"},  // cut, or whole when right-aligned
+      {"", 3, "   ", "   "},
+      {"1,000", 0, "", "1,000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Padded(c.text, c.width), c.padded) << c.text << " " << c.width;
+    EXPECT_EQ(RightAligned(c.text, c.width), c.right_aligned) << c.text << " " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace formats

@@ -14,6 +14,7 @@
 #include "door/session.h"
 #include "formats/message_file.h"
 #include "game/program.h"
+#include "platform/check.h"
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
 #include "records/champions.h"
@@ -38,14 +39,11 @@ void Defined(Body&& body) {
   }
 }
 
-// A property that must hold whatever the input: a failure is a finding.
-#define FUZZ_CHECK(condition)                                                      \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (0)
+// A property that must hold whatever the input: a failure is a finding,
+// reported and ended as a failed RIDGE_DCHECK is, in every build.
+#define FUZZ_CHECK(condition)  \
+  ((condition) ? static_cast<void>(0) \
+               : ::platform::CheckFailed(__FILE__, __LINE__, #condition))
 
 // The game's session of a remote caller on an open line, with an empty
 // message library and an hour on the clock. The line drops a minute (of the

@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using enum formats::ConfigLine;
     const std::string& log_flag = formats::LineOf(c.lines, kLogFlag);
     FUZZ_CHECK(log_flag == "Y" || log_flag == "N");
-    // Lines are kept whole, however long: each is a piece of the file.
-    for (const std::string& line : c.lines) FUZZ_CHECK(line.size() <= file.size());
+    // Lines are kept whole, however long: each is a piece of the file (but
+    // the log flag, which the reading makes "Y" or "N", an empty file included).
+    for (const std::string& line : c.lines)
+      if (&line != &log_flag) FUZZ_CHECK(line.size() <= file.size());
     formats::ProposeAnsiBulletin(formats::LineOf(c.lines, kTextBulletin),
                                  formats::LineOf(c.lines, kAnsiBulletin));
     // What the setup program writes back can be read again.

@@ -234,7 +234,7 @@ TEST_F(BoardDrawingTest, MoneyFields) {
   } cases[] = {{0, "         0"},       {999, "       999"},    {1000, "     1,000"},
                {15500, "    15,500"},   {123456, "   123,456"}, {1234500, " 1,234,500"},
                {99999999, "99,999,999"}};
-  for (const Case& c : cases) EXPECT_EQ(MoneyField(s, PointsAmount(c.points)), c.field);
+  for (const Case& c : cases) EXPECT_EQ(MoneyField(PointsAmount(c.points)), c.field);
 }
 
 TEST_F(BoardDrawingTest, ScoresLeaveNoStaleDigitsInColourAndInMonochrome) {

@@ -10,6 +10,7 @@
 #include "door/output.h"
 #include "door/session_end.h"
 #include "formats/message_file.h"
+#include "formats/text.h"
 #include "game/card_table.h"
 #include "game/program.h"
 #include "platform/text_screen.h"
@@ -129,7 +130,7 @@ class HandLoopTest : public door::testing::DoorTest {
     r.TodayDate = "12-20-1994";
 
     records::PlayerRecord& p = r.Player;
-    p.PlayerName = records::Padded("JOHN SMITH", records::kNameSize);
+    p.PlayerName = formats::Padded("JOHN SMITH", records::kNameSize);
     for (int d = 1; d <= 31; ++d) p.HandsAllowed[static_cast<size_t>(d)] = 3;
     for (int d = 1; d <= kToday; ++d) {
       p.DayDone[static_cast<size_t>(d)] = -1;
@@ -427,7 +428,7 @@ TEST_F(HandLoopTest, QuitWithHandsLeftSavesCrownsAndAsksAboutTheReports) {
   EXPECT_EQ(asked.stored.DayScore[kToday], PointsAmount(100));
   EXPECT_EQ(asked.stored.HandsPlayed[kToday], 1);
   EXPECT_EQ(asked.champs.DayChampRec[kToday], 1);
-  EXPECT_EQ(asked.champs.DayChampName[kToday], records::Padded("JOHN SMITH", 30));
+  EXPECT_EQ(asked.champs.DayChampName[kToday], formats::Padded("JOHN SMITH", 30));
   EXPECT_EQ(asked.champs.DayChampScore[kToday], PointsAmount(100));
   EXPECT_EQ(asked.champs.AllTimeScore, PointsAmount(100));
   EXPECT_FALSE(s.clock.ShowTimeLeft);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,32 @@ TEST(Utf8Decoder, ACharacterSplitAcrossReadsIsOne) {
   Decode("\xe2\x99", d);
   d.Reset();
   EXPECT_EQ(Decode("\xa5y", d), std::vector<char32_t>{U'y'});
+}
+
+// A whole text read a character at a time: a character by the decoder's
+// rules, or none, one byte on, where no whole character starts.
+TEST(DecodeUtf8, TakesOneCharacterOrOneByteAtATime) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::optional<char32_t>> decoded;
+  } cases[] = {
+      {"ASCII and a suit", "a\xe2\x99\xa5", {U'a', U'\u2665'}},
+      {"four bytes", "\xf0\x9f\x82\xa1", {U'\U0001F0A1'}},
+      {"lone continuation", "\xa9x", {std::nullopt, U'x'}},
+      {"C0 never begins one", "\xc0\xaf", {std::nullopt, std::nullopt}},
+      {"overlong", "\xe0\x83\xa9", {std::nullopt, std::nullopt, std::nullopt}},
+      {"surrogate", "\xed\xa0\x80x", {std::nullopt, std::nullopt, std::nullopt, U'x'}},
+      {"broken off by ASCII", "\xe2\x99x", {std::nullopt, std::nullopt, U'x'}},
+      {"broken off by another lead", "\xe2\xc3\xa9", {std::nullopt, U'\u00e9'}},
+      {"cut off by the end", "x\xe2\x99", {U'x', std::nullopt, std::nullopt}},
+      {"the largest", "\xf4\x8f\xbf\xbf", {U'\U0010FFFF'}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::optional<char32_t>> decoded;
+    for (size_t at = 0; at < c.text.size();) decoded.push_back(DecodeUtf8(c.text, at));
+    EXPECT_EQ(decoded, c.decoded) << c.name;
+  }
 }
 
 TEST(TypedCp437, OnlyThePcsOwnCharactersAboveAscii) {

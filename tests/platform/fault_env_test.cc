@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,10 +13,13 @@
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
 #include "tests/case_name.h"
+#include "tests/disk_files.h"
 #include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::ReadFile;
 
 // The code of the RunError `f` throws; 0 for none, -1 for a stop.
 template <typename F>
@@ -227,12 +228,6 @@ TEST(FaultEnvTest, NothingReachesTheFilesAfterAStop) {
 class PosixFaultTest : public ::testing::Test {
  protected:
   testing_support::TempDirectory dir_{"ridge_fault"};
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
 
   PosixEnv posix_{-1, -1};
 };

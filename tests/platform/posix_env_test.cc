@@ -12,40 +12,26 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/fake_env.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
+#include "tests/child_process.h"
+#include "tests/disk_files.h"
+#include "tests/run_error_of.h"
 #include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
 
+using testing_support::ReadFile;
+using testing_support::RunErrorOf;
+using testing_support::WriteFile;
+
 // Each test runs in a fresh directory of its own.
 class PosixEnvTest : public ::testing::Test {
  protected:
   testing_support::TempDirectory dir_{"ridge_env"};
-  static void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // The run-time error code `f` throws, or 0.
-  template <typename F>
-  static int ErrorOf(F&& f) {
-    try {
-      f();
-    } catch (const RunError& e) {
-      return e.code();
-    }
-    return 0;
-  }
 
   PosixEnv env_{-1, -1};
 };
@@ -82,7 +68,7 @@ TEST_F(PosixEnvTest, MonotonicIsTheSteadyClock) {
 }
 
 TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
-  EXPECT_EQ(ErrorOf([&] { env_.Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
   EXPECT_FALSE(env_.Exists("MISSING.DAT"));  // a failed read does not create it
 
   auto f = env_.Open("REC.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
@@ -96,12 +82,12 @@ TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
   EXPECT_EQ(f->ReadAll(), std::string("hello\0\0\0\0\0X!", 12));
   f->Close();
   f->Close();  // twice is harmless
-  EXPECT_EQ(ErrorOf([&] { f->Length(); }), kBadFileName);
+  EXPECT_EQ(RunErrorOf([&] { f->Length(); }), kBadFileName);
 
   auto r = env_.Open("REC.DAT", OpenMode::kRead, Sharing::kNoLocks);
   EXPECT_EQ(r->ReadAt(0, 5), "hello");
-  EXPECT_EQ(ErrorOf([&] { r->WriteAt(0, "x"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { r->Append("x"); }), 70);
+  EXPECT_EQ(RunErrorOf([&] { r->WriteAt(0, "x"); }), 70);
+  EXPECT_EQ(RunErrorOf([&] { r->Append("x"); }), 70);
   r.reset();
 
   auto c = env_.Open("REC.DAT", OpenMode::kCreate, Sharing::kDefault);
@@ -129,7 +115,7 @@ TEST_F(PosixEnvTest, TruncateCutsTheFileAndNeverLengthensItAsTheFakeDoes) {
     EXPECT_EQ(f->Length(), 5);
     f->Close();
     auto r = env->Open("CUT.DAT", OpenMode::kRead, Sharing::kNoLocks);
-    EXPECT_EQ(ErrorOf([&] { r->Truncate(0); }), 70);
+    EXPECT_EQ(RunErrorOf([&] { r->Truncate(0); }), 70);
     EXPECT_EQ(r->ReadAll(), "abcde");
   }
   EXPECT_EQ(ReadFile("CUT.DAT"), "abcde");
@@ -145,18 +131,18 @@ TEST_F(PosixEnvTest, FileQueries) {
   EXPECT_EQ(env_.FileLength("B.TXT"), -1);
   env_.Remove("A.TXT");
   EXPECT_FALSE(env_.Exists("A.TXT"));
-  EXPECT_EQ(ErrorOf([&] { env_.Remove("A.TXT"); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env_.Remove("A.TXT"); }), 53);
 }
 
 TEST_F(PosixEnvTest, ErrorCodesOfOpen) {
   std::filesystem::create_directory("SUB");
-  EXPECT_EQ(ErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 76);
-  EXPECT_EQ(ErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kUpdate, Sharing::kNoLocks); }),
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 76);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kUpdate, Sharing::kNoLocks); }),
             76);
-  EXPECT_EQ(ErrorOf([&] { env_.Open("SUB/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
-  EXPECT_EQ(ErrorOf([&] { env_.Open("", OpenMode::kRead, Sharing::kNoLocks); }), 64);
-  EXPECT_EQ(ErrorOf([&] { env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks); }), 75);
-  EXPECT_EQ(ErrorOf([&] { env_.Open("SUB", OpenMode::kUpdate, Sharing::kNoLocks); }), 75);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("SUB/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("", OpenMode::kRead, Sharing::kNoLocks); }), 64);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks); }), 75);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("SUB", OpenMode::kUpdate, Sharing::kNoLocks); }), 75);
   try {
     env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks);
   } catch (const RunError& e) {
@@ -165,7 +151,7 @@ TEST_F(PosixEnvTest, ErrorCodesOfOpen) {
   if (geteuid() != 0) {  // root reads everything
     WriteFile("SECRET", "x");
     chmod("SECRET", 0);
-    EXPECT_EQ(ErrorOf([&] { env_.Open("SECRET", OpenMode::kRead, Sharing::kNoLocks); }), 70);
+    EXPECT_EQ(RunErrorOf([&] { env_.Open("SECRET", OpenMode::kRead, Sharing::kNoLocks); }), 70);
   }
 }
 
@@ -250,7 +236,7 @@ TEST_F(PosixEnvTest, SharingLocksConflictLikeDos) {
           << int(c.first) << " then " << int(c.second) << " mode " << int(mode);
     }
     // Closing the first releases its lock.
-    EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kExclusive); }),
+    EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kExclusive); }),
               0);
   }
 }
@@ -258,7 +244,7 @@ TEST_F(PosixEnvTest, SharingLocksConflictLikeDos) {
 TEST_F(PosixEnvTest, ConflictingCreateLeavesTheFileAlone) {
   WriteFile("RIDGE-C.DAT", "players");
   auto held = env_.Open("RIDGE-C.DAT", OpenMode::kRead, Sharing::kDenyNone);
-  EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.DAT", OpenMode::kCreate, Sharing::kDefault); }), 70);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.DAT", OpenMode::kCreate, Sharing::kDefault); }), 70);
   EXPECT_EQ(ReadFile("RIDGE-C.DAT"), "players");
 }
 
@@ -269,8 +255,8 @@ TEST_F(PosixEnvTest, ReadLockOnAReadOnlyFile) {
   auto f = env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDefault);
   EXPECT_EQ(f->ReadAll(), "library");
   // Without write access the lock is a read lock: a writer is still kept out.
-  EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kExclusive); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDenyNone); }), 0);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kExclusive); }), 70);
+  EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDenyNone); }), 0);
 }
 
 // Another node holds the file for about two seconds.
@@ -301,7 +287,7 @@ TEST_F(PosixEnvTest, ShareRetryWaitsForAnotherProcess) {
   int retries = 0;
   int waits = 0;
   ShareRetryPolicy single{false, &retries, [&] { ++waits; }};
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(RunErrorOf([&] {
               WithShareRetries(single, [&] {
                 return env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kDefault);
               });
@@ -355,8 +341,8 @@ TEST_F(PosixEnvTest, RangeLocksOfTheFakeBehaveLikeTheSystems) {
     a.reset();  // and so does destroying the file
     EXPECT_TRUE(b->TryLockRange(0, 6432));
     auto reader = env->Open("RIDGE-C.LCK", OpenMode::kRead, Sharing::kNoLocks);
-    EXPECT_EQ(ErrorOf([&] { reader->TryLockRange(0, 32); }), kPermissionDenied);
-    EXPECT_EQ(ErrorOf([&] { b->TryLockRange(-1, 32); }), kBadFileName);
+    EXPECT_EQ(RunErrorOf([&] { reader->TryLockRange(0, 32); }), kPermissionDenied);
+    EXPECT_EQ(RunErrorOf([&] { b->TryLockRange(-1, 32); }), kBadFileName);
     b.reset();
     env->Remove("RIDGE-C.LCK");
   }
@@ -402,7 +388,7 @@ TEST_F(PosixEnvTest, PermissionDeniedIsNoConflictToWaitFor) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    if (!testing_support::BecomeNobody()) _exit(10);
     PosixEnv env(-1, -1);
     int retries = 0, waits = 0;
     ShareRetryPolicy multi{true, &retries, [&] { ++waits; }};
@@ -435,7 +421,7 @@ TEST_F(PosixEnvTest, PermissionDeniedIsNoConflictToWaitFor) {
   EXPECT_NO_THROW(env_.CheckDirectoryWritable(""));
   std::filesystem::create_directory("SUB");
   EXPECT_NO_THROW(env_.CheckDirectoryWritable("SUB"));
-  EXPECT_EQ(ErrorOf([&] { env_.CheckDirectoryWritable("NODIR"); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env_.CheckDirectoryWritable("NODIR"); }), 53);
 }
 
 TEST_F(PosixEnvTest, ResolveNameFindsAnotherCase) {
@@ -462,23 +448,23 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
   }
   for (Env* env : {static_cast<Env*>(&env_), static_cast<Env*>(&fake)}) {
     SCOPED_TRACE(env == &fake ? "fake" : "posix");
-    EXPECT_EQ(ErrorOf([&] { env->Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }),
+    EXPECT_EQ(RunErrorOf([&] { env->Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }),
               53);
     EXPECT_FALSE(env->Exists("MISSING.DAT"));
 
     auto f = env->Open("REC.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
     f->WriteAt(0, "hello");
     f->WriteAt(7, "X");
-    EXPECT_EQ(ErrorOf([&] { f->WriteAt(-46, "bad"); }), kBadFileName);
+    EXPECT_EQ(RunErrorOf([&] { f->WriteAt(-46, "bad"); }), kBadFileName);
     f->Append("!");
     EXPECT_EQ(f->ReadAll(), std::string("hello\0\0X!", 9));
     f->Close();
-    EXPECT_EQ(ErrorOf([&] { f->ReadAt(0, 1); }), kBadFileName);
+    EXPECT_EQ(RunErrorOf([&] { f->ReadAt(0, 1); }), kBadFileName);
 
     auto r = env->Open("REC.DAT", OpenMode::kRead, Sharing::kNoLocks);
     EXPECT_EQ(r->ReadAt(8, 10), "!");
     EXPECT_EQ(r->ReadAt(20, 10), "");
-    EXPECT_EQ(ErrorOf([&] { r->WriteAt(0, "x"); }), 70);
+    EXPECT_EQ(RunErrorOf([&] { r->WriteAt(0, "x"); }), 70);
     r.reset();
     auto a = env->Open("REC.DAT", OpenMode::kAppend, Sharing::kNoLocks);
     a->WriteAt(0, "+");  // to the end, whatever the position
@@ -490,14 +476,14 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
     EXPECT_EQ(env->FileLength("REC.DAT"), 0);
     env->Remove("REC.DAT");
     EXPECT_EQ(env->FileLength("REC.DAT"), -1);
-    EXPECT_EQ(ErrorOf([&] { env->Remove("REC.DAT"); }), 53);
+    EXPECT_EQ(RunErrorOf([&] { env->Remove("REC.DAT"); }), 53);
 
     // Creating anew refuses a name that is there; a rename replaces its target.
     auto n = env->Open("NEW.TMP", OpenMode::kCreateNew, Sharing::kNoLocks);
     n->Append("first");
     n->Sync();
     n.reset();
-    EXPECT_EQ(ErrorOf([&] { env->Open("NEW.TMP", OpenMode::kCreateNew, Sharing::kNoLocks); }),
+    EXPECT_EQ(RunErrorOf([&] { env->Open("NEW.TMP", OpenMode::kCreateNew, Sharing::kNoLocks); }),
               kFileAlreadyExists);
     auto old = env->Open("OLD.TMP", OpenMode::kCreate, Sharing::kNoLocks);
     old->Append("second");
@@ -505,14 +491,14 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
     env->Rename("NEW.TMP", "OLD.TMP");
     EXPECT_FALSE(env->Exists("NEW.TMP"));
     EXPECT_EQ(env->Open("OLD.TMP", OpenMode::kRead, Sharing::kNoLocks)->ReadAll(), "first");
-    EXPECT_EQ(ErrorOf([&] { env->Rename("NEW.TMP", "OLD.TMP"); }), 53);
+    EXPECT_EQ(RunErrorOf([&] { env->Rename("NEW.TMP", "OLD.TMP"); }), 53);
     env->Remove("OLD.TMP");
 
     // A whole file replaced in one step, or made when missing.
     env->ReplaceFile("WHOLE.DAT", "first, and longer");
     env->ReplaceFile("WHOLE.DAT", "second");
     EXPECT_EQ(env->Open("WHOLE.DAT", OpenMode::kRead, Sharing::kNoLocks)->ReadAll(), "second");
-    EXPECT_EQ(ErrorOf([&] { env->ReplaceFile("", "x"); }), kBadFileName);
+    EXPECT_EQ(RunErrorOf([&] { env->ReplaceFile("", "x"); }), kBadFileName);
     env->Remove("WHOLE.DAT");
 
     EXPECT_EQ(env->ResolveName("DOORINFO.DAT"), "DoorInfo.Dat");
@@ -536,8 +522,8 @@ TEST_F(PosixEnvTest, RunProgram) {
   // Arguments reach the program as they are, without a shell.
   EXPECT_EQ(env_.RunProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > out.txt", "sh", "a b;c*"}), 0);
   EXPECT_EQ(ReadFile("out.txt"), "a b;c*");
-  EXPECT_EQ(ErrorOf([&] { env_.RunProgram("./no-such-program", {}); }), 53);
-  EXPECT_EQ(ErrorOf([&] { env_.RunProgram("no-such-program-anywhere", {"x"}); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env_.RunProgram("./no-such-program", {}); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env_.RunProgram("no-such-program-anywhere", {"x"}); }), 53);
 }
 
 // A line for the wait tests: a pipe whose read end is polled.

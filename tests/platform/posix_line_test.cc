@@ -29,10 +29,15 @@
 #include "platform/serial_lock.h"
 #include "platform/signals.h"
 #include "platform/telnet.h"
+#include "tests/child_process.h"
+#include "tests/disk_files.h"
 #include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::InChild;
+using testing_support::ReadFile;
 
 // A pseudo-terminal: the test holds the master (the caller's modem), the
 // line under test opens the slave by name.
@@ -219,25 +224,6 @@ struct Pipe {
   int fd[2] = {-1, -1};
 };
 
-// Runs `body` in a process of its own; its exit status (100 and up: the
-// signal that ended it).
-template <typename F>
-int InChild(F&& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Two nodes on one device: the second is refused while the first holds it,
 // by the lock file when both keep the convention, else by the exclusive
 // open (root passes that, yet is told the device is held); a lock found
@@ -261,7 +247,7 @@ TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
   char c;
   ASSERT_EQ(read(ready.fd[0], &c, 1), 1);
   EXPECT_EQ(pty.ReadMaster(5), "first");
-  EXPECT_EQ(FileText(lock_file), LockFileText(first));
+  EXPECT_EQ(ReadFile(lock_file), LockFileText(first));
 
   struct Case {
     const char* what;
@@ -279,8 +265,7 @@ TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
     chmod(other_locks.path().c_str(), 0777);
     if (c.own_lock_directory) vars_["RC_LOCKDIR"] = other_locks.path().string();
     const int status = InChild([&] {
-      if (c.unprivileged && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-        _exit(3);
+      if (c.unprivileged && !testing_support::BecomeNobody()) _exit(3);
       try {
         OpenDirect(1);
         _exit(2);
@@ -292,7 +277,7 @@ TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
     EXPECT_EQ(status, 0);
     vars_["RC_LOCKDIR"] = locks_.path().string();
   }
-  EXPECT_EQ(FileText(lock_file), LockFileText(first)) << "the first node's lock stays";
+  EXPECT_EQ(ReadFile(lock_file), LockFileText(first)) << "the first node's lock stays";
 
   ASSERT_EQ(write(done.fd[1], "x", 1), 1);
   int status = 0;
@@ -306,7 +291,7 @@ TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
   // A lock left by a node that died (the first, ended now) is no obstacle.
   std::ofstream(lock_file) << LockFileText(first);
   auto next = OpenDirect(1);
-  EXPECT_EQ(FileText(lock_file), LockFileText(getpid()));
+  EXPECT_EQ(ReadFile(lock_file), LockFileText(getpid()));
 }
 
 TEST_F(PosixLineTest, BytesTravelBothWaysUnchanged) {

@@ -14,18 +14,23 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/posix_env.h"
 #include "platform/run_error.h"
+#include "tests/disk_files.h"
+#include "tests/run_error_of.h"
 #include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
+
+using testing_support::Lstat;
+using testing_support::ReadFile;
+using testing_support::RunErrorOf;
+using testing_support::WriteFile;
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
@@ -37,35 +42,12 @@ class ReplaceFileTest : public ::testing::Test {
   static constexpr char kSentinel[] = "outside/sentinel";
   static constexpr char kSentinelText[] = "a file the board's account may write";
 
-  static void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static struct stat Lstat(const std::string& name) {
-    struct stat st {};
-    EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
-    return st;
-  }
   // The names in the working directory.
   static std::set<std::string> Names() {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
       names.insert(entry.path().filename().string());
     return names;
-  }
-  template <typename F>
-  static int ErrorOf(F&& f) {
-    try {
-      f();
-    } catch (const RunError& e) {
-      return e.code();
-    }
-    return 0;
   }
   void ExpectSentinelUntouched() { EXPECT_EQ(ReadFile(kSentinel), kSentinelText); }
   void ExpectRegularFile(const std::string& name, const std::string& text) {
@@ -121,7 +103,7 @@ TEST_F(ReplaceFileTest, ANameThatIsTakenIsPassedOverWhateverHoldsIt) {
   EXPECT_FALSE(std::filesystem::exists("BULLETIN.TXT.e"));  // moved into place
 
   // A directory where every name drawn is taken: given up, nothing changed.
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(RunErrorOf([&] {
               ReplaceFileOnDisk("BULLETIN.TXT", "never",
                                 [](const std::string& name) { return name + ".a"; });
             }),
@@ -133,7 +115,7 @@ TEST_F(ReplaceFileTest, ANameThatIsTakenIsPassedOverWhateverHoldsIt) {
 TEST_F(ReplaceFileTest, ALinkPutInPlaceOfTheCopyWhileItIsWrittenNeverBecomesTheFile) {
   WriteFile("BULLETIN.ANS", "yesterday's");
   std::string copy;
-  const int code = ErrorOf([&] {
+  const int code = RunErrorOf([&] {
     ReplaceFileOnDisk("BULLETIN.ANS", "today's", RandomTemporaryName,
                       [&](const std::string& temporary) {
                         copy = temporary;
@@ -263,7 +245,7 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {
   // The move fails: the name is a directory with a file in it.
   std::filesystem::create_directory("RIDGE-C.RES");
   WriteFile("RIDGE-C.RES/inside", "x");
-  EXPECT_EQ(ErrorOf([&] { env_.ReplaceFile("RIDGE-C.RES", "results"); }), kPathFileAccess);
+  EXPECT_EQ(RunErrorOf([&] { env_.ReplaceFile("RIDGE-C.RES", "results"); }), kPathFileAccess);
   EXPECT_EQ(ReadFile("RIDGE-C.RES/inside"), "x");
   EXPECT_EQ(Names(), (std::set<std::string>{"RIDGE-C.RES", "outside"}));
 
@@ -275,7 +257,7 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {
   small.rlim_cur = 4;
   auto* old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int code = ErrorOf([&] { env_.ReplaceFile("RIDGE-C.CHP", std::string(100, 'c')); });
+  const int code = RunErrorOf([&] { env_.ReplaceFile("RIDGE-C.CHP", std::string(100, 'c')); });
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
   EXPECT_NE(code, 0);
@@ -283,8 +265,8 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(Names(), (std::set<std::string>{"RIDGE-C.CHP", "RIDGE-C.RES", "outside"}));
 
   // The directory is missing: the path is not found, nothing is made.
-  EXPECT_EQ(ErrorOf([&] { env_.ReplaceFile("NODIR/RIDGE.TXT", "x"); }), kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { env_.ReplaceFile("", "x"); }), kBadFileName);
+  EXPECT_EQ(RunErrorOf([&] { env_.ReplaceFile("NODIR/RIDGE.TXT", "x"); }), kPathNotFound);
+  EXPECT_EQ(RunErrorOf([&] { env_.ReplaceFile("", "x"); }), kBadFileName);
   EXPECT_EQ(Names(), (std::set<std::string>{"RIDGE-C.CHP", "RIDGE-C.RES", "outside"}));
 }
 

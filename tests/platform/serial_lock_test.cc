@@ -9,17 +9,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/run_error.h"
+#include "tests/child_process.h"
+#include "tests/disk_files.h"
 #include "tests/temp_directory.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing_support::InChild;
 
 TEST(LockFile, TextIsTheProcessRightAlignedInTenCharactersAndANewline) {
   EXPECT_EQ(LockFileText(1), "         1\n");
@@ -55,30 +58,13 @@ class SerialLockTest : public ::testing::Test {
   std::string LockPath() const { return (dir_.path() / "LCK..ttyS5").string(); }
   std::string Dir() const { return dir_.path().string(); }
   void Plant(const std::string& text) { std::ofstream(LockPath()) << text; }
-  std::string Read() const {
-    std::ifstream in(LockPath());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read() const { return testing_support::ReadFile(LockPath()); }
   // A process that has ended (and been reaped).
   static pid_t DeadProcess() {
     pid_t pid = fork();
     if (pid == 0) _exit(0);
     waitpid(pid, nullptr, 0);
     return pid;
-  }
-  // Runs `body` in a child; its exit status.
-  template <typename F>
-  static int InChild(F&& body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      body();
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
   }
 
   testing_support::TempDirectory dir_{"serial_lock"};
@@ -212,7 +198,7 @@ TEST_F(SerialLockTest, AMissingOrUnwritableDirectoryTakesNoLockButHonoursOne) {
     ASSERT_EQ(chmod(Dir().c_str(), getuid() == 0 ? 0755 : 0555), 0);
     // The directory is root's (or the test's); the game runs as another.
     const int status = InChild([&] {
-      if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      if (!testing_support::BecomeNobody()) _exit(3);
       try {
         SerialLock lock(device_, Dir());
         _exit(lock.path().empty() ? 0 : 2);

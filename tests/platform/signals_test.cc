@@ -10,25 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix_console.h"
+#include "tests/child_process.h"
 
 namespace platform {
 namespace {
 
-// Runs `body` in a child process and returns its wait status.
-template <typename F>
-int InChild(F&& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
-}
+using testing_support::WaitStatusOfChild;
 
 TEST(Signals, HangUpIsNotedAndTheProgramGoesOn) {
-  int status = InChild([] {
+  int status = WaitStatusOfChild([] {
     InstallSignalHandlers(nullptr);
     if (HangupReceived()) _exit(2);
     raise(SIGHUP);
@@ -39,7 +29,7 @@ TEST(Signals, HangUpIsNotedAndTheProgramGoesOn) {
 }
 
 TEST(Signals, BrokenPipeIsIgnored) {
-  int status = InChild([] {
+  int status = WaitStatusOfChild([] {
     InstallSignalHandlers(nullptr);
     int fds[2];
     if (pipe(fds) != 0) _exit(2);
@@ -54,7 +44,7 @@ TEST(Signals, TerminateGivesTheTerminalBackAndEnds) {
   for (int sig : {SIGTERM, SIGINT}) {
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    int status = InChild([&] {
+    int status = WaitStatusOfChild([&] {
       PosixConsole console(slave, slave);
       InstallSignalHandlers(&console);
       TextScreen screen;
@@ -93,7 +83,7 @@ TEST(Signals, NotedStopSignalsLeaveTheProgramAndItsTerminalRunning) {
   for (int sig : {SIGTERM, SIGINT, SIGQUIT}) {
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    int status = InChild([&] {
+    int status = WaitStatusOfChild([&] {
       PosixConsole console(slave, slave);
       InstallSignalHandlers(&console, StopSignals::kNote);
       TextScreen screen;
@@ -122,7 +112,7 @@ TEST(Signals, NotedStopSignalsLeaveTheProgramAndItsTerminalRunning) {
 TEST(Signals, AFatalSignalOnAStoppedTerminalStillEnds) {
   int master, slave;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  int status = InChild([&] {
+  int status = WaitStatusOfChild([&] {
     alarm(10);  // a hang ends the child with SIGALRM
     PosixConsole console(slave, slave);
     InstallSignalHandlers(&console);

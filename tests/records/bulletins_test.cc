@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake_env.h"
+#include "formats/text.h"
 #include "records/champions.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
@@ -359,9 +360,9 @@ TEST_F(WriteBulletinsTest, ControlCharactersInNamesAreQuestionMarks) {
   // A name from a drop file could carry an escape sequence or a line end
   // into every reader's screen.
   ChampRecord champs = NewChampRecord(env.Now());
-  champs.AllTimeName = Padded("EVIL\x1b[2J\r\nNAME", kNameSize);
+  champs.AllTimeName = formats::Padded("EVIL\x1b[2J\r\nNAME", kNameSize);
   std::vector<PlayerRecord> players(1);
-  players[0].PlayerName = Padded("BAD\x1b[5mGUY\a", kNameSize);
+  players[0].PlayerName = formats::Padded("BAD\x1b[5mGUY\a", kNameSize);
   players[0].MonthScore = PointsAmount(10);
   const BulletinTexts texts = BulletinText(s, champs, players, 1);
   EXPECT_EQ(texts.plain.find('\x1b'), std::string::npos);

@@ -21,6 +21,7 @@
 #include "door/session.h"
 #include "door/session_end.h"
 #include "formats/message_file.h"
+#include "formats/text.h"
 #include "platform/fake_env.h"
 #include "platform/fault_env.h"
 #include "platform/posix_env.h"
@@ -161,7 +162,7 @@ Draw FixedDraw() {
 
 PlayerRecord Player(const std::string& name, int day, int64_t day_points, int64_t month_points) {
   PlayerRecord p;
-  p.PlayerName = Padded(name, kNameSize);
+  p.PlayerName = formats::Padded(name, kNameSize);
   for (int d = 1; d <= 31; ++d) p.HandsAllowed[d] = 3;
   p.DayScore[day] = PointsAmount(day_points);
   p.MonthScore = PointsAmount(month_points);
@@ -177,13 +178,13 @@ PlayerRecord Player(const std::string& name, int day, int64_t day_points, int64_
 Files December() {
   ChampRecord c = NewChampRecord(platform::LocalTime{1994, 12, 1});
   c.LastMaintDay = 24;
-  c.AllTimeName = Padded("DAVE", kNameSize);
+  c.AllTimeName = formats::Padded("DAVE", kNameSize);
   c.AllTimeScore = PointsAmount(100000);
   c.DayChampRec[24] = 1;
-  c.DayChampName[24] = Padded("ALICE", kNameSize);
+  c.DayChampName[24] = formats::Padded("ALICE", kNameSize);
   c.DayChampScore[24] = PointsAmount(900);
   ResultRecord november;
-  november.PlayerName = Padded("CAROL", kNameSize);
+  november.PlayerName = formats::Padded("CAROL", kNameSize);
   november.MonthScore = PointsAmount(3000);
   return Files{
       {"RIDGE-C.CHP", c.Encode()},

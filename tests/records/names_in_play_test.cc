@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fault_env.h"
 #include "platform/run_error.h"
 #include "tests/records/records_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 
 using testing::RunErrorOf;
 
-std::string Line(const std::string& text) { return Padded(text, kNameSize) + "\r\n"; }
+std::string Line(const std::string& text) { return formats::Padded(text, kNameSize) + "\r\n"; }
 const std::string kTitleLine = Line("Ridgecard names in play");
 
 // Sessions of other nodes on the same board (the same files).

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "records/layouts.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
+#include "tests/run_error_of.h"
 
 namespace records::testing {
 
@@ -35,15 +35,7 @@ inline std::vector<int> BytesAt(std::string_view b, size_t at, size_t count) {
   return out;
 }
 
-// The run-time error code that `body` throws; 0 when it throws none.
-inline int RunErrorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::RunError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testing_support::RunErrorOf;
 
 // A session on the 25th of December 1994, with the month's champions record
 // on file and loaded as maintenance leaves it; new records start with 3 hands.

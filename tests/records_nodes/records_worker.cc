@@ -76,41 +76,29 @@ class Operations {
   long count_ = 0;
 };
 
-class CountedFile : public platform::File {
+// A file whose changes are counted (and may be the one the node dies at).
+class CountedFile : public platform::FileWrapper {
  public:
-  CountedFile(std::unique_ptr<platform::File> inner, std::string name, Operations& ops)
-      : inner_(std::move(inner)), name_(std::move(name)), ops_(ops) {}
-  int64_t Length() override { return inner_->Length(); }
-  std::string ReadAt(int64_t offset, size_t count) override {
-    return inner_->ReadAt(offset, count);
-  }
+  CountedFile(std::unique_ptr<platform::File> target, std::string name, Operations& ops)
+      : FileWrapper(std::move(target)), name_(std::move(name)), ops_(ops) {}
   void WriteAt(int64_t offset, std::string_view bytes) override {
     ops_.Step("WriteAt", name_);
-    inner_->WriteAt(offset, bytes);
+    FileWrapper::WriteAt(offset, bytes);
   }
   void Append(std::string_view bytes) override {
     ops_.Step("Append", name_);
-    inner_->Append(bytes);
+    FileWrapper::Append(bytes);
   }
   void Truncate(int64_t length) override {
     ops_.Step("Truncate", name_);
-    inner_->Truncate(length);
+    FileWrapper::Truncate(length);
   }
   void Sync() override {
     ops_.Step("Sync", name_);
-    inner_->Sync();
+    FileWrapper::Sync();
   }
-  bool Unlinked() override { return inner_->Unlinked(); }
-  bool TryLockRange(int64_t offset, int64_t length) override {
-    return inner_->TryLockRange(offset, length);
-  }
-  void UnlockRange(int64_t offset, int64_t length) override {
-    inner_->UnlockRange(offset, length);
-  }
-  void Close() override { inner_->Close(); }
 
  private:
-  std::unique_ptr<platform::File> inner_;
   std::string name_;
   Operations& ops_;
 };

@@ -32,30 +32,24 @@ class ScriptConsole : public platform::Console {
 };
 
 // A file of the fake that counts the changes asked of it.
-class CountedFile : public platform::File {
+class CountedFile : public platform::FileWrapper {
  public:
-  CountedFile(std::unique_ptr<platform::File> inner, int& changes)
-      : inner_(std::move(inner)), changes_(changes) {}
-  int64_t Length() override { return inner_->Length(); }
-  std::string ReadAt(int64_t offset, size_t count) override {
-    return inner_->ReadAt(offset, count);
-  }
+  CountedFile(std::unique_ptr<platform::File> target, int& changes)
+      : FileWrapper(std::move(target)), changes_(changes) {}
   void WriteAt(int64_t offset, std::string_view bytes) override {
     ++changes_;
-    inner_->WriteAt(offset, bytes);
+    FileWrapper::WriteAt(offset, bytes);
   }
   void Append(std::string_view bytes) override {
     ++changes_;
-    inner_->Append(bytes);
+    FileWrapper::Append(bytes);
   }
   void Truncate(int64_t length) override {
     ++changes_;
-    inner_->Truncate(length);
+    FileWrapper::Truncate(length);
   }
-  void Close() override { inner_->Close(); }
 
  private:
-  std::unique_ptr<platform::File> inner_;
   int& changes_;
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/message_file.h"
-#include "tools/cp437.h"
+#include "tools/source_characters.h"
 
 namespace slb {
 namespace {
@@ -375,13 +375,13 @@ TEST(Cp437Test, EveryByteHasOneCharacter) {
   for (int b = 1; b < 256; ++b) {
     char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(b));
     if (ch < 0x20 || ch == 0x7F) continue;
-    EXPECT_EQ(UnicodeToCp437(ch), b) << b;
+    EXPECT_EQ(SourceCharacterByte(ch), b) << b;
   }
-  EXPECT_EQ(UnicodeToCp437(U'\u2665'), 3);  // heart
-  EXPECT_EQ(UnicodeToCp437(U'\u2661'), 3);  // the outlined heart too
-  EXPECT_EQ(UnicodeToCp437(U'\u2302'), 127);
-  EXPECT_EQ(UnicodeToCp437(U'\t'), -1);
-  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);
+  EXPECT_EQ(SourceCharacterByte(U'\u2665'), 3);  // heart
+  EXPECT_EQ(SourceCharacterByte(U'\u2661'), 3);  // the outlined heart too
+  EXPECT_EQ(SourceCharacterByte(U'\u2302'), 127);
+  EXPECT_EQ(SourceCharacterByte(U'\t'), -1);
+  EXPECT_EQ(SourceCharacterByte(U'\u20AC'), -1);
 }
 
 }  // namespace
