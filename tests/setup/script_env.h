@@ -17,17 +17,18 @@ namespace setup {
 class ScriptConsole : public platform::Console {
  public:
   void Paint(const platform::TextScreen&) override {}
-  std::string ReadKey() override {
-    if (keys.empty() || !waiting) return "";
+  platform::Key ReadKey() override {
+    if (keys.empty() || !waiting) return {};
     waiting = false;
-    std::string k = keys.front();
+    const platform::Key k = keys.front();
     keys.pop_front();
     return k;
   }
   void Beep() override {}
   bool HasTerminal() override { return !keys.empty(); }
-  void Press(std::string key) { keys.push_back(std::move(key)); }
-  std::deque<std::string> keys;
+  void Press(platform::Key key) { keys.push_back(key); }
+  void Press(char c) { Press(platform::Key::Char(c)); }
+  std::deque<platform::Key> keys;
   bool waiting = false;
 };
 
