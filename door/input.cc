@@ -404,8 +404,8 @@ platform::Key WaitForKey(Session& s) {
     if (input && !input.IsChar()) {
       const platform::Key key = Reduced(input);
       SysopKey(s, key, true);
-      input = s.caller.LocalMode && IsCursorKey(key) ? key : platform::Key();
-      if (input) return input;
+      if (s.caller.LocalMode && IsCursorKey(key)) return key;
+      input = {};
     }
     if (!input && !s.caller.LocalMode) {
       input = SerialPort(s);
@@ -493,10 +493,6 @@ void Type(Session& s, FieldEdit& e, char c) {
   ++e.col;
 }
 
-}  // namespace
-
-namespace {
-
 // What ended a question: Enter, the key typed (a key question), or a cursor
 // key; and the text of a field that Enter ended.
 struct Answer {
@@ -523,7 +519,7 @@ Answer Ask(Session& s, const Field& field) {
       Erase(s, e);
       continue;
     }
-    if (c == 13) return {input, field.width >= 2 ? e.buffer : ""};
+    if (c == 13) return {input, e.buffer};
     if (!Accepted(field.chars, c)) continue;
     if (field.width <= 1) return {input, ""};
     Type(s, e, c);

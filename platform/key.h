@@ -39,7 +39,8 @@ class Key {
   // as one key.
   static constexpr Key Char(char c, int modifiers = 0) {
     auto byte = static_cast<unsigned char>(c);
-    if (modifiers != 0 && byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
+    if (modifiers != 0 && byte >= 'a' && byte <= 'z')
+      byte = static_cast<unsigned char>(byte - 'a' + 'A');
     if (modifiers != 0 && byte == 127) byte = 8;
     return Key(byte, static_cast<uint8_t>(modifiers & (kShift | kAlt | kCtrl)));
   }
@@ -66,8 +67,9 @@ class Key {
   // The PC's scan code of a key without a character; 0 for a character and
   // for no key.
   int ScanCode() const;
-  // The key's name: "F1", "Ctrl-F7", "Alt-K", "ARROW_UP", "HOME" ..., and
-  // for a character the character itself, or "Enter", "Esc", "Ctrl-A" ...
+  // The key's name: "F1", "Ctrl-F7", "Alt-K", "HOME" ... (the table's); for
+  // a character the character when printable, else "Enter", "Esc", "^C",
+  // "0x82" ...
   std::string Name() const;
 
   friend constexpr bool operator==(Key, Key) = default;

@@ -119,7 +119,8 @@ TEST_F(Utf8CallerTest, TypedCharactersComeAsTheirPcBytes) {
     std::string typed;
     std::vector<Key> keys;
   } cases[] = {
-      {"letters beside ASCII", "a\u00e9b\u00df", {Char('a'), Char('\x82'), Char('b'), Char('\xe1')}},
+      {"letters beside ASCII", "a\u00e9b\u00df",
+       {Char('a'), Char('\x82'), Char('b'), Char('\xe1')}},
       {"box and block", "\u2550\u2588", {Char('\xcd'), Char('\xdb')}},
       {"four bytes", "\U0001F0A1q", {Char('q')}},  // no PC form: dropped
       {"no PC form", "\u20acq", {Char('q')}},
@@ -129,7 +130,8 @@ TEST_F(Utf8CallerTest, TypedCharactersComeAsTheirPcBytes) {
       {"overlong", "\xe0\x83\xa9q", {Char('q')}},
       {"surrogate", "\xed\xa0\x80q", {Char('q')}},
       {"broken off", "\xc3q\xe2\x95" "\u00e9", {Char('q'), Char('\x82')}},
-      {"arrows between", "\u00e9\x1b[D\u00e9\x1b[A", {Char('\x82'), Key(kLeft), Char('\x82'), Key(kUp)}},
+      {"arrows between", "\u00e9\x1b[D\u00e9\x1b[A",
+       {Char('\x82'), Key(kLeft), Char('\x82'), Key(kUp)}},
       {"ESC before a letter", "\x1b\u00e9", {Char('\x1b'), Char('\x82')}},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,6 @@ namespace {
 using platform::Key;
 constexpr Key kEnter = Key::kEnter, kEsc = Key::kEsc;
 constexpr Key kUp = platform::NamedKey::kUp, kDown = platform::NamedKey::kDown;
-constexpr Key Char(char c) { return Key::Char(c); }
 
 // An entry that writes "E<number>" at (row, col) in grey.
 formats::LibraryEntry Marker(int number, int row, int col) {
@@ -45,8 +44,8 @@ class ConfigEditorTest : public ::testing::Test {
     entries[73 - 51] = Marker(73, 1, 1);
     env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
   }
-  void Keys(const std::vector<Key>& keys) {
-    for (Key k : keys) env.fake_console().Press(k);
+  void Keys(const std::vector<Stroke>& keys) {
+    for (const Stroke& k : keys) env.fake_console().Press(k.key);
   }
   void Type(const std::string& text) {
     for (char c : text) env.fake_console().Press(c);
@@ -72,7 +71,7 @@ class ConfigEditorTest : public ::testing::Test {
   void Down(int n) {
     for (int i = 0; i < n; ++i) Keys({kDown});
   }
-  void SaveAndLeave() { Keys({kEsc, Char('y')}); }
+  void SaveAndLeave() { Keys({kEsc, "y"}); }
 
   ScriptEnv env;
   platform::TextScreen screen;
@@ -108,8 +107,8 @@ TEST_F(ConfigEditorTest, EscEscReturnsToTheSameFieldWithNothingWritten) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
   Keys({kEnter, kEnter});  // to field 3
   Keys({kEsc, kEsc});      // the question, and back
-  Keys({Char('y')});             // the one-character field ends at once, edited again
-  Keys({kEsc, Char('n')});
+  Keys({"y"});             // the one-character field ends at once, edited again
+  Keys({kEsc, "n"});
   EXPECT_TRUE(Run());
   EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(kOld));
   EXPECT_EQ(screen.RowText(1), std::string(80, ' '));  // cleared on leaving
@@ -118,8 +117,8 @@ TEST_F(ConfigEditorTest, EscEscReturnsToTheSameFieldWithNothingWritten) {
 
 TEST_F(ConfigEditorTest, TheFieldAfterEscEscIsTheSameField) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
-  Keys({kEnter, kEnter, kEsc, kEsc, Char('y'), kEnter});  // field 3 takes "Y", then field 4
-  Keys({Char('n'), kEsc, Char('Y')});
+  Keys({kEnter, kEnter, kEsc, kEsc, "y", kEnter});  // field 3 takes "Y", then field 4
+  Keys({"n", kEsc, "Y"});
   EXPECT_TRUE(Run());
   std::vector<std::string> expected = kOld;
   expected[2] = "Y";
@@ -129,7 +128,7 @@ TEST_F(ConfigEditorTest, TheFieldAfterEscEscIsTheSameField) {
 
 TEST_F(ConfigEditorTest, UpAndDownWrapAround) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
-  Keys({kUp, Char('7'), kDown, Char('x'), kEnter});  // field 14, then field 1
+  Keys({kUp, "7", kDown, "x", kEnter});  // field 14, then field 1
   SaveAndLeave();
   EXPECT_TRUE(Run());
   std::vector<std::string> expected = kOld;
@@ -173,9 +172,9 @@ TEST_F(ConfigEditorTest, BoardNumbersFillTheBoardDropFileAndNodeVariable) {
 TEST_F(ConfigEditorTest, DropFileNumberAndTheDorinfoNote) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
   Down(5);
-  Keys({Char('4'), kEnter});
-  Keys({Char('q')});  // the note waits for a key: "q" goes to it, not to field 7
-  Keys({kEsc, Char('y')});
+  Keys({"4", kEnter});
+  Keys({"q"});  // the note waits for a key: "q" goes to it, not to field 7
+  Keys({kEsc, "y"});
   EXPECT_TRUE(Run());
   formats::ConfigLines lines = formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines;
   EXPECT_EQ(lines[5], "DORINFO1.DEF");
@@ -194,8 +193,8 @@ TEST_F(ConfigEditorTest, DropFileNumbersAndNoNoteForOthers) {
     env.FileText("RIDGE-C.SLB") = lib;
     env.FileText("RIDGE-C.CFG") = Cfg(kOld);
     Down(5);
-    Keys({Char(static_cast<char>('0' + n)), kEnter});
-    if (n == 4) Keys({Char('q')});
+    Keys({std::to_string(n), kEnter});
+    if (n == 4) Keys({"q"});
     SaveAndLeave();
     EXPECT_TRUE(Run());
     EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[5], names[n - 1]);
@@ -248,9 +247,9 @@ TEST_F(ConfigEditorTest, DirectoryWithoutDoorInfoAsksToCreateIt) {
   Down(10);
   Type("/srv/bbs");
   Keys({kDown});             // not left: the question
-  Keys({Char('x'), Char('n')});          // "x" is ignored; "N" empties the value
+  Keys({"x", "n"});          // "x" is ignored; "N" empties the value
   Type("/srv/bbs");
-  Keys({kUp, Char('Y')});          // created, and the node table runs
+  Keys({kUp, "Y"});          // created, and the node table runs
   Keys({kUp});               // now Up leaves
   SaveAndLeave();
   EXPECT_TRUE(Run());
@@ -265,10 +264,10 @@ TEST_F(ConfigEditorTest, InvalidDirectoryIsToldAndEmptied) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
   Down(10);
   Type("/no/such/dir/");
-  Keys({kEnter, Char('z')});  // entry 74, any key: the value is emptied
-  Keys({kEnter, Char('n')});  // the working directory has no DOORINFO.DAT: not created
-  Keys({kEsc, Char('y')});    // Esc asks too: created, the node table runs
-  Keys({Char('y')});          // and Esc goes on to the save question
+  Keys({kEnter, "z"});  // entry 74, any key: the value is emptied
+  Keys({kEnter, "n"});  // the working directory has no DOORINFO.DAT: not created
+  Keys({kEsc, "y"});    // Esc asks too: created, the node table runs
+  Keys({"y"});          // and Esc goes on to the save question
   EXPECT_TRUE(Run());
   EXPECT_EQ(node_table_runs, std::vector<std::string>{"DOORINFO.DAT|GAP"});
   EXPECT_EQ(formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines[10], "");
@@ -283,16 +282,16 @@ TEST_F(ConfigEditorTest, EscFromFieldElevenWithoutANodeTableReachesTheSaveQuesti
   struct Case {
     const char* name;
     std::string typed;
-    std::vector<Key> keys;
+    std::vector<Stroke> keys;
     std::string saved;  // line 11 as saved
     bool created;  // DOORINFO.DAT made in the working directory
   } cases[] = {
-      {"NThenEsc", "", {kEnter, Char('n'), kEsc, Char('n'), Char('y')}, "", false},
-      {"EscAtOnce", "", {kEsc, Char('n'), Char('y')}, "", false},
-      {"EscQuestionIgnoresOtherKeys", "", {kEsc, Char('x'), kEsc, Char('N'), Char('y')}, "", false},
-      {"EscThenYes", "", {kEsc, Char('y'), Char('y')}, "", true},
-      {"NoSuchDirectory", "/no/such/dir", {kEsc, Char('z'), Char('y')}, "", false},
-      {"SaveQuestionEscBackToFieldEleven", "", {kEsc, Char('n'), kEsc, kDown, Char('n'), kEsc, Char('n'), Char('y')},
+      {"NThenEsc", "", {kEnter, "n", kEsc, "n", "y"}, "", false},
+      {"EscAtOnce", "", {kEsc, "n", "y"}, "", false},
+      {"EscQuestionIgnoresOtherKeys", "", {kEsc, "x", kEsc, "N", "y"}, "", false},
+      {"EscThenYes", "", {kEsc, "y", "y"}, "", true},
+      {"NoSuchDirectory", "/no/such/dir", {kEsc, "z", "y"}, "", false},
+      {"SaveQuestionEscBackToFieldEleven", "", {kEsc, "n", kEsc, kDown, "n", kEsc, "n", "y"},
        "", false},
   };
   for (const auto& c : cases) {
@@ -320,16 +319,16 @@ TEST_F(ConfigEditorTest, EscFromFieldElevenWithoutANodeTableReachesTheSaveQuesti
 // Ctrl-C, wherever the program waits for a key, ends it at once as an
 // interrupted program ends: with nothing written and the screen cleared.
 TEST_F(ConfigEditorTest, CtrlCEndsTheProgramWithNothingWritten) {
-  const Key kCtrlC = Char('\x03');
+  const Key kCtrlC = Key::Char('\x03');
   struct Case {
     const char* name;
-    std::vector<Key> keys;
+    std::vector<Stroke> keys;
   } cases[] = {
-      {"InAChangedField", {Char('X'), kCtrlC}},
-      {"InFieldEleven", {kUp, kUp, kUp, kUp, Char('/'), kCtrlC}},
+      {"InAChangedField", {"X", kCtrlC}},
+      {"InFieldEleven", {kUp, kUp, kUp, kUp, "/", kCtrlC}},
       {"InTheNodeTableQuestion", {kUp, kUp, kUp, kUp, kEnter, kCtrlC}},
-      {"InTheSaveQuestion", {Char('X'), kEsc, kCtrlC}},
-      {"InTheDorinfoNote", {kDown, kDown, kDown, kDown, kDown, Char('4'), kEnter, kCtrlC}},
+      {"InTheSaveQuestion", {"X", kEsc, kCtrlC}},
+      {"InTheDorinfoNote", {kDown, kDown, kDown, kDown, kDown, "4", kEnter, kCtrlC}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,7 +355,7 @@ TEST_F(ConfigEditorTest, ALineLongerThanTheScreenIsKeptWhole) {
   old[8] = std::string(81, 'c') + "|" + std::string(120, 'd');
   old[6] = "/srv/" + std::string(100, 't') + "/r.txt";
   env.FileText("RIDGE-C.CFG") = Cfg(old);
-  Keys({Char('X')});  // field 1 changed
+  Keys({"X"});  // field 1 changed
   SaveAndLeave();
   EXPECT_TRUE(Run());
   std::vector<std::string> expected = old;
@@ -374,7 +373,7 @@ TEST_F(ConfigEditorTest, LongValueIsKeptWholeUnlessChanged) {
   EXPECT_EQ(Field(2, 39), std::string(39, 'a'));
 
   env.FileText("RIDGE-C.CFG") = Cfg(old);
-  Keys({kEnter, Char('c'), kEnter});
+  Keys({kEnter, "c", kEnter});
   SaveAndLeave();
   EXPECT_TRUE(Run());
   formats::ConfigLines lines = formats::ReadSetupConfig(env, "RIDGE-C.CFG").lines;
@@ -385,8 +384,8 @@ TEST_F(ConfigEditorTest, LongValueIsKeptWholeUnlessChanged) {
 TEST_F(ConfigEditorTest, AFailedWriteIsToldAndTheFormStays) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
   env.InjectReplaceFailures("RIDGE-C.CFG", 1);
-  Keys({Char('X'), kEsc, Char('y')});  // the write fails
-  Keys({kEsc, Char('y')});       // and is tried again from the same values
+  Keys({"X", kEsc, "y"});  // the write fails
+  Keys({kEsc, "y"});       // and is tried again from the same values
   EXPECT_TRUE(Run());
   std::vector<std::string> expected = kOld;
   expected[0] = "Xidge BBS";
@@ -397,7 +396,7 @@ TEST_F(ConfigEditorTest, AFailedWriteIsToldAndTheFormStays) {
 TEST_F(ConfigEditorTest, AFailedWriteLeavesTheOldFileAndTheSysopInTheForm) {
   env.FileText("RIDGE-C.CFG") = Cfg(kOld);
   env.InjectReplaceFailures("RIDGE-C.CFG", 1);
-  Keys({Char('X'), kEsc, Char('y')});
+  Keys({"X", kEsc, "y"});
   EXPECT_FALSE(Run());  // out of keys back in the form
   EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(kOld));
   EXPECT_EQ(Field(2, 9), "Xidge BBS");

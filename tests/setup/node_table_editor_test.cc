@@ -18,7 +18,6 @@ constexpr Key kEnter = Key::kEnter, kEsc = Key::kEsc;
 constexpr Key kUp = NamedKey::kUp, kDown = NamedKey::kDown, kHome = NamedKey::kHome,
               kEnd = NamedKey::kEnd, kIns = NamedKey::kInsert, kRight = NamedKey::kRight;
 constexpr Key kAltC = Key::Char('C', Key::kAlt);
-constexpr Key Char(char c) { return Key::Char(c); }
 
 class NodeTableTest : public ::testing::Test {
  protected:
@@ -31,8 +30,8 @@ class NodeTableTest : public ::testing::Test {
     formats::CreateDoorInfo(env, "/bbs/");
     screen.Set(4, 8, platform::Cell{'F', 0x1E});  // the form under the editor
   }
-  void Keys(const std::vector<Key>& keys) {
-    for (Key k : keys) env.fake_console().Press(k);
+  void Keys(const std::vector<Stroke>& keys) {
+    for (const Stroke& k : keys) env.fake_console().Press(k.key);
   }
   void Type(const std::string& text) {
     for (char c : text) env.fake_console().Press(c);
@@ -70,7 +69,7 @@ TEST_F(NodeTableTest, TheListLine) {
 TEST_F(NodeTableTest, MovesHomeEndAndScroll) {
   struct Case {
     const char* name;
-    std::vector<Key> keys;
+    std::vector<Stroke> keys;
     int highlight_row;
     std::string top, highlighted;
   } cases[] = {
@@ -83,7 +82,7 @@ TEST_F(NodeTableTest, MovesHomeEndAndScroll) {
       {"ScrollAtTen", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown}, 15,
        "002", "011"},
       {"ScrollUp", {kEnd, kUp, kUp, kUp, kUp, kUp, kUp, kUp, kUp, kUp, kUp}, 6, "240", "240"},
-      {"OtherKeysIgnored", {Char('x'), kDown, Char('\t')}, 7, "001", "002"},
+      {"OtherKeysIgnored", {"x", kDown, "\t"}, 7, "001", "002"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +132,7 @@ TEST_F(NodeTableTest, EscOnThePortWritesTheRecordBackAndKeepsTheHighlight) {
 TEST_F(NodeTableTest, DirectoryProposalAndTrailingSeparator) {
   struct Case {
     std::string type;
-    std::vector<Key> keys;
+    std::vector<Stroke> keys;
     std::string stored;
   } cases[] = {
       {"PCBoard", {kEnter, kEnter, kEsc}, "/pcb/node3/"},
@@ -160,13 +159,13 @@ TEST_F(NodeTableTest, LookingAndSteppingThroughANodeWritesNothing) {
   const std::string before = data;
   struct Case {
     const char* name;
-    std::vector<Key> keys;
+    std::vector<Stroke> keys;
   } cases[] = {
       {"LookAndLeave", {kDown, kEnd, kHome, kEsc}},
       {"EnterThroughAll", {kDown, kEnter, kEnter, kEnter, kEnter, kEsc, kEsc}},
       {"RightToTheNext", {kDown, kIns, kEnd, kRight, kUp, kEsc}},
       {"EscOnThePort", {kDown, kEnter, kEsc, kEsc}},
-      {"TypedBackAsItWas", {kDown, kEnter, kEnter, Char('3'), kEsc, kEsc}},
+      {"TypedBackAsItWas", {kDown, kEnter, kEnter, "3", kEsc, kEsc}},
       {"ProposalRemovedAgain", {kDown, kDown, kEnter, kEnter, kEnter, kAltC, kDown, kEsc}},
   };
   for (const auto& c : cases) {

@@ -10,6 +10,16 @@
 
 namespace setup {
 
+// One key of a test's script: a key, or the character of a one-character
+// text ("y").
+struct Stroke {
+  Stroke(platform::Key k) : key(k) {}
+  Stroke(platform::NamedKey k) : key(k) {}
+  Stroke(const char* c) : key(platform::Key::Char(c[0])) {}
+  Stroke(const std::string& c) : key(platform::Key::Char(c.at(0))) {}
+  platform::Key key;
+};
+
 // A sysop who types each key only once the program waits for it (in
 // WaitForInput): no key is ever typed ahead, so the discarding of typed-ahead
 // keys loses none. Without keys left the terminal is gone, which ends the
