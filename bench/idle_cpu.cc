@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   program.ShortName = "RIDGE-C";
   door::Session s(env, program);
   s.caller.LocalMode = true;
-  s.clock.SessionPhase = 2;
+  s.clock.Phase = door::SessionPhase::kProgram;
   s.clock.StartTime = door::ClockSeconds(s);
   s.clock.EndTime = s.clock.StartTime + seconds;
 

@@ -59,16 +59,16 @@ int DayYest(Session& s) {
   return DaysInMonthOf(now.month == 1 ? 12 : now.month - 1, now.year);
 }
 
-std::string DaySymbol(Session& s, int& day) {
+DayText DaySymbol(Session& s, int day) {
   Proc proc(s, "DaySymbol%");
   if (day == 0) day = s.env.Now().day;
-  return DayWithSuffix(day);
+  return {.day = day, .text = DayWithSuffix(day)};
 }
 
-std::string MonthName(Session& s, int& month) {
+MonthText MonthName(Session& s, int month) {
   Proc proc(s, "MonthName$");
   if (month == 0) month = s.env.Now().month;
-  return MonthNameOf(month);
+  return {.month = month, .name = MonthNameOf(month)};
 }
 
 std::string LastMonth(Session& s) {

@@ -26,10 +26,20 @@ std::string DayWithSuffix(int day);
 int DaysInMonth(Session& s);
 // Day of the month of yesterday.
 int DayYest(Session& s);
-// `day` with its ordinal ending; a day of 0 becomes today's (and `day` is set).
-std::string DaySymbol(Session& s, int& day);
-// The month's name; a month of 0 becomes the current one (and `month` is set).
-std::string MonthName(Session& s, int& month);
+// A day of the month with its ordinal ending ("22nd").
+struct DayText {
+  int day = 0;
+  std::string text;
+};
+// `day` with its ordinal ending; a day of 0 is today's.
+DayText DaySymbol(Session& s, int day);
+// A month with its name ("July").
+struct MonthText {
+  int month = 0;
+  std::string name;
+};
+// The month's name; a month of 0 is the current one.
+MonthText MonthName(Session& s, int month);
 // The name of the month before the current one.
 std::string LastMonth(Session& s);
 // A text of digits grouped in threes with ","; leading blanks removed.

@@ -104,36 +104,43 @@ std::optional<int> WholeNumber(std::string_view line) {
   return value;
 }
 
+// The comm types of DOOR32.SYS line 1.
+constexpr int kDoor32Local = 0;
+constexpr int kDoor32Serial = 1;  // a terminal device
+constexpr int kDoor32Telnet = 2;  // a telnet socket
+
 // DOOR32.SYS: 1 comm type (0 local, 1 serial, 2 telnet), 2 the comm or
 // socket handle, 3 speed, 4 the board's name, 5 record position, 6 real
 // name, 7 alias, 8 security level, 9 minutes left, 10 emulation (0 ASCII,
 // 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics), 11 node.
-void ReadDoor32(NeededLines& need, const DropReading& how, DropFields* f) {
-  f->UserName = need.Need(6);
+DropFields ReadDoor32(NeededLines& need, const DropReading& how) {
+  DropFields f;
+  f.UserName = need.Need(6);
   if (how.alias) {
     std::string alias = Trim(need.Need(7));
-    if (!alias.empty()) f->UserName = alias;
+    if (!alias.empty()) f.UserName = alias;
   }
-  f->Minutes = need.Minutes(9);
+  f.Minutes = need.Minutes(9);
   // Every emulation from ANSI on understands the ANSI sequences.
-  f->Color = ValueOf(need.Need(10)) >= 1.0;
+  f.Color = ValueOf(need.Need(10)) >= 1.0;
   const std::optional<int> type = WholeNumber(need.Need(1));
-  if (!type || *type > 2)
+  if (!type || *type > kDoor32Telnet)
     need.Fail(DropProblem::kBadLine, 1, "the line type is none of 0, 1 and 2");
-  f->Local = type == 0;
-  if (!f->Local) {
+  f.Local = type == kDoor32Local;
+  if (!f.Local) {
     const std::optional<int> handle = WholeNumber(need.Need(2));
     if (!handle) need.Fail(DropProblem::kBadLine, 2, "the line's descriptor is no number");
-    f->Handle = handle.value_or(-1);
-    f->Line = type == 2 ? DropLine::kTelnetHandle : DropLine::kSerialHandle;
+    f.Handle = handle.value_or(-1);
+    f.Line = type == kDoor32Telnet ? DropLine::kTelnetHandle : DropLine::kSerialHandle;
   }
-  if (!f->Local || how.local_is_remote) f->SpeedText = Trim(need.Need(3));
+  if (!f.Local || how.local_is_remote) f.SpeedText = Trim(need.Need(3));
   // The node number names files of this node: only a plain number is used.
   const std::optional<int> node = PlainNodeNumber(need.Need(11));
   if (!node)
     need.Fail(DropProblem::kBadLine, 11,
               "the node number is no number from 1 to " + std::to_string(formats::kNodeRecordCount));
-  f->Node = node ? std::to_string(*node) : "";
+  f.Node = node ? std::to_string(*node) : "";
+  return f;
 }
 
 }  // namespace
@@ -164,8 +171,8 @@ std::optional<int> PlainNodeNumber(std::string_view text) {
   return number;
 }
 
-std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
-                                         const DropReading& how, DropDamage* damage) {
+DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
+                        const DropReading& how) {
   NeededLines need(lines);
   DropFields f;
   // The line of the caller's name, and whether the speed line of a remote
@@ -228,7 +235,7 @@ std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<st
       break;
     }
     case DropFormat::kDoor32:
-      ReadDoor32(need, how, &f);
+      f = ReadDoor32(need, how);
       name_line = 6;
       break;
     case DropFormat::kUnknown:
@@ -237,9 +244,8 @@ std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<st
   }
   f.UserName = Upper(Trim(f.UserName));
   if (f.UserName.empty()) need.Fail(DropProblem::kNoName, name_line, "the caller's name is blank");
-  if (damage) *damage = need.damage();
-  if (need.damage().problem != DropProblem::kNone) return std::nullopt;
-  return f;
+  if (need.damage().problem != DropProblem::kNone) return {.damage = need.damage()};
+  return {.fields = std::move(f)};
 }
 
 }  // namespace door

@@ -91,9 +91,14 @@ struct DropReading {
   bool local_is_remote = false;
 };
 
-// Reads the fields of `format` from `lines`. Returns no value and sets
-// `*damage` when the file is damaged.
-std::optional<DropFields> ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
-                                         const DropReading& how, DropDamage* damage = nullptr);
+// What a drop file gave: its fields, or the damage that stopped the reading.
+struct DropRead {
+  std::optional<DropFields> fields{};  // no value when the file is damaged
+  DropDamage damage{};                 // problem kNone when it is not
+};
+
+// Reads the fields of `format` from `lines`.
+DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines,
+                        const DropReading& how);
 
 }  // namespace door

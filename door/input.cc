@@ -306,7 +306,7 @@ int SetTimes(Session& s, int minutes) {
   return minutes;
 }
 
-void CheckTime(Session& s, bool force, bool no_warn) {
+void CheckTime(Session& s, TimeCheck check) {
   SessionClock& c = s.clock;
   // Past midnight the session clock counts on above 86400: a single-node
   // session's end there is still ahead, and a multi-node session, whose time
@@ -316,16 +316,17 @@ void CheckTime(Session& s, bool force, bool no_warn) {
   c.MinutesLeft = static_cast<int>(FloorDiv(c.SecondsLeft, 60));
   // A time that ran out during start-up ends the call as soon as the
   // program's own part has begun, not a minute later.
-  if (c.SecondsLeft <= 0 && c.SessionPhase == 2 && s.end.Reason == ExitReason::kTimeLimit)
+  if (c.SecondsLeft <= 0 && c.Phase == SessionPhase::kProgram &&
+      s.end.Reason == ExitReason::kTimeLimit)
     EndSession(ExitReason::kTimeLimit);
-  if (!force && c.MinutesLeft == c.LastShownMinutes) return;
+  if (!check.force && c.MinutesLeft == c.LastShownMinutes) return;
   c.LastShownMinutes = c.MinutesLeft;
 
   if (c.SecondsLeft <= 0) {
     // During start-up the reason is only noted; the time limit ends the call
     // once the program's own part has begun.
     s.end.Reason = ExitReason::kTimeLimit;
-    if (c.SessionPhase == 2) EndSession(ExitReason::kTimeLimit);
+    if (c.Phase == SessionPhase::kProgram) EndSession(ExitReason::kTimeLimit);
   }
 
   const int fg = s.term.CurrentFg, bg = s.term.CurrentBg;
@@ -336,14 +337,14 @@ void CheckTime(Session& s, bool force, bool no_warn) {
 
   if (c.ShowTimeLeft) {
     const TimeCounters& at = s.program.Counters;
-    if (c.SessionPhase == 2 && at.UsedRow != 0) {
+    if (c.Phase == SessionPhase::kProgram && at.UsedRow != 0) {
       long used = RoundHalfEven((now - c.StartTime) / 60.0);
       ShowText(s, std::to_string(used) + (used < 10 ? " " : ""), at.UsedRow, at.UsedColumn,
                at.Foreground, at.Background);
       ShowText(s, std::to_string(c.MinutesLeft) + (c.MinutesLeft < 10 ? " " : ""), at.LeftRow,
                at.LeftColumn, at.Foreground, at.Background);
     }
-    if (c.MinutesLeft < 4 && !no_warn) c.TimeWarning = true;
+    if (c.MinutesLeft < 4 && !check.no_warn) c.TimeWarning = true;
   }
 
   ReturnTo(s, row, col, fg, bg);
@@ -377,14 +378,14 @@ namespace {
 void PoliceWait(Session& s) {
   const long idle = ClockSeconds(s) - s.clock.LastKeyTime;
   if (!s.caller.LocalMode && idle >= kInactivitySeconds) {
-    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "", 1, 1, kClearScreen, 0);
     ShowText(s, "No input in ", 1, 1, 15, -1);
     ShowTextHere(s, "5", 4, -1);
     ShowTextHere(s, " minutes! ", 15, -1);
     EndSession(ExitReason::kNoInputTimeOut);
   }
   WatchLine(s);
-  CheckTime(s, false, false);
+  CheckTime(s);
   if (s.clock.TimeWarning) {
     const int saved_fg = s.term.CurrentFg, saved_bg = s.term.CurrentBg;
     ShowTimeWarning(s);

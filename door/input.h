@@ -62,8 +62,13 @@ void WatchLine(Session& s);
 // Starts the session clock with the caller's minutes; returns them as kept
 // (at most 99).
 int SetTimes(Session& s, int minutes);
+// What a time check does beyond counting the clock down.
+struct TimeCheck {
+  bool force = false;    // redraw the time displays even when the minute is the same
+  bool no_warn = false;  // raise no low-time warning
+};
 // Counts the time down and redraws the time displays.
-void CheckTime(Session& s, bool force, bool no_warn);
+void CheckTime(Session& s, TimeCheck check = {});
 void ShowTimeWarning(Session& s);
 void ToggleKeyBoard(Session& s);
 

@@ -25,35 +25,63 @@ void Flush(Session& s, std::string& run) {
   run.clear();
 }
 
+// What a token's keyword shows.
+enum class TokenValue {
+  kNone,  // no keyword: the previous token's value
+  kTitle,
+  kVersion,
+  kCopyright,
+  kBBSType,
+  kComment,
+  kAdjustedMinutes,
+  kSysopName,
+  kBBSName,
+  kShortName,
+};
+
+// The keywords in the order they are looked for in a token: the first one
+// the token holds counts ("CONFIGSYSOP" before the "SYSOP" inside it).
+struct TokenKeyword {
+  const char* word;
+  TokenValue value;
+};
+constexpr TokenKeyword kTokenKeywords[] = {
+    {"GAMENAME", TokenValue::kTitle},
+    {"VERSION", TokenValue::kVersion},
+    {"COPYRIGHT", TokenValue::kCopyright},
+    {"BBSTYPE", TokenValue::kBBSType},
+    {"COMMENT", TokenValue::kComment},
+    {"ADJ", TokenValue::kAdjustedMinutes},
+    {"CONFIGSYSOP", TokenValue::kSysopName},
+    {"CONFIGBBS", TokenValue::kBBSName},
+    {"BBS", TokenValue::kBBSName},
+    {"SYSOP", TokenValue::kSysopName},
+    {"FN", TokenValue::kShortName},
+};
+
+TokenValue ValueOfToken(const std::string& token) {
+  for (const TokenKeyword& k : kTokenKeywords)
+    if (token.find(k.word) != std::string::npos) return k.value;
+  return TokenValue::kNone;
+}
+
 // The field a token writes: its full width in blanks holding the value, from
 // the first column or centred ("~"); "ADJ" gives exactly its digits.
 std::string TokenField(const Session& s, const std::string& token, std::string& previous) {
-  const std::string value_keywords[] = {"GAMENAME", "VERSION",     "COPYRIGHT", "BBSTYPE",
-                                        "COMMENT",  "ADJ",         "CONFIGSYSOP", "CONFIGBBS",
-                                        "BBS",      "SYSOP",       "FN"};
-  int found = -1;
-  for (int k = 0; k < 11; ++k) {
-    if (token.find(value_keywords[k]) != std::string::npos) {
-      found = k;
-      break;
-    }
-  }
   std::string value;
-  switch (found) {
-    case 0: value = s.program.Title; break;
-    case 1: value = "Version " + s.program.Version; break;
-    case 2: value = s.program.Copyright; break;
-    case 3: value = s.settings.BBSType; break;
-    case 4: value = s.settings.Comment.substr(0, 50); break;
-    case 5:
+  switch (ValueOfToken(token)) {
+    case TokenValue::kTitle: value = s.program.Title; break;
+    case TokenValue::kVersion: value = "Version " + s.program.Version; break;
+    case TokenValue::kCopyright: value = s.program.Copyright; break;
+    case TokenValue::kBBSType: value = s.settings.BBSType; break;
+    case TokenValue::kComment: value = s.settings.Comment.substr(0, 50); break;
+    case TokenValue::kAdjustedMinutes:
       previous = std::to_string(s.clock.AdjustedMinutes);
       return previous;  // exactly the digits, whatever the token's width
-    case 6: value = s.settings.SysopName; break;
-    case 7: value = s.settings.BBSName; break;
-    case 8: value = s.settings.BBSName; break;
-    case 9: value = s.settings.SysopName; break;
-    case 10: value = s.program.ShortName; break;
-    default: value = previous; break;  // no keyword: the previous token's value
+    case TokenValue::kSysopName: value = s.settings.SysopName; break;
+    case TokenValue::kBBSName: value = s.settings.BBSName; break;
+    case TokenValue::kShortName: value = s.program.ShortName; break;
+    case TokenValue::kNone: value = previous; break;
   }
   previous = value;
   const size_t width = token.size();
@@ -71,7 +99,7 @@ std::string TokenField(const Session& s, const std::string& token, std::string& 
 }  // namespace
 
 void ShowMessage(Session& s, int number, bool clear_first, const std::string& extension) {
-  if (clear_first) ShowText(s, "", 1, 1, 16, 0);
+  if (clear_first) ShowText(s, "", 1, 1, kClearScreen, 0);
   std::string ext = formats::Trim(extension);
   if (ext.empty()) ext = "SLB";
   const std::string name = formats::BoardOrShippedFile(s.env, s.FileName("." + ext));

@@ -118,7 +118,7 @@ void ChangeColor(Session& s, int fg, int bg) {
       fg_code = kForeground[f];
       local_fg = f;
       s.term.CurrentFg = f;
-    } else if (f == 16) {
+    } else if (f == kClearScreen) {
       clear = true;
     }
     // A dark foreground resets the caller's attributes: send the background again.
@@ -216,7 +216,7 @@ bool CheckCarrier(Session& s) {
 CellColour Attribute(Session& s, int row, int col) {
   Proc proc(s, "Attribute");
   const platform::Cell& cell = s.screen.At(row, col);
-  return CellColour{cell.attr % 16, cell.attr / 16, cell.attr, cell.ch};
+  return CellColour{.fg = cell.attr % 16, .bg = cell.attr / 16, .attr = cell.attr, .ch = cell.ch};
 }
 
 void Scroll(Session& s, int top, int left, int bottom, int right, int lines, int attr) {

@@ -19,10 +19,14 @@ enum class LineMode {
   kRemoteOnly = 3,     // nothing locally; the text and a line end for the caller
 };
 
+// The foreground that clears the screen (in the background given) instead of
+// setting a colour.
+inline constexpr int kClearScreen = 16;
+
 // Shows `text` at (row, col), or at the cursor when row is 0 or below, in fg
-// on bg (negative: unchanged; fg 16 clears the screen first). ESC "J" and a
-// number skips that many columns. While the abort test is on, looks for a key
-// afterwards (term.LastKey).
+// on bg (negative: unchanged; fg kClearScreen clears the screen first). ESC
+// "J" and a number skips that many columns. While the abort test is on, looks
+// for a key afterwards (term.LastKey).
 void ShowText(Session& s, const std::string& text, int row, int col, int fg, int bg,
               LineMode mode = LineMode::kStay);
 // The same at the cursor.

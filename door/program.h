@@ -25,7 +25,7 @@ enum class ExitReason : int {
 struct ProgramExit {
   ExitReason reason;
   std::string text;     // for the log
-  bool UpdatesRecords;  // the session involved play: records and bulletins are written
+  bool UpdatesRecords = false;  // the session involved play: records and bulletins are written
 };
 
 // Where the board shows the minutes used and left while the program's time

@@ -10,7 +10,7 @@ namespace door {
 
 namespace {
 
-constexpr char kClearScreen[] = "\x1b[2J";
+constexpr char kAnsiClearScreen[] = "\x1b[2J";
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 }  // namespace
@@ -24,8 +24,8 @@ ScreenFileSplit SplitScreenFile(size_t length) {
 
 std::string ScreenFileBytes(std::string file) {
   if (!file.empty() && file.back() == kEndOfFile) file.pop_back();
-  size_t clear = file.find(kClearScreen);
-  if (clear != std::string::npos) file.erase(clear, sizeof kClearScreen - 1);
+  size_t clear = file.find(kAnsiClearScreen);
+  if (clear != std::string::npos) file.erase(clear, sizeof kAnsiClearScreen - 1);
   return file;
 }
 
@@ -42,7 +42,7 @@ void DisplayAnsAsc(Session& s) {
   // An empty file has nothing to show: it is treated like a missing one.
   if (!s.env.Exists(name) || s.env.FileLength(name) <= 0) return;
 
-  ShowText(s, "", 1, 1, 16, 0);
+  ShowText(s, "", 1, 1, kClearScreen, 0);
   const std::string bytes = ScreenFileBytes(ReadDataFile(s, name));
 
   platform::AnsiScreen local(s.screen);

@@ -34,6 +34,10 @@ enum class StartupStep : int {
   kUnknownDropFile = 10  // the configured drop file is of no known kind
 };
 
+// Whether the time limit ends the call: not while the door starts up, only
+// once the program's own part has begun.
+enum class SessionPhase : int { kStartUp = 1, kProgram = 2 };
+
 // Whether the line is opened through the FOSSIL driver.
 enum class FossilState { kOff, kAsked, kAnswered };
 
@@ -83,7 +87,7 @@ struct SessionClock {
   long AdjustedMinutes = 0;  // minutes left before midnight on a multi-node board
   long LastKeyTime = 0;
   bool TimeWarning = false;  // the few-minutes warning is due
-  int SessionPhase = 1;      // 1 start-up, 2 the program's own part
+  SessionPhase Phase = SessionPhase::kStartUp;
   bool ShowTimeLeft = false;  // the time counters on the board are showing
   // Where the clock was started: the wall clock's seconds after midnight and
   // the steady clock's reading at the same moment.

@@ -68,14 +68,14 @@ std::string ReasonText(const DoorProgram& program, ExitReason reason) {
 void CloseDoor(Session& s, ExitReason reason) {
   s.end.Reason = reason;
   if (UpdatesRecords(s.program, reason)) {
-    if (reason != ExitReason::kCarrierDropped) ShowText(s, "", 1, 1, 16, 0);
+    if (reason != ExitReason::kCarrierDropped) ShowText(s, "", 1, 1, kClearScreen, 0);
     ShowPieces(s, 1, 1,
                {{"Updating ", 14}, {"Records", 15}, {" & ", 14}, {"Bulletins", 15},
                 {".....", 14}},
                0);
     if (s.UpdateRecords) s.UpdateRecords();
   } else {
-    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "", 1, 1, kClearScreen, 0);
   }
   ShowText(s, "Closing the ", 3, 1, 15, 0);
   ShowTextHere(s, s.settings.BBSType, 14, -1);
@@ -176,10 +176,9 @@ bool RecordsStartupFailure(Session& s) {
 void TellStartupFailure(Session& s, const platform::RunError& error, bool usage) {
   if (!usage) s.env.WriteError(s.program.Title + ": cannot start: " + error.what());
   if (s.caller.Fossil == FossilState::kOff || s.caller.PortOpen) return;
-  int status = 0;
   platform::LineRequest request;
   request.fossil = true;
-  if (std::unique_ptr<platform::Line> line = s.env.OpenLine(request, &status)) {
+  if (std::unique_ptr<platform::Line> line = s.env.OpenLine(request).line) {
     std::string bytes;
     AppendLineBytes(s.caller, ScreenText(s), bytes);
     line->Send(bytes);

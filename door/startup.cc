@@ -97,34 +97,35 @@ DropFields ReadCaller(Session& s, bool node_named) {
     s.end.Step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
-  DropDamage damage;
-  std::optional<DropFields> fields = ReadDropFields(
-      format, lines, {.alias = c.AliasMode, .local_is_remote = CallerOnStdio(s)}, &damage);
-  if (!fields) throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, damage));
+  DropRead read = ReadDropFields(format, lines,
+                                 {.alias = c.AliasMode, .local_is_remote = CallerOnStdio(s)});
+  if (!read.fields)
+    throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, read.damage));
+  DropFields fields = std::move(*read.fields);
 
-  c.UserName = fields->UserName;
-  if (!node_named && !fields->Node.empty()) c.NodeNumber = fields->Node;
-  SetTimes(s, fields->Minutes);
-  s.term.Graphics = fields->Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
-  if (fields->Local && CallerOnStdio(s)) {
+  c.UserName = fields.UserName;
+  if (!node_named && !fields.Node.empty()) c.NodeNumber = fields.Node;
+  SetTimes(s, fields.Minutes);
+  s.term.Graphics = fields.Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
+  if (fields.Local && CallerOnStdio(s)) {
     // A board with nothing to hand its door says "local" (DOOR32.SYS line 1
     // of 0), yet runs it on the caller's connection: the sysop's keys and a
     // local call's freedoms are for the sysop at a terminal of his own.
-    fields->Local = false;
+    fields.Local = false;
     s.end.LogNote = "NOTE: " + c.DropFilePath +
                     " says the call is local, but the caller is on standard input/output:"
                     " taken as a remote call";
   }
-  if (fields->Local) {
+  if (fields.Local) {
     c.LocalMode = true;
     c.BaudText = "Local";
   } else {
     c.LocalMode = false;
-    if (!fields->SpeedText)
+    if (!fields.SpeedText)
       throw RunError(platform::kProgramOwn, c.DropFilePath + ": no connection speed");
-    c.BaudText = *fields->SpeedText;
+    c.BaudText = *fields.SpeedText;
   }
-  return *fields;
+  return fields;
 }
 
 // Opens the caller's line (step 13): the descriptor a DOOR32.SYS names, or
@@ -143,26 +144,26 @@ void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fie
   request.fossil = c.Fossil != FossilState::kOff;
   request.port = node.PortNumber();
   request.irq = node.Interrupt();
-  int status = 0;
-  std::unique_ptr<platform::Line> line = s.env.OpenLine(request, &status);
+  platform::OpenedLine opened = s.env.OpenLine(request);
   if (request.fossil) {
     c.Fossil = FossilState::kAnswered;
-    c.FossilStatus = status;
-    if (status != platform::kFossilSignature || !line) {
+    c.FossilStatus = opened.fossil_status;
+    if (c.FossilStatus != platform::kFossilSignature || !opened.line) {
       const std::string why = s.env.StdioLineTrouble();
-      PrintLocal(s, "Fossil Error #" + std::to_string(status) + " / " + "Shutting Down Door...");
+      PrintLocal(s, "Fossil Error #" + std::to_string(c.FossilStatus) + " / " +
+                        "Shutting Down Door...");
       PrintLocal(s, "Try Door Using Standard COM Port Addressing...");
       TimeDelay(s, 5.0, true);
       s.end.Step = StartupStep::kDone;
       throw RunError(platform::kProgramOwn,
                      "no FOSSIL driver answered" + (why.empty() ? "" : ": " + why));
     }
-    c.line = std::move(line);
+    c.line = std::move(opened.line);
     PrintLocal(s, "Using Dectected Fossil...");
     TimeDelay(s, 1.0, true);
   } else {
-    if (!line) throw RunError(platform::kDeviceIo, "the port could not be opened");
-    c.line = std::move(line);
+    if (!opened.line) throw RunError(platform::kDeviceIo, "the port could not be opened");
+    c.line = std::move(opened.line);
   }
   c.PortOpen = true;
 }
@@ -312,7 +313,7 @@ void StartUp(Session& s) {
   WidenWindow(s);
   s.screen.ClearWindow();
   RefreshLocal(s);
-  s.clock.SessionPhase = 1;
+  s.clock.Phase = SessionPhase::kStartUp;
   c.PortOpen = false;
   s.term.LocalErase = "\x1d \x1d";
   s.term.RemoteErase = "\b \b";

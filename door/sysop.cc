@@ -33,7 +33,7 @@ struct ChatWindow {
   int last_row;
   int fg;            // local colour, on black
   const char* code;  // the caller's colour code
-  int row;
+  int row;           // where the next character goes
   int col;
 };
 
@@ -155,7 +155,7 @@ void DecreaseTime(Session& s) {
     c.EndTime -= 60;
     c.LastKeyTime = ClockSeconds(s);
   }
-  CheckTime(s, true, false);
+  CheckTime(s, {.force = true});
 }
 
 void IncreaseTime(Session& s) {
@@ -179,7 +179,7 @@ void IncreaseTime(Session& s) {
     c.EndTime += 60;
     c.LastKeyTime = clock;
   }
-  CheckTime(s, true, true);
+  CheckTime(s, {.force = true, .no_warn = true});
 }
 
 void ForceUserOff(Session& s) {
@@ -205,15 +205,17 @@ void ChatMode(Session& s) {
 
   ShowMessage(s, s.program.Messages.ChatFrame, false);
 
-  ChatWindow sysop{7, 10, 14, "\x1b[1;33m", 7, kChatLeft};
-  ChatWindow caller{12, 15, 11, "\x1b[1;36m", 12, kChatLeft};
+  ChatWindow sysop{.first_row = 7, .last_row = 10, .fg = 14, .code = "\x1b[1;33m",
+                   .row = 7, .col = kChatLeft};
+  ChatWindow caller{.first_row = 12, .last_row = 15, .fg = 11, .code = "\x1b[1;36m",
+                    .row = 12, .col = kChatLeft};
   ShowText(s, "", caller.row, caller.col, 11, 0);
   SetLocalColor(s, 11, 0);
   s.screen.Locate(sysop.row, sysop.col);
   s.screen.SetCursorVisible(true);
 
   for (;;) {
-    CheckTime(s, false, false);
+    CheckTime(s);
     WatchLine(s);
     FlushOutput(s);
     RefreshLocal(s);

@@ -75,19 +75,22 @@ const char* const kDropFileNames[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT",
 bool DoorSettings::LoggingOn() const { return Upper(LogFlag) == "LOG"; }
 
 DoorSettings ReadDoorSettings(platform::Env& env, const std::string& config_name) {
-  std::vector<std::string> lines = ReadLines(env, config_name, Sharing::kNoLocks, kDoorLines);
+  const std::vector<std::string> lines =
+      ReadLines(env, config_name, Sharing::kNoLocks, kDoorLines);
+  auto line = [&](ConfigLine n) { return Trim(LineOf(lines, n)); };
+  using enum ConfigLine;
   DoorSettings s;
-  s.BBSName = Trim(lines[0]);
-  s.SysopName = Trim(lines[1]);
-  s.MultiNode = Upper(Trim(lines[2])) == "Y";
-  s.LogFlag = Trim(lines[3]);
-  s.BBSType = Trim(lines[4]);
-  s.DropFileName = Trim(lines[5]);
-  s.TextBulletin = Trim(lines[6]);
-  s.AnsiBulletin = Trim(lines[7]);
-  s.Comment = Trim(lines[8]).substr(0, kCommentWidth);
-  s.NodeVariable = Upper(Trim(lines[9]));
-  s.DoorInfoPath = Trim(lines[10]);
+  s.BBSName = line(kBBSName);
+  s.SysopName = line(kSysopName);
+  s.MultiNode = Upper(line(kMultiNode)) == "Y";
+  s.LogFlag = line(kLogFlag);
+  s.BBSType = line(kBBSType);
+  s.DropFileName = line(kDropFileName);
+  s.TextBulletin = line(kTextBulletin);
+  s.AnsiBulletin = line(kAnsiBulletin);
+  s.Comment = line(kComment).substr(0, kCommentWidth);
+  s.NodeVariable = Upper(line(kNodeVariable));
+  s.DoorInfoPath = line(kDoorInfoPath);
   return s;
 }
 
@@ -101,10 +104,11 @@ GameSettings ClampGameSettings(int hands_per_day, int extra_days, int play_ahead
 
 GameSettings ReadGameSettings(platform::Env& env, const std::string& config_name,
                               bool multi_node) {
-  std::vector<std::string> lines = ReadLines(
+  const std::vector<std::string> lines = ReadLines(
       env, config_name, multi_node ? Sharing::kDenyNone : Sharing::kNoLocks, kConfigLines);
-  return ClampGameSettings(DecimalValue(lines[11]), DecimalValue(lines[12]),
-                           DecimalValue(lines[13]));
+  auto value = [&](ConfigLine n) { return DecimalValue(LineOf(lines, n)); };
+  return ClampGameSettings(value(ConfigLine::kHandsPerDay), value(ConfigLine::kExtraDays),
+                           value(ConfigLine::kPlayAheadDay));
 }
 
 int NodeRecord::PortNumber() const {
@@ -205,22 +209,22 @@ SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name) 
     const ConfigLines old = config.lines;
     static const int kFrom[] = {3, 4, 2, 7, 10, 5, 8, 9, 11};  // old line of new 1-9
     for (int i = 0; i < 9; ++i) config.lines[i] = old[kFrom[i] - 1];
-    config.lines[9].clear();
-    config.lines[10].clear();
+    LineOf(config.lines, ConfigLine::kNodeVariable).clear();
+    LineOf(config.lines, ConfigLine::kDoorInfoPath).clear();
   }
-  config.lines[3] = Upper(Trim(config.lines[3])) == "LOG" ? "Y" : "N";
+  std::string& log_flag = LineOf(config.lines, ConfigLine::kLogFlag);
+  log_flag = Upper(Trim(log_flag)) == "LOG" ? "Y" : "N";
   return config;
 }
 
 void WriteSetupConfig(platform::Env& env, const std::string& config_name,
                       const ConfigLines& lines) {
+  ConfigLines values = lines;
+  for (std::string& value : values) value = Trim(value);
+  std::string& log_flag = LineOf(values, ConfigLine::kLogFlag);
+  log_flag = log_flag == "Y" ? "LOG" : "NOLOG";
   std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string value = Trim(lines[i]);
-    if (i == 3) value = value == "Y" ? "LOG" : "NOLOG";
-    text += value;
-    text += "\r\n";
-  }
+  for (const std::string& value : values) text += value + "\r\n";
   env.ReplaceFile(config_name, text);
 }
 

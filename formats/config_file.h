@@ -16,6 +16,31 @@
 namespace formats {
 
 inline constexpr int kConfigLines = 14;
+
+// The lines of the configuration file, by their numbers in it.
+enum class ConfigLine : int {
+  kBBSName = 1,
+  kSysopName = 2,
+  kMultiNode = 3,
+  kLogFlag = 4,
+  kBBSType = 5,
+  kDropFileName = 6,
+  kTextBulletin = 7,
+  kAnsiBulletin = 8,
+  kComment = 9,
+  kNodeVariable = 10,
+  kDoorInfoPath = 11,
+  kHandsPerDay = 12,
+  kExtraDays = 13,
+  kPlayAheadDay = 14,
+};
+
+// Line `line` of `lines`, the file's lines in their order (ConfigLines, or
+// the lines as read).
+template <typename Lines>
+auto& LineOf(Lines& lines, ConfigLine line) {
+  return lines[static_cast<size_t>(line) - 1];
+}
 inline constexpr int kNodeRecordSize = 46;
 inline constexpr int kNodeRecordCount = 250;
 inline constexpr char kDoorInfoName[] = "DOORINFO.DAT";

@@ -50,17 +50,17 @@ void BlankStockPile(door::Session& s, int fg, int bg) {
 int CardRow(int position) { return 7 + 2 * (RowOf(position) - 1); }
 int CardColumn(int position) { return 37 + 6 * (ColumnOf(position) - 1); }
 
-void DrawCard(door::Session& s, const Table& t, int position, int row, int col, bool edge,
-              bool uncover) {
+void DrawCard(door::Session& s, const Table& t, int position, int row, int col,
+              CardDrawing drawing) {
   const Card& card = t.Deck[static_cast<size_t>(position)];
   const std::string rank = RankText(card.Rank);
   const std::string suit(1, static_cast<char>(card.Suit));
   const int fg = card.Colour;
-  if (edge) ShowText(s, std::string(5, kHalfBlock), row - 1, col, kEdgeFg, kFaceBg);
-  if (!uncover) ShowText(s, rank + suit + "   ", row, col, fg, kFaceBg);
+  if (drawing.edge) ShowText(s, std::string(5, kHalfBlock), row - 1, col, kEdgeFg, kFaceBg);
+  if (!drawing.uncover) ShowText(s, rank + suit + "   ", row, col, fg, kFaceBg);
   ShowText(s, "  " + suit + "  ", row + 1, col, fg, kFaceBg);
   ShowText(s, "   " + suit + rank, row + 2, col, fg, kFaceBg);
-  if (uncover) {
+  if (drawing.uncover) {
     ShowText(s, kCardBlank, row + 3, col, -1, 0);
     ShowText(s, kCardBlank, row + 4, col, -1, -1);
     ShowText(s, kCardBlank, row + 5, col, -1, -1);
@@ -68,7 +68,7 @@ void DrawCard(door::Session& s, const Table& t, int position, int row, int col, 
 }
 
 void DrawDiscard(door::Session& s, const Table& t) {
-  DrawCard(s, t, t.DiscardCard, kPileRow, kDiscardColumn, false, false);
+  DrawCard(s, t, t.DiscardCard, kPileRow, kDiscardColumn);
 }
 
 void DealCards(door::Session& s, const Table& t) {
@@ -83,7 +83,7 @@ void DealCards(door::Session& s, const Table& t) {
       if (!t.Deck[static_cast<size_t>(k)].Played) {
         const bool edge = r == kTableauRows ||
                           (r > 1 && !t.Deck[static_cast<size_t>(k + kColumns)].Played);
-        DrawCard(s, t, k, row, col, edge, false);
+        DrawCard(s, t, k, row, col, {.edge = edge});
       } else if (r == 1) {
         ShowText(s, "$1000", 7, col, 14, 5);
         ShowText(s, "BONUS", 8, col, 15, -1);
@@ -135,10 +135,8 @@ void ShowPlayerName(door::Session& s, const records::Records& r) {
 
 void ShowDateLine(door::Session& s, const records::Records& r) {
   // The session's month, whatever the clock says by now.
-  int month = records::MonthOfSession(r).month;
-  int day = r.PlayDay;
-  const std::string text =
-      door::MonthName(s, month) + " " + door::DaySymbol(s, day) + " ";
+  const std::string text = door::MonthName(s, records::MonthOfSession(r).month).name + " " +
+                           door::DaySymbol(s, r.PlayDay).text + " ";
   ShowText(s, text, 4, 14, 15, 0);
 }
 
@@ -208,9 +206,9 @@ void ShowPlay(door::Session& s, const Table& t, const records::Records& r,
     ShowText(s, "BONUS", play.FromRow + 1, col, 15, 5);
     ShowText(s, kCardBlank, play.FromRow + 2, col, -1, 0);
   } else {
-    DrawCard(s, t, play.Uncovered, play.FromRow - 2, col, false, true);
+    DrawCard(s, t, play.Uncovered, play.FromRow - 2, col, {.uncover = true});
   }
-  DrawCard(s, t, play.Position, kPileRow, kDiscardColumn, false, false);
+  DrawCard(s, t, play.Position, kPileRow, kDiscardColumn);
   ShowScores(s, play.DayScore, records::AddAmount(play.MonthScore, r.BonusTotal));
   if (play.AtFreeHandCard == FreeHandAward::kFreeHand) AnnounceFreeHand(s, r);
   if (play.AtFreeHandCard == FreeHandAward::kDailyLimit) AnnounceDailyLimit(s);

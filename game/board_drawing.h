@@ -25,12 +25,18 @@ inline constexpr int kClearedMessage = 48;
 int CardRow(int position);
 int CardColumn(int position);
 
+// What is drawn with a card besides its face.
+struct CardDrawing {
+  bool edge = false;  // a line of half blocks above it, over the card behind
+  // Its top line is left as it is and the three rows under it are blanked
+  // (what was left of the card that lay in front).
+  bool uncover = false;
+};
+
 // The card at `position` with its top line at (row, col), five columns by
-// three rows on light grey. `edge`: a line of half blocks above it, over the
-// card behind. `uncover`: its top line is left as it is and the three rows
-// under it are blanked (what was left of the card that lay in front).
-void DrawCard(door::Session& s, const Table& t, int position, int row, int col, bool edge,
-              bool uncover);
+// three rows on light grey.
+void DrawCard(door::Session& s, const Table& t, int position, int row, int col,
+              CardDrawing drawing = {});
 // The discard pile's card.
 void DrawDiscard(door::Session& s, const Table& t);
 

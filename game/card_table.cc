@@ -182,19 +182,19 @@ void MoveSelection(Table& t, int direction) {
   SelectInColumn(t);
 }
 
-void TakeUpDay(records::Records& r, int day, int& extra_days_this_call) {
+int TakeUpDay(records::Records& r, int day, int extra_days_this_call) {
   const size_t d = DayIndex(day);
   records::PlayerRecord& p = r.Player;
-  p.DayDone[d] = -1;
+  p.DayDone[d] = records::kDayTakenUp;
   ++p.ExtraDaysToday;
-  ++extra_days_this_call;
   // The days still missed, counted again: a day ahead or a day taken up
   // before leaves them as they were.
   r.MissedDays = 0;
   for (int m = 1; m <= std::min(r.Today, 31); ++m)
-    if (p.DayDone[static_cast<size_t>(m)] != -1) ++r.MissedDays;
+    if (p.DayDone[static_cast<size_t>(m)] != records::kDayTakenUp) ++r.MissedDays;
   if (p.HandsPlayed[d] == 0) ++p.DaysPlayed;
   r.PlayDay = day;
+  return extra_days_this_call + 1;
 }
 
 }  // namespace game

@@ -152,9 +152,10 @@ void MoveSelection(Table& t, int direction);
 void AddPoints(records::PlayerRecord& p, int day, int64_t points);
 
 // Takes up `day` of the month to play once today's hands are used: marks
-// it taken, counts it in ExtraDaysToday and `extra_days_this_call`, one
-// missed day fewer, a day played more when none of its hands was dealt yet,
-// and makes it the day played. The record is not written.
-void TakeUpDay(records::Records& r, int day, int& extra_days_this_call);
+// it taken, counts it in ExtraDaysToday, one missed day fewer, a day played
+// more when none of its hands was dealt yet, and makes it the day played.
+// The record is not written. Returns the extra days of this call with this
+// one counted: `extra_days_this_call` + 1.
+int TakeUpDay(records::Records& r, int day, int extra_days_this_call);
 
 }  // namespace game

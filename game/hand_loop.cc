@@ -65,7 +65,7 @@ Step FromStatistics(door::Session& s, Game& g, Board& b, records::Records& r) {
   ShowStatistics(s, r);
   ShowScores(s, r);
   s.clock.ShowTimeLeft = true;
-  door::CheckTime(s, true, false);
+  door::CheckTime(s, {.force = true});
   ShowDayChampion(s, r);
   if (b.RedrawBoard) {
     ShowHandCount(s, r);
@@ -73,7 +73,7 @@ Step FromStatistics(door::Session& s, Game& g, Board& b, records::Records& r) {
     DrawDiscard(s, b.table);
     ShowStockCount(s, b.table);
     b.RedrawBoard = false;
-  } else if (g.ExtraDayMode > 0) {
+  } else if (g.ExtraDay != ExtraDayMode::kNormal) {
     return Step::kOfferExtraDay;
   } else {
     // A hand is counted once, when it is dealt, and only while one is left.
@@ -180,7 +180,7 @@ Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
   // and in the calls before.
   if (extra_days <= b.ExtraDaysThisCall || r.Player.ExtraDaysToday >= extra_days)
     LeaveGame(s, r);
-  if (g.ExtraDayMode == 0) {
+  if (g.ExtraDay == ExtraDayMode::kNormal) {
     ClearMessageArea(s);
     door::ShowMessage(s, kOfferDayMessage, false);
     for (;;) {
@@ -193,17 +193,17 @@ Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
   }
   const int day = records::PickDay(s, r, extra_days, g.settings.PlayAheadDay);
   if (day <= 0) LeaveGame(s, r);
-  TakeUpDay(r, day, b.ExtraDaysThisCall);
+  b.ExtraDaysThisCall = TakeUpDay(r, day, b.ExtraDaysThisCall);
   // The days missed are those up to today still not taken up: the day
   // chosen may have been taken up before (with hands left) or lie ahead.
   r.MissedDays = 0;
   for (int d = 1; d <= std::min(r.Today, 31); ++d)
-    if (r.Player.DayDone[static_cast<size_t>(d)] != -1) ++r.MissedDays;
+    if (r.Player.DayDone[static_cast<size_t>(d)] != records::kDayTakenUp) ++r.MissedDays;
   g.settings.PlayAheadDay = g.PlayAheadDayCopy;
   Save(s, r);
   b.table.BoardCleared = false;
   b.RedrawBoard = false;
-  g.ExtraDayMode = 0;
+  g.ExtraDay = ExtraDayMode::kNormal;
   door::ShowTextHere(s, "", -1, 0);
   door::ClearLine(s, 7, 34, 22);
   ClearMessageArea(s);
@@ -216,7 +216,7 @@ Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
 DayChoice ChoosableDays(const records::PlayerRecord& p, int today, int days_in_month) {
   DayChoice c;
   for (int d = 1; d <= std::min(days_in_month, 31); ++d) {
-    const bool open = p.DayDone[d] != -1 || p.HandsPlayed[d] < p.HandsAllowed[d];
+    const bool open = p.DayDone[d] != records::kDayTakenUp || p.HandsPlayed[d] < p.HandsAllowed[d];
     if (!open) continue;
     if (d <= today)
       ++c.missed;
@@ -234,7 +234,7 @@ void PlayBoard(door::Session& s, Game& g, records::Records& r) {
     switch (step) {
       case Step::kFromTop:
         door::ShowMessage(s, kBoardMessage, true);
-        if (g.ExtraDayMode == 0) door::ShowMessage(s, kPlayNoteMessage, false);
+        if (g.ExtraDay == ExtraDayMode::kNormal) door::ShowMessage(s, kPlayNoteMessage, false);
         ShowPlayerName(s, r);
         [[fallthrough]];
       case Step::kFromDateLine:

@@ -76,7 +76,7 @@ void MainMenu(door::Session& s, records::Records& r) {
   door::Proc proc(s, "MainMenu");
   RunMenu(s, kMainMenuMessage, "1234567A", [&](platform::Key key) {
     if (key == '1') {
-      door::ShowText(s, "", 1, 1, 16, 0);
+      door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
       return Next::kReturn;
     }
     if (key == '6') {
@@ -100,7 +100,7 @@ void MainMenu(door::Session& s, records::Records& r) {
 void ConfirmQuit(door::Session& s) {
   door::ShowMessage(s, kQuitQuestion, false);
   if (AskYesNo(s, door::CharSet::kLetters)) {
-    door::ShowText(s, "", 1, 1, 16, 0);
+    door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
     door::EndSession(kQuitBeforePlaying);
   }
   door::ShowMessage(s, kQuitAnsweredNo, false);
@@ -112,7 +112,7 @@ void LeaveGame(door::Session& s, records::Records& r) {
   ClearMessageArea(s);
   door::ShowMessage(s, kReportsOnLeaving, false);
   if (AskYesNo(s, door::CharSet::kLettersDigits)) ReportMenu(s, r);
-  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
   door::EndSession(kNormalExit);
 }
 

@@ -25,7 +25,8 @@ door::DoorProgram RidgecardProgram() {
   p.Copyright = "Copyright (c) 2026 Ridgecard developers";
   p.Prefix = "RC";
   // The board shows the minutes used and left on row 23, white on magenta.
-  p.Counters = door::TimeCounters{23, 14, 23, 27, 15, 5};
+  p.Counters = door::TimeCounters{.UsedRow = 23, .UsedColumn = 14, .LeftRow = 23,
+                                  .LeftColumn = 27, .Foreground = 15, .Background = 5};
   door::DoorMessages& m = p.Messages;
   m.Opening = 1;
   m.TimeQuestion = 3;
@@ -43,14 +44,14 @@ door::DoorProgram RidgecardProgram() {
   m.ChatFrame = 22;
   m.TimeLimit = 23;
   p.Exits = {
-      {kAlreadyPlayed, "Already Played Today", false},
-      {kQuitBeforePlaying, "Quit Before Playing", false},
-      {kNormalExit, "Normal Exit", true},
+      {.reason = kAlreadyPlayed, .text = "Already Played Today"},
+      {.reason = kQuitBeforePlaying, .text = "Quit Before Playing"},
+      {.reason = kNormalExit, .text = "Normal Exit", .UpdatesRecords = true},
       // A session turned away by maintenance never played: nothing to record.
-      {kMaintenanceWait, "Maintenance Wait Abandoned", false},
-      {kMonthClosed, "Month Closed By Another Node", false},
-      {kNameInPlay, "Name In Play On Another Node", false},
-      {kPlayerFileFull, "Player File Full", false},
+      {.reason = kMaintenanceWait, .text = "Maintenance Wait Abandoned"},
+      {.reason = kMonthClosed, .text = "Month Closed By Another Node"},
+      {.reason = kNameInPlay, .text = "Name In Play On Another Node"},
+      {.reason = kPlayerFileFull, .text = "Player File Full"},
   };
   return p;
 }
@@ -67,18 +68,18 @@ namespace {
 
 }  // namespace
 
-int DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
+ExtraDayMode DailyLimit(door::Session& s, const Game& game, const records::Records& r) {
   const DayChoice choice = ChoosableDays(r.Player, r.Today, records::DaysOfSession(r));
   if (r.Player.ExtraDaysToday < game.settings.ExtraDays) {
-    if (choice.missed > 0) return 1;
-    if (choice.ahead > 0 && r.Today >= game.settings.PlayAheadDay) return 2;
+    if (choice.missed > 0) return ExtraDayMode::kMissedDays;
+    if (choice.ahead > 0 && r.Today >= game.settings.PlayAheadDay) return ExtraDayMode::kDaysAhead;
   }
   TurnAway(s, kAlreadyPlayedMessage, kAlreadyPlayed);
 }
 
 void RunGame(door::Session& s, Game& game, records::Records& r) {
   door::StartUp(s);
-  s.clock.SessionPhase = 2;
+  s.clock.Phase = door::SessionPhase::kProgram;
   s.clock.ShowTimeLeft = false;
   // One name plays on one node at a time: the name is held before any
   // record is touched, to the end of the program.
@@ -113,7 +114,7 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
                      " players): a new player was turned away");
     TurnAway(s, kPlayerFileFullMessage, kPlayerFileFull);
   }
-  if (!r.CanPlayToday) game.ExtraDayMode = DailyLimit(s, game, r);
+  if (!r.CanPlayToday) game.ExtraDay = DailyLimit(s, game, r);
   PlayBoard(s, game, r);
 }
 

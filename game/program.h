@@ -33,16 +33,24 @@ inline constexpr int kHelpPages = 4;
 // counters, the message numbers of the door's screens and the game's exits.
 door::DoorProgram RidgecardProgram();
 
+// How the board starts: with today's next hand, or, once today's hands are
+// used up, with the offer of another day.
+enum class ExtraDayMode : int {
+  kNormal = 0,      // today's hands
+  kMissedDays = 1,  // a day missed this month may be taken up
+  kDaysAhead = 2,   // no day is missed, and days ahead may be played
+};
+
 struct Game {
   formats::GameSettings settings;
   int PlayAheadDayCopy = 31;  // the offer of extra days overwrites the working value
-  int ExtraDayMode = 0;       // 0 normal play, 1 missed days, 2 days ahead
+  ExtraDayMode ExtraDay = ExtraDayMode::kNormal;
 };
 
-// Once today's hands are used up: the extra-day mode the board starts in (1
-// missed days, 2 days ahead), or the session ends ("Already Played Today")
+// Once today's hands are used up: the extra-day mode the board starts in
+// (missed days or days ahead), or the session ends ("Already Played Today")
 // when no further day may be taken up today.
-int DailyLimit(door::Session& s, const Game& game, const records::Records& r);
+ExtraDayMode DailyLimit(door::Session& s, const Game& game, const records::Records& r);
 
 // Runs the start sequence and the session; ends the session by throwing
 // (door::RunSession turns that into the closing sequence).

@@ -150,6 +150,14 @@ struct LineRequest {
 // The FOSSIL driver's signature, answered when its port is usable.
 inline constexpr int kFossilSignature = 0x1954;  // 6484
 
+// The caller's line as the serial kit opened it.
+struct OpenedLine {
+  std::unique_ptr<Line> line;  // null when no line could be opened
+  // Through the FOSSIL driver: the driver's answer (kFossilSignature when its
+  // port is usable, 0 when none answered). 0 for any other line.
+  int fossil_status = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -214,12 +222,10 @@ class Env {
   virtual int RunProgram(const std::string& program,
                          const std::vector<std::string>& args) = 0;
 
-  // Opens the caller's line. With `request.fossil`, `*fossil_status` receives
-  // the driver's answer (kFossilSignature when it is usable) and a null
-  // result means no driver answered. Without, a port that cannot be opened
-  // throws RunError 57.
-  virtual std::unique_ptr<Line> OpenLine(const LineRequest& request,
-                                         int* fossil_status) = 0;
+  // Opens the caller's line. With `request.fossil`, the result carries the
+  // driver's answer, and no line means no driver answered. Without, a port
+  // that cannot be opened throws RunError 57.
+  virtual OpenedLine OpenLine(const LineRequest& request) = 0;
   // Why the driver's port, the standard input and output, cannot carry a
   // call ("standard input is not open for reading" ...), or "" when it can.
   virtual std::string StdioLineTrouble() { return ""; }

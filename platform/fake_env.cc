@@ -341,13 +341,11 @@ int FakeEnv::RunProgram(const std::string& program, const std::vector<std::strin
   return program_status;
 }
 
-std::unique_ptr<Line> FakeEnv::OpenLine(const LineRequest& request, int* fossil_status) {
+OpenedLine FakeEnv::OpenLine(const LineRequest& request) {
   line_requests.push_back(request);
-  if (request.fossil) {
-    if (fossil_status) *fossil_status = fossil_answer;
-    if (fossil_answer != kFossilSignature) return nullptr;
-  }
-  return std::make_unique<LineProxy>(line_);
+  if (!request.fossil) return {.line = std::make_unique<LineProxy>(line_)};
+  if (fossil_answer != kFossilSignature) return {.line = nullptr, .fossil_status = fossil_answer};
+  return {.line = std::make_unique<LineProxy>(line_), .fossil_status = fossil_answer};
 }
 
 }  // namespace platform

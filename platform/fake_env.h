@@ -109,7 +109,7 @@ class FakeEnv : public Env {
   void WriteError(const std::string& line) override { errors.push_back(line); }
   std::string ProgramDirectory() override { return program_directory; }
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
-  std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
+  OpenedLine OpenLine(const LineRequest& request) override;
   std::string StdioLineTrouble() override { return stdio_trouble; }
   Console& console() override { return console_; }
   bool StopRequested() override { return stop_requested; }

@@ -87,8 +87,8 @@ class FaultEnv : public Env {
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override {
     return base_.RunProgram(program, args);
   }
-  std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override {
-    return base_.OpenLine(request, fossil_status);
+  OpenedLine OpenLine(const LineRequest& request) override {
+    return base_.OpenLine(request);
   }
   std::string StdioLineTrouble() override { return base_.StdioLineTrouble(); }
   Console& console() override { return base_.console(); }

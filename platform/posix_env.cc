@@ -618,7 +618,7 @@ int PosixEnv::RunProgram(const std::string& program, const std::vector<std::stri
 
 bool PosixEnv::StopRequested() { return StopReceived() != 0; }
 
-std::unique_ptr<Line> PosixEnv::OpenLine(const LineRequest& request, int* fossil_status) {
+OpenedLine PosixEnv::OpenLine(const LineRequest& request) {
   // The driver's port is our standard input and output; a direct port or a
   // drop file's descriptor may be the very terminal the console draws on (a
   // board on a serial terminal, or a socket on standard input). Either way the caller's line is the console's terminal: give
@@ -630,22 +630,22 @@ std::unique_ptr<Line> PosixEnv::OpenLine(const LineRequest& request, int* fossil
       request.handle >= 0 ? console_.IsConsoleDescriptor(request.handle)
                           : request.fossil ||
                                 console_.IsConsoleTerminal(DirectPortDevice(request.port, options.var));
-  if (!console_line) return OpenPosixLine(request, fossil_status, options);
+  if (!console_line) return OpenPosixLine(request, options);
   const bool had_terminal = console_.attached();
   console_.Restore();
-  std::unique_ptr<Line> line;
+  OpenedLine opened;
   try {
-    line = OpenPosixLine(request, fossil_status, options);
+    opened = OpenPosixLine(request, options);
   } catch (...) {
     if (had_terminal) console_.Resume();
     throw;
   }
-  if (line) {
+  if (opened.line) {
     console_.SetStdioIsCallersLine();
   } else if (had_terminal) {
     console_.Resume();
   }
-  return line;
+  return opened;
 }
 
 }  // namespace platform

@@ -43,7 +43,7 @@ class PosixEnv : public Env {
   // leaving the alternate screen does not take it away.
   void WriteError(const std::string& line) override;
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
-  std::unique_ptr<Line> OpenLine(const LineRequest& request, int* fossil_status) override;
+  OpenedLine OpenLine(const LineRequest& request) override;
   std::string StdioLineTrouble() override;
   PosixConsole& console() override { return console_; }
   bool StopRequested() override;

@@ -218,10 +218,9 @@ class FdLine final : public Line {
       buffer_.insert(buffer_.end(), tmp, tmp + n);
       return static_cast<size_t>(n);
     }
-    std::string data, replies;
-    telnet_->Receive(std::string_view(tmp, static_cast<size_t>(n)), &data, &replies);
-    buffer_.insert(buffer_.end(), data.begin(), data.end());
-    if (!replies.empty()) SendRaw(replies);
+    const TelnetReceived got = telnet_->Receive(std::string_view(tmp, static_cast<size_t>(n)));
+    buffer_.insert(buffer_.end(), got.data.begin(), got.data.end());
+    if (!got.replies.empty()) SendRaw(got.replies);
     return static_cast<size_t>(n);
   }
 
@@ -409,12 +408,10 @@ std::string LockDirectory(const VarLookup& var) {
   return kLockDirectory;
 }
 
-std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
-                                    const PosixLineOptions& options) {
-  if (fossil_status) *fossil_status = 0;
+OpenedLine OpenStdioLine(int in_fd, int out_fd, const PosixLineOptions& options) {
   std::unique_ptr<Line> line = OpenInherited(in_fd, out_fd, options);
-  if (line && fossil_status) *fossil_status = kFossilSignature;
-  return line;
+  const int status = line ? kFossilSignature : 0;
+  return {.line = std::move(line), .fossil_status = status};
 }
 
 std::string StdioLineTrouble(int in_fd, int out_fd) {
@@ -434,20 +431,18 @@ std::unique_ptr<Line> OpenHandleLine(int fd, bool socket, const PosixLineOptions
   return line;
 }
 
-std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status,
-                                    const PosixLineOptions& options) {
+OpenedLine OpenPosixLine(const LineRequest& request, const PosixLineOptions& options) {
   PosixLineOptions telnet_options = options;
   telnet_options.telnet = options.telnet || request.telnet;
   if (request.handle >= 0)
-    return OpenHandleLine(request.handle, request.handle_is_socket, telnet_options);
+    return {.line = OpenHandleLine(request.handle, request.handle_is_socket, telnet_options)};
   // The board's connection is the one port of the driver, whatever its number.
-  if (request.fossil)
-    return OpenStdioLine(STDIN_FILENO, STDOUT_FILENO, fossil_status, telnet_options);
-  return OpenDirect(request.port, telnet_options);
+  if (request.fossil) return OpenStdioLine(STDIN_FILENO, STDOUT_FILENO, telnet_options);
+  return {.line = OpenDirect(request.port, telnet_options)};
 }
 
-std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status) {
-  return OpenPosixLine(request, fossil_status, PosixLineOptions{});
+OpenedLine OpenPosixLine(const LineRequest& request) {
+  return OpenPosixLine(request, PosixLineOptions{});
 }
 
 }  // namespace platform

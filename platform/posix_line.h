@@ -44,9 +44,8 @@ struct PosixLineOptions {
 };
 
 // Opens the line the request asks for; see Env::OpenLine.
-std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status);
-std::unique_ptr<Line> OpenPosixLine(const LineRequest& request, int* fossil_status,
-                                    const PosixLineOptions& options);
+OpenedLine OpenPosixLine(const LineRequest& request);
+OpenedLine OpenPosixLine(const LineRequest& request, const PosixLineOptions& options);
 
 // The device of a direct port number ("" when the number is not COM1-COM4):
 // the value of RC_COMn that `var` finds, /dev/ttyS(n-1) when it finds none
@@ -59,11 +58,10 @@ std::string DirectPortDevice(int port, const VarLookup& var);
 std::string LockDirectory(const VarLookup& var);
 
 // The FOSSIL driver's port on the descriptors `in_fd` and `out_fd` (the
-// board's standard input and output). `*fossil_status` receives
-// kFossilSignature when the connection is open and usable; otherwise 0 and
-// the result is null. The descriptors stay open when the line is closed.
-std::unique_ptr<Line> OpenStdioLine(int in_fd, int out_fd, int* fossil_status,
-                                    const PosixLineOptions& options = {});
+// board's standard input and output): the line with the status
+// kFossilSignature when the connection is open and usable, otherwise no line
+// and 0. The descriptors stay open when the line is closed.
+OpenedLine OpenStdioLine(int in_fd, int out_fd, const PosixLineOptions& options = {});
 
 // Why `in_fd` and `out_fd` cannot be the FOSSIL driver's port ("standard
 // input is a regular file, not the caller's connection" ...), or "" when

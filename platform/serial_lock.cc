@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/run_error.h"
 
@@ -29,32 +30,39 @@ constexpr double kStartLeeway = 2.0;
 
 bool Alive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
-// What /proc tells of process `pid`: its parent and when it began, in clock
-// ticks after the machine's start. False when it cannot be told.
-bool ProcessStat(long pid, long* parent, unsigned long long* start_ticks) {
+// What /proc tells of a process.
+struct ProcessStat {
+  long parent = 0;
+  unsigned long long start_ticks = 0;  // when it began, in clock ticks after the machine's start
+};
+
+// What /proc tells of process `pid`, or no value when it cannot be told.
+std::optional<ProcessStat> StatOf(long pid) {
   char name[64];
   std::snprintf(name, sizeof name, "/proc/%ld/stat", pid);
   int fd = open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return std::nullopt;
   char buf[1024];
   ssize_t n = read(fd, buf, sizeof buf - 1);
   close(fd);
-  if (n <= 0) return false;
+  if (n <= 0) return std::nullopt;
   buf[n] = '\0';
   // "pid (command) state ppid ... starttime ...": the command may hold
   // blanks and ")"; the start is the 22nd field.
   const char* end = std::strrchr(buf, ')');
   char state = 0;
-  return end && std::sscanf(end + 1,
-                            " %c %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
-                            "%*s %*s %*s %*s %llu",
-                            &state, parent, start_ticks) == 3;
+  ProcessStat stat;
+  if (!end || std::sscanf(end + 1,
+                          " %c %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
+                          "%*s %*s %*s %*s %llu",
+                          &state, &stat.parent, &stat.start_ticks) != 3)
+    return std::nullopt;
+  return stat;
 }
 
 long ParentOf(long pid) {
-  long parent = 0;
-  unsigned long long start = 0;
-  return ProcessStat(pid, &parent, &start) ? parent : 0;
+  const std::optional<ProcessStat> stat = StatOf(pid);
+  return stat ? stat->parent : 0;
 }
 
 // When the machine started, in seconds since the epoch; 0 when unknown.
@@ -86,13 +94,13 @@ double WrittenAt(const std::string& path) {
 // started again) holds no lock.
 bool Holds(long pid, const std::string& path) {
   if (!Alive(pid)) return false;
-  long parent = 0;
-  unsigned long long ticks = 0;
   const double written = WrittenAt(path), boot = BootTime();
   const long per_second = sysconf(_SC_CLK_TCK);
-  if (written <= 0 || boot <= 0 || per_second <= 0 || !ProcessStat(pid, &parent, &ticks))
-    return true;
-  const double started = boot + static_cast<double>(ticks) / static_cast<double>(per_second);
+  if (written <= 0 || boot <= 0 || per_second <= 0) return true;
+  const std::optional<ProcessStat> stat = StatOf(pid);
+  if (!stat) return true;
+  const double started =
+      boot + static_cast<double>(stat->start_ticks) / static_cast<double>(per_second);
   return started <= written + kStartLeeway;
 }
 

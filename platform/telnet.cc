@@ -75,7 +75,8 @@ void TelnetFilter::Negotiate(unsigned char verb, unsigned char option, std::stri
   }
 }
 
-void TelnetFilter::Receive(std::string_view bytes, std::string* data, std::string* replies) {
+TelnetReceived TelnetFilter::Receive(std::string_view bytes) {
+  TelnetReceived got;
   for (char ch : bytes) {
     const unsigned char b = static_cast<unsigned char>(ch);
     switch (state_) {
@@ -89,12 +90,12 @@ void TelnetFilter::Receive(std::string_view bytes, std::string* data, std::strin
           break;
         }
         after_cr_ = b == '\r';
-        data->push_back(ch);
+        got.data.push_back(ch);
         break;
       case State::kIac:
         if (b == kIac) {
           after_cr_ = false;
-          data->push_back(ch);
+          got.data.push_back(ch);
           state_ = State::kData;
         } else if (b >= kWill && b <= kDont) {
           verb_ = b;
@@ -107,7 +108,7 @@ void TelnetFilter::Receive(std::string_view bytes, std::string* data, std::strin
         }
         break;
       case State::kOption:
-        Negotiate(verb_, b, replies);
+        Negotiate(verb_, b, &got.replies);
         state_ = State::kData;
         break;
       case State::kSub:
@@ -120,6 +121,7 @@ void TelnetFilter::Receive(std::string_view bytes, std::string* data, std::strin
         break;
     }
   }
+  return got;
 }
 
 std::string TelnetFilter::Escape(std::string_view bytes) {

@@ -41,16 +41,22 @@ inline constexpr unsigned char kNaws = 31;
 
 inline constexpr int kLongestSubnegotiation = 1024;
 
+// What bytes received from the caller held.
+struct TelnetReceived {
+  std::string data;     // the caller's data
+  std::string replies;  // the answers to the caller's negotiation
+};
+
 class TelnetFilter {
  public:
   // The door's opening requests: WILL ECHO, WILL SGA, DO SGA.
   std::string Start();
 
-  // Takes bytes received from the caller: the data among them is appended
-  // to `*data`, the answers to the caller's negotiation to `*replies`. A
-  // command may be split over several calls. Nothing is kept but a few
-  // bytes of state, whatever the caller sends.
-  void Receive(std::string_view bytes, std::string* data, std::string* replies);
+  // Takes bytes received from the caller: the data among them, and the
+  // answers to the caller's negotiation. A command may be split over several
+  // calls. Nothing is kept but a few bytes of state, whatever the caller
+  // sends.
+  TelnetReceived Receive(std::string_view bytes);
 
   // Data for the caller with every byte 255 doubled.
   static std::string Escape(std::string_view bytes);

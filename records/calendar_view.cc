@@ -28,7 +28,7 @@ bool HandsLeft(const PlayerRecord& p, int day) { return p.HandsPlayed[day] < p.H
 
 DayState StateOf(const PlayerRecord& p, int day, int today, bool ahead) {
   if (day > today && !ahead) return DayState::kLater;
-  if (p.DayDone[day] != -1) return DayState::kOpen;
+  if (p.DayDone[day] != kDayTakenUp) return DayState::kOpen;
   return HandsLeft(p, day) ? DayState::kHandsLeft : DayState::kTaken;
 }
 
@@ -139,8 +139,8 @@ int PickDay(door::Session& s, Records& r, int extra_days, int play_ahead_day) {
     const bool digits = answer.find_first_not_of("0123456789") == std::string::npos;
     const int day = digits ? formats::DecimalValue(answer) : -1;  // else a cursor key's name
     if (digits && day == 0) return 0;
-    if (day >= 1 && day <= limit && (r.Player.DayDone[day] != -1 || HandsLeft(r.Player, day))) {
-      r.Player.DayDone[day] = -1;
+    if (day >= 1 && day <= limit && (r.Player.DayDone[day] != kDayTakenUp || HandsLeft(r.Player, day))) {
+      r.Player.DayDone[day] = kDayTakenUp;
       return day;
     }
     door::ShowText(s, "  ", 20, 27, -1, -1);

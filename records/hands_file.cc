@@ -42,8 +42,7 @@ std::string ShuffledMonth(int days, const Draw& draw) {
 
 void ShuffleMonth(door::Session& s, int days, const Draw& draw) {
   door::Proc proc(s, "ShuffleMonth");
-  int month = 0;
-  const std::string title = "Shuffling Hands For " + door::MonthName(s, month);
+  const std::string title = "Shuffling Hands For " + door::MonthName(s, 0).name;
   door::ShowText(s, title, 14, 40 - static_cast<int>(title.size()) / 2, 14, 0);
   door::ShowText(s, "Initializing Day : ", 16, 30, 15, -1);
   const std::string bytes = ShuffledMonth(days, draw);

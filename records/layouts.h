@@ -44,6 +44,10 @@ struct DayHands {
   bool Sound() const;
 };
 
+// A day of DayDone that has been taken up (today's on the first visit, or a
+// day chosen to make up); 0 for one that has not.
+inline constexpr int16_t kDayTakenUp = -1;
+
 struct PlayerRecord {
   std::string PlayerName;  // at most 30 characters, as stored (blanks kept)
   std::array<Amount, 32> DayScore{};  // 1-31; 0 is the spare slot
@@ -54,7 +58,7 @@ struct PlayerRecord {
   std::array<int16_t, 32> HandsPlayed{};   // 1-31
   int16_t FreeHands = 0;
   std::string LastVisit;  // 10 characters, blank in a new record
-  std::array<int16_t, 32> DayDone{};  // -1 taken up, 0 not
+  std::array<int16_t, 32> DayDone{};  // kDayTakenUp or 0
   int16_t ExtraDaysToday = 0;
   std::string stored;  // the bytes read, so the spare slots go back as they were
 

@@ -119,7 +119,7 @@ std::string ResultsMonthName(const Records& r) {
 
 void ShowMonthlySummary(door::Session& s, Records& r) {
   door::Proc proc(s, "ShowMonthlySummary");
-  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
   const std::string month = ResultsMonthName(r);
   if (!s.env.Exists(ResultsFile(s))) return NotAvailable(s, month);
 

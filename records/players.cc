@@ -90,7 +90,7 @@ void RecordVisit(door::Session& s, Records& r) {
   const int day = std::clamp(r.PlayDay, 1, 31);
   const std::string today = r.TodayDate.empty() ? s.env.Now().DateText() : r.TodayDate;
   if (r.PlayerRecNo > kMaxPlayerRecords) throw PlayerFileFull{};
-  if (p.DayDone[day] != -1) {
+  if (p.DayDone[day] != kDayTakenUp) {
     // The first visit of the day. The file is held while the length is read
     // and the record written, and the names are searched again under that
     // lock, so two nodes never give one record number (or one name) twice.
@@ -109,7 +109,7 @@ void RecordVisit(door::Session& s, Records& r) {
           if (r.PlayerRecNo > 0) {
             // Another node has just given this name its record: play on it.
             p = players[static_cast<size_t>(r.PlayerRecNo - 1)];
-            if (p.DayDone[day] == -1) {
+            if (p.DayDone[day] == kDayTakenUp) {
               file->Close();
               return;
             }
@@ -123,7 +123,7 @@ void RecordVisit(door::Session& s, Records& r) {
         }
         p.DaysPlayed = static_cast<int16_t>(p.DaysPlayed + 1);
         p.LastVisit = today;
-        p.DayDone[day] = -1;
+        p.DayDone[day] = kDayTakenUp;
         p.ExtraDaysToday = 0;
         WriteRecord(*file, r.PlayerRecNo, p.Encode(), static_cast<int64_t>(bytes.size()));
         file->Close();
@@ -147,9 +147,9 @@ void RecordVisit(door::Session& s, Records& r) {
   r.MissedDays = 0;
   r.AheadDays = 0;
   for (int d = 1; d <= std::min(r.Today, 31); ++d)
-    if (p.DayDone[d] != -1) ++r.MissedDays;
+    if (p.DayDone[d] != kDayTakenUp) ++r.MissedDays;
   for (int d = r.Today + 1; d <= days; ++d)
-    if (p.DayDone[d] != -1) ++r.AheadDays;
+    if (p.DayDone[d] != kDayTakenUp) ++r.AheadDays;
   r.BonusTotal = ChampBonus(r.Champs, r.PlayerRecNo);
 }
 

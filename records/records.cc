@@ -68,7 +68,7 @@ void CheckMonth(door::Session& s, const Records& r) {
 }
 
 void EndForClosedMonth(door::Session& s) {
-  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
   door::ShowText(s, "This month has just been closed on another node;", 3, 1, 14, 0);
   door::ShowText(s, "your scores up to now are in its results.", 4, 1, 14, 0);
   Pause(s, 3.0, true);

@@ -57,7 +57,8 @@ struct Pages {
   int size;       // lines on a page
   int first_row;  // row of a page's first line
   std::function<void()> prompt;  // shows the question between pages
-  int blank_row, blank_col;      // where the question is blanked
+  int blank_row;                 // where the question is blanked
+  int blank_col;
   size_t blank_width;
 };
 
@@ -120,7 +121,12 @@ void ShowChampions(door::Session& s, Records& r, bool save_first) {
   }
   const std::vector<size_t> order = Ranked(total);
   const int today = std::clamp(r.Today, 1, 31);
-  const Pages pages{12, 10, [&] { door::ShowMessage(s, kMorePrompt, false); }, 23, 26, 28};
+  const Pages pages{.size = 12,
+                    .first_row = 10,
+                    .prompt = [&] { door::ShowMessage(s, kMorePrompt, false); },
+                    .blank_row = 23,
+                    .blank_col = 26,
+                    .blank_width = 28};
   const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
     const size_t i = order[static_cast<size_t>(position - 1)];
     const PlayerRecord& p = players[i];
@@ -165,7 +171,7 @@ bool ShowScoreCard(door::Session& s, Records& r) {
     return false;
   }
 
-  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
   const std::string name = door::MonthNameOf(month.month) + " " + door::DayWithSuffix(day);
   const std::string title = "* " + name + " Score Card *";
   door::ShowText(s, "* ", 1, 40 - static_cast<int>(title.size()) / 2, 14, -1);
@@ -182,15 +188,19 @@ bool ShowScoreCard(door::Session& s, Records& r) {
   for (size_t i = 0; i < players.size(); ++i)
     score[i] = players[i].DayScore[static_cast<size_t>(day)];
   const std::vector<size_t> order = Ranked(score);
-  const Pages pages{14, 6,
-                    [&] {
-                      door::ShowText(s, "* ", 22, 28, 13, -1);
-                      door::ShowTextHere(s, "[ ]ontinue   [ ]bort", 5, -1);
-                      door::ShowTextHere(s, " *", 13, -1);
-                      door::ShowText(s, "C", 22, 31, 15, -1);
-                      door::ShowText(s, "A", 22, 44, -1, -1);
-                    },
-                    22, 26, 28};
+  auto prompt = [&] {
+    door::ShowText(s, "* ", 22, 28, 13, -1);
+    door::ShowTextHere(s, "[ ]ontinue   [ ]bort", 5, -1);
+    door::ShowTextHere(s, " *", 13, -1);
+    door::ShowText(s, "C", 22, 31, 15, -1);
+    door::ShowText(s, "A", 22, 44, -1, -1);
+  };
+  const Pages pages{.size = 14,
+                    .first_row = 6,
+                    .prompt = prompt,
+                    .blank_row = 22,
+                    .blank_col = 26,
+                    .blank_width = 28};
   const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
     const size_t i = order[static_cast<size_t>(position - 1)];
     door::ShowText(s, door::FormatRank(s, position, 0, 3), row, 18, 15, -1);
@@ -210,7 +220,7 @@ void ShowMonthChamps(door::Session& s, Records& r) {
   s.term.AbortCheck = false;
   const SessionMonth month = MonthOf(s, r);
   const std::string name = door::MonthNameOf(month.month);
-  door::ShowText(s, "", 1, 1, 16, 0);
+  door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
   const int col = 40 - static_cast<int>(("- Daily Champs For " + name + " -").size()) / 2;
   door::ShowText(s, "- Monthly Champs For ", 1, col, 15, -1);
   door::ShowTextHere(s, name, 12, -1);
@@ -229,7 +239,7 @@ void ShowMonthChamps(door::Session& s, Records& r) {
     const int row = 5 + (d - 1) / 2;
     const int cell_col = d % 2 == 1 ? 2 : 42;
     door::ShowText(s, (d < 10 ? " " : "") + door::DayWithSuffix(d), row, cell_col, 15, -1);
-    door::ShowTextHere(s, r.Player.DayDone[day] != -1 ? " * " : "   ", 2, -1);
+    door::ShowTextHere(s, r.Player.DayDone[day] != kDayTakenUp ? " * " : "   ", 2, -1);
     door::ShowTextHere(s, Padded(ShownName(c.DayChampName[day]), 20), 11, -1);
     door::ShowTextHere(s, Right(Points(s, c.DayChampScore[day]), 10), 12, -1);
   }

@@ -25,7 +25,6 @@ constexpr int kNoticeRow = 20, kNoticeCol = 16;
 constexpr int kConfirmRow = 21, kConfirmCol = 27;
 constexpr char kNotFound[] = " Configuration File Not Found, Editing New File ";
 constexpr char kWriteFailed[] = " The configuration file could not be written ";
-constexpr int kDoorInfoField = 11;
 
 void Put(platform::TextScreen& screen, int row, int col, const std::string& text, uint8_t attr) {
   for (size_t k = 0; k < text.size(); ++k) {
@@ -35,7 +34,11 @@ void Put(platform::TextScreen& screen, int row, int col, const std::string& text
   }
 }
 
-uint8_t FieldAttr(int field) { return field == kDoorInfoField ? kDoorInfoAttr : kValueAttr; }
+using formats::ConfigLine;
+
+uint8_t FieldAttr(int field) {
+  return ConfigLine{field} == ConfigLine::kDoorInfoPath ? kDoorInfoAttr : kValueAttr;
+}
 
 // What the field shows of `value`: filled with blanks to the width, or, when
 // longer, cut with "»" in its last column.
@@ -53,11 +56,13 @@ class Editor {
   void Run();
 
  private:
-  std::string& Value(int field) { return lines_[field - 1]; }
+  std::string& Value(ConfigLine line) { return formats::LineOf(lines_, line); }
+  std::string& Value(int field) { return Value(ConfigLine{field}); }
   void ShowValue(int field) {
     Put(screen_, kFormFields[field - 1].row, kFieldColumn,
         Shown(Value(field), kFormFields[field - 1].width), FieldAttr(field));
   }
+  void ShowValue(ConfigLine line) { ShowValue(static_cast<int>(line)); }
   // Field actions; returns the exit key, or no key to stay on the field.
   platform::Key Act(int field, platform::Key key);
   platform::Key ActDoorInfo(platform::Key key);
@@ -113,27 +118,28 @@ void Editor::Run() {
 }
 
 platform::Key Editor::Act(int field, platform::Key key) {
-  switch (field) {
-    case 5: {
+  using enum ConfigLine;
+  switch (ConfigLine{field}) {
+    case kBBSType: {
       const formats::BoardType* board =
-          formats::FindBoardType(formats::DecimalValue(formats::Trim(Value(5))));
+          formats::FindBoardType(formats::DecimalValue(formats::Trim(Value(kBBSType))));
       if (board) {
-        Value(5) = board->name;
-        Value(6) = board->drop_file;
-        if (board->node_variable) Value(10) = board->node_variable;
-        ShowValue(5);
-        ShowValue(6);
-        ShowValue(10);
+        Value(kBBSType) = board->name;
+        Value(kDropFileName) = board->drop_file;
+        if (board->node_variable) Value(kNodeVariable) = board->node_variable;
+        ShowValue(kBBSType);
+        ShowValue(kDropFileName);
+        ShowValue(kNodeVariable);
       }
       return key;
     }
-    case 6: {
-      const std::string& v = Value(6);
+    case kDropFileName: {
+      const std::string& v = Value(kDropFileName);
       if (!v.empty() && v[0] >= '1' && v[0] <= '5') {
-        Value(6) = formats::FindDropFileName(v[0] - '0');
-        ShowValue(6);
+        Value(kDropFileName) = formats::FindDropFileName(v[0] - '0');
+        ShowValue(kDropFileName);
       }
-      if (Value(6).rfind("DORINFO", 0) == 0) {
+      if (Value(kDropFileName).rfind("DORINFO", 0) == 0) {
         SavedArea area(screen_, 7, 41, 11, 77);
         ShowMessage(env_, screen_, 67, false);
         WaitFreshKey(env_, screen_);
@@ -141,15 +147,16 @@ platform::Key Editor::Act(int field, platform::Key key) {
       }
       return key;
     }
-    case 7: {
-      std::string proposal = formats::ProposeAnsiBulletin(Value(7), Value(8));
-      if (proposal != Value(8)) {
-        Value(8) = proposal;
-        ShowValue(8);
+    case kTextBulletin: {
+      std::string proposal =
+          formats::ProposeAnsiBulletin(Value(kTextBulletin), Value(kAnsiBulletin));
+      if (proposal != Value(kAnsiBulletin)) {
+        Value(kAnsiBulletin) = proposal;
+        ShowValue(kAnsiBulletin);
       }
       return key;
     }
-    case kDoorInfoField:
+    case kDoorInfoPath:
       return ActDoorInfo(key);
     default:
       return key;
@@ -157,14 +164,15 @@ platform::Key Editor::Act(int field, platform::Key key) {
 }
 
 platform::Key Editor::ActDoorInfo(platform::Key key) {
-  Value(kDoorInfoField) = DoorInfoDirectory(Value(kDoorInfoField));
-  ShowValue(kDoorInfoField);
-  const std::string dir = Value(kDoorInfoField);
+  using enum ConfigLine;
+  Value(kDoorInfoPath) = DoorInfoDirectory(Value(kDoorInfoPath));
+  ShowValue(kDoorInfoPath);
+  const std::string dir = Value(kDoorInfoPath);
   // An existing node table counts in any letter case (doorinfo.dat).
   const std::string file = env_.ResolveName(dir + formats::kDoorInfoName);
   auto run_node_table = [&] {
     screen_.SetCursorVisible(false);
-    if (node_table_) node_table_(file, Value(5));
+    if (node_table_) node_table_(file, Value(kBBSType));
     screen_.SetCursorVisible(true);
   };
   if (env_.Exists(file)) {
@@ -194,8 +202,8 @@ platform::Key Editor::ActDoorInfo(platform::Key key) {
     WaitFreshKey(env_, screen_);
   }
   area.Restore(screen_);
-  Value(kDoorInfoField).clear();
-  ShowValue(kDoorInfoField);
+  Value(kDoorInfoPath).clear();
+  ShowValue(kDoorInfoPath);
   return next;
 }
 

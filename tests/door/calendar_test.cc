@@ -67,35 +67,34 @@ TEST_F(CalendarTest, DaySymbol) {
                {23, "23rd"}, {24, "24th"}, {30, "30th"}, {31, "31st"}, {32, ""},
                {-1, ""}};
   for (const auto& c : cases) {
-    int day = c.day;
-    EXPECT_EQ(DaySymbol(s, day), c.text) << c.day;
-    EXPECT_EQ(day, c.day);
+    const DayText day = DaySymbol(s, c.day);
+    EXPECT_EQ(day.text, c.text) << c.day;
+    EXPECT_EQ(day.day, c.day);
   }
 
   Today(1994, 12, 22);
-  int day = 0;
-  EXPECT_EQ(DaySymbol(s, day), "22nd");
-  EXPECT_EQ(day, 22);  // the caller's variable is set to today
+  const DayText day = DaySymbol(s, 0);
+  EXPECT_EQ(day.text, "22nd");
+  EXPECT_EQ(day.day, 22);  // the day is today's
 }
 
 TEST_F(CalendarTest, MonthNameAndLastMonth) {
   const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
                          "July",    "August",   "September", "October", "November", "December"};
   for (int m = 1; m <= 12; ++m) {
-    int month = m;
-    EXPECT_EQ(MonthName(s, month), names[m - 1]);
+    EXPECT_EQ(MonthName(s, m).name, names[m - 1]);
     Today(1995, m, 10);
     EXPECT_EQ(LastMonth(s), names[(m + 10) % 12]) << m;
   }
   for (int bad : {13, -1}) {
-    int month = bad;
-    EXPECT_EQ(MonthName(s, month), "");
-    EXPECT_EQ(month, bad);
+    const MonthText month = MonthName(s, bad);
+    EXPECT_EQ(month.name, "");
+    EXPECT_EQ(month.month, bad);
   }
   Today(1995, 7, 4);
-  int month = 0;
-  EXPECT_EQ(MonthName(s, month), "July");
-  EXPECT_EQ(month, 7);
+  const MonthText month = MonthName(s, 0);
+  EXPECT_EQ(month.name, "July");
+  EXPECT_EQ(month.month, 7);
 }
 
 TEST_F(CalendarTest, Dollar) {

@@ -32,12 +32,17 @@ inline DoorProgram TestProgram() {
   p.Version = "4.2\xAB A";
   p.Copyright = "Copyright (c) 2026 Ridgecard developers";
   p.Prefix = "RC";
-  p.Counters = TimeCounters{23, 14, 23, 27, 15, 5};
-  p.Messages = DoorMessages{1, 3, 9, 10, 11, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23};
-  p.Exits = {{ExitReason{2}, "Already Played Today", false},
-             {ExitReason{3}, "Quit Before Playing", false},
-             {ExitReason{4}, "Normal Exit", true},
-             {ExitReason{99}, "Maintenance Wait Abandoned", false}};
+  p.Counters = TimeCounters{.UsedRow = 23, .UsedColumn = 14, .LeftRow = 23, .LeftColumn = 27,
+                            .Foreground = 15, .Background = 5};
+  p.Messages = DoorMessages{.Opening = 1, .TimeQuestion = 3, .ColourQuestion = 9, .Usage = 10,
+                            .UnknownDropFile = 11, .BadConfiguration = 13, .NoDropFile = 15,
+                            .BadDropFile = 16, .TimeProblem = 17, .HelpHeader = 18,
+                            .HelpMore = 19, .HelpEnd = 20, .CarrierDropped = 21,
+                            .ChatFrame = 22, .TimeLimit = 23};
+  p.Exits = {{.reason = kAlreadyPlayed, .text = "Already Played Today"},
+             {.reason = kQuitBeforePlaying, .text = "Quit Before Playing"},
+             {.reason = kNormalExit, .text = "Normal Exit", .UpdatesRecords = true},
+             {.reason = kMaintenanceWait, .text = "Maintenance Wait Abandoned"}};
   return p;
 }
 
@@ -51,7 +56,7 @@ class DoorTest : public ::testing::Test {
 
   // A caller on an open line.
   void Remote() {
-    s.caller.line = env.OpenLine(platform::LineRequest{}, nullptr);
+    s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
     s.caller.LocalMode = false;
     s.caller.CarrierDropped = false;

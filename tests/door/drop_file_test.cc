@@ -165,10 +165,10 @@ TEST(DropFile, EachFormatByItsLineTable) {
        Door32({{3, " 0 "}, {9, "12.5"}}), false, "JANE DOE", 12, true, false, "0"},
   };
   for (const Case& c : cases) {
-    DropDamage damage{DropProblem::kLongLine, 9, "left over"};
-    auto f = ReadDropFields(c.format, c.lines, {.alias = c.alias}, &damage);
+    const DropRead read = ReadDropFields(c.format, c.lines, {.alias = c.alias});
+    const std::optional<DropFields>& f = read.fields;
     ASSERT_TRUE(f.has_value()) << c.what;
-    EXPECT_EQ(damage.problem, DropProblem::kNone) << c.what;
+    EXPECT_EQ(read.damage.problem, DropProblem::kNone) << c.what;
     EXPECT_EQ(f->UserName, c.name) << c.what;
     EXPECT_EQ(f->Minutes, c.minutes) << c.what;
     EXPECT_EQ(f->Color, c.color) << c.what;
@@ -226,9 +226,9 @@ TEST(DropFile, DamagedFilesAreRefused) {
       {"DOOR32.SYS negative node", F::kDoor32, Door32({{11, "-2"}}), P::kBadLine},
   };
   for (const auto& c : cases) {
-    DropDamage damage;
-    EXPECT_FALSE(ReadDropFields(c.format, c.lines, {}, &damage).has_value()) << c.what;
-    EXPECT_EQ(damage.problem, c.problem) << c.what;
+    const DropRead read = ReadDropFields(c.format, c.lines, {});
+    EXPECT_FALSE(read.fields.has_value()) << c.what;
+    EXPECT_EQ(read.damage.problem, c.problem) << c.what;
   }
 }
 
@@ -263,9 +263,9 @@ TEST(DropFile, DamageIsNamedByItsLine) {
        "DOOR32.SYS line 11: the node number is no number from 1 to 250"},
   };
   for (const auto& c : cases) {
-    DropDamage damage;
-    EXPECT_FALSE(ReadDropFields(c.format, c.lines, {}, &damage).has_value()) << c.text;
-    EXPECT_EQ(DamageText(c.file, damage), c.text);
+    const DropRead read = ReadDropFields(c.format, c.lines, {});
+    EXPECT_FALSE(read.fields.has_value()) << c.text;
+    EXPECT_EQ(DamageText(c.file, read.damage), c.text);
   }
 }
 
@@ -285,12 +285,11 @@ TEST(DropFile, ALocalCallReadAsARemoteOneTakesItsSpeedLine) {
        std::nullopt},
   };
   for (const auto& c : cases) {
-    auto as_is = ReadDropFields(c.format, c.lines, {});
+    auto as_is = ReadDropFields(c.format, c.lines, {}).fields;
     ASSERT_TRUE(as_is.has_value()) << c.what;
     EXPECT_TRUE(as_is->Local) << c.what;
     EXPECT_EQ(as_is->SpeedText, std::nullopt) << c.what << ": a local call's speed is not read";
-    DropDamage damage;
-    auto remote = ReadDropFields(c.format, c.lines, {.local_is_remote = true}, &damage);
+    auto remote = ReadDropFields(c.format, c.lines, {.local_is_remote = true}).fields;
     EXPECT_EQ(remote.has_value(), c.speed.has_value()) << c.what;
     if (!remote) continue;
     EXPECT_TRUE(remote->Local) << c.what << ": the file's word is kept for start-up to judge";
@@ -328,14 +327,14 @@ TEST(DropFile, Door32NamesTheLineAndTheNode) {
       {"the last node of the table", Door32({{11, "250"}}), DropLine::kTelnetHandle, 5, "250"},
   };
   for (const auto& c : cases) {
-    auto f = ReadDropFields(DropFormat::kDoor32, c.lines, {});
+    auto f = ReadDropFields(DropFormat::kDoor32, c.lines, {}).fields;
     ASSERT_TRUE(f.has_value()) << c.what;
     EXPECT_EQ(f->Line, c.line) << c.what;
     EXPECT_EQ(f->Handle, c.handle) << c.what;
     EXPECT_EQ(f->Node, c.node) << c.what;
   }
   // The other formats name no line of their own.
-  auto door_sys = ReadDropFields(DropFormat::kDoorSys, DoorSys({}), {});
+  auto door_sys = ReadDropFields(DropFormat::kDoorSys, DoorSys({}), {}).fields;
   ASSERT_TRUE(door_sys.has_value());
   EXPECT_EQ(door_sys->Line, DropLine::kNodePort);
   EXPECT_EQ(door_sys->Node, "");
@@ -343,10 +342,10 @@ TEST(DropFile, Door32NamesTheLineAndTheNode) {
 
 TEST(DropFile, NoiseInLinesNotReadDoesNotMatter) {
   auto lines = DoorSys({{50, std::string("\x00\x01", 2)}, {30, std::string(400, '#')}});
-  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, lines, {}).has_value());
+  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, lines, {}).fields.has_value());
   // The speed line of a local call is not read.
   auto local = DoorSys({{1, "COM0:"}, {2, std::string(400, '#')}});
-  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, local, {}).has_value());
+  EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, local, {}).fields.has_value());
 }
 
 TEST(DropFile, LinesAreSplitOnAnyLineEndAndKeptToSixty) {

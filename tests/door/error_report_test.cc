@@ -156,24 +156,27 @@ TEST_F(ErrorReportTest, ACallerWhoHasGoneStillGetsTheErrorRecorded) {
 }
 
 TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
-  for (int step : {1, 2, 3, 4, 8, 10}) {
+  using enum StartupStep;
+  for (StartupStep step : {kCommandLine, kConfiguration, kNoDropFile, kReadingDropFile, kTimeSet,
+                           kUnknownDropFile}) {
+    SCOPED_TRACE(static_cast<int>(step));
     platform::FakeEnv fresh;
     Session session(fresh, door::testing::TestProgram());
-    session.caller.line = fresh.OpenLine(platform::LineRequest{}, nullptr);
+    session.caller.line = fresh.OpenLine(platform::LineRequest{}).line;
     session.caller.PortOpen = true;
     session.settings.LogFlag = "LOG";
-    session.end.Step = StartupStep{step};
+    session.end.Step = step;
     session.screen.Print("left over");
     try {
       ErrorHandler(session, platform::RunError(platform::kFileNotFound));
-      ADD_FAILURE() << step;
+      ADD_FAILURE();
     } catch (const platform::ProgramEnd& end) {
-      EXPECT_NE(end.exit_status, 0) << step;
+      EXPECT_NE(end.exit_status, 0);
     }
-    EXPECT_FALSE(fresh.Exists("RIDGE-C.ERR")) << step;
-    EXPECT_FALSE(fresh.Exists("RIDGE-C.LOG")) << step;
+    EXPECT_FALSE(fresh.Exists("RIDGE-C.ERR"));
+    EXPECT_FALSE(fresh.Exists("RIDGE-C.LOG"));
     EXPECT_EQ(session.screen.RowText(1).find("left over"), std::string::npos) << "cleared";
-    EXPECT_TRUE(fresh.line().closed) << step;
+    EXPECT_TRUE(fresh.line().closed);
   }
 }
 
@@ -211,7 +214,7 @@ TEST_F(ErrorReportTest, AUtf8FossilCallerIsToldInUtf8) {
 
 TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStartUp) {
   s.settings.MultiNode = true;
-  s.end.Step = StartupStep{4};
+  s.end.Step = StartupStep::kReadingDropFile;
   env.FileText("DOOR.SYS") = "COM1:\r\n";
   env.InjectConflicts("DOOR.SYS", 30);
   try {
@@ -229,7 +232,7 @@ TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStart
 }
 
 TEST_F(ErrorReportTest, TheReportAndWhatFailedGoToStandardErrorAndTheErrorFile) {
-  s.end.Step = StartupStep{0};
+  s.end.Step = StartupStep::kDone;
   s.end.CurrentProc = "RecordVisit";
   EndStatus([&] {
     ErrorHandler(s, platform::RunError(platform::kPathFileAccess, "RIDGE-C.DAT: Is a directory"));
@@ -256,32 +259,34 @@ TEST_F(ErrorReportTest, AFullDiskStillLeavesTheReportOnStandardError) {
 }
 
 TEST_F(ErrorReportTest, StartUpFailuresTheSysopMustMendAreKeptInTheErrorFile) {
+  using enum StartupStep;
   struct {
-    int step;
+    StartupStep step;
     int code;
     const char* detail;
     bool kept;
   } cases[] = {
-      {4, 255, "DOOR.SYS line 19: the minutes left are no number", true},
-      {2, 255, "the node number \"1/../../tmp\" in NODE is no number from 1 to 250", true},
-      {8, 70, "the game's directory cannot be written: /bbs/game: Permission denied", true},
-      {10, 255, "EXITINFO.BBS: unknown drop file", true},
-      {3, 53, "DOOR.SYS: no drop file", false},         // the board has not written it yet
-      {1, 255, "the command line asks for help", false},
+      {kReadingDropFile, 255, "DOOR.SYS line 19: the minutes left are no number", true},
+      {kConfiguration, 255, "the node number \"1/../../tmp\" in NODE is no number from 1 to 250",
+       true},
+      {kTimeSet, 70, "the game's directory cannot be written: /bbs/game: Permission denied", true},
+      {kUnknownDropFile, 255, "EXITINFO.BBS: unknown drop file", true},
+      {kNoDropFile, 53, "DOOR.SYS: no drop file", false},  // the board has not written it yet
+      {kCommandLine, 255, "the command line asks for help", false},
   };
   for (const auto& c : cases) {
     platform::FakeEnv fresh;
     fresh.SetTime(1994, 12, 25, 14, 3, 22);
     fresh.FileText("RIDGE-C.CFG") = "a game directory\r\n";
     Session session(fresh, door::testing::TestProgram());
-    session.end.Step = StartupStep{c.step};
+    session.end.Step = c.step;
     session.end.CurrentProc = "ParaInitialize";
     EndStatus([&] { ErrorHandler(session, platform::RunError(c.code, c.detail)); });
     const std::string entry = "Ridgecard ERROR " + std::to_string(c.code) +
                               " on 12-25-1994 at 14:03:22\r\nLast Precedure Was: ParaInitialize\r\n" +
                               c.detail + "\r\n";
-    EXPECT_EQ(fresh.FileText("RIDGE-C.ERR"), c.kept ? entry : "") << c.step;
-    if (c.step != 1) {
+    EXPECT_EQ(fresh.FileText("RIDGE-C.ERR"), c.kept ? entry : "") << static_cast<int>(c.step);
+    if (c.step != kCommandLine) {
       EXPECT_EQ(fresh.errors, std::vector<std::string>{"Ridgecard: cannot start: " +
                                                        std::string(c.detail)});
     }
@@ -289,7 +294,7 @@ TEST_F(ErrorReportTest, StartUpFailuresTheSysopMustMendAreKeptInTheErrorFile) {
 }
 
 TEST_F(ErrorReportTest, FailureAfterStartUpIsTheReport) {
-  s.end.Step = StartupStep{0};
+  s.end.Step = StartupStep::kDone;
   s.end.CurrentProc = "ChangeColor";
   EndStatus([&] { ErrorHandler(s, platform::RunError(platform::kPathNotFound)); });
   EXPECT_EQ(ErrFile(),

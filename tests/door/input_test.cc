@@ -21,7 +21,7 @@ class InputTest : public DoorTest {
  protected:
   InputTest() {
     s.settings.LogFlag = "LOG";
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = SessionPhase::kProgram;
     SetTimes(s, 60);
   }
   // Runs a field at row 5, column 10 and returns what it gave back.
@@ -291,7 +291,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherEndsACallNorStopsTheTimeOut) {
   for (const WallStep& c : kWallSteps) {
     SCOPED_TRACE(c.step);
     Remote();
-    s.end.Reason = ExitReason{0};
+    s.end.Reason = ExitReason::kNone;
     s.settings.MultiNode = c.multi_node;
     env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
     SetTimes(s, 10);
@@ -299,7 +299,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherEndsACallNorStopsTheTimeOut) {
     env.Schedule(100, [&] { env.StepWallClock(c.step); });
     env.Schedule(200, [&] { env.line().Type("x"); });
     EXPECT_EQ(GetKey(s), 'x');
-    CheckTime(s, true, false);
+    CheckTime(s, {.force = true});
     EXPECT_EQ(s.clock.SecondsLeft, 395);
     EXPECT_EQ(Row(24).substr(76, 4), " 6  ");
 
@@ -315,7 +315,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherLengthensNorShortensTheTimeLimit) {
   for (const WallStep& c : kWallSteps) {
     SCOPED_TRACE(c.step);
     Remote();
-    s.end.Reason = ExitReason{0};
+    s.end.Reason = ExitReason::kNone;
     s.settings.MultiNode = c.multi_node;
     env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
     SetTimes(s, 10);
@@ -398,7 +398,7 @@ TEST_F(InputTest, SetTimes) {
     EXPECT_EQ(s.clock.AdjustedMinutes, c.adjusted);
     EXPECT_EQ(s.clock.EndTime, c.end_time);
     EXPECT_EQ(s.clock.StartTime, c.hour * 3600 + c.minute * 60);
-    EXPECT_EQ(s.end.Step, StartupStep{8});
+    EXPECT_EQ(s.end.Step, StartupStep::kTimeSet);
   }
 }
 
@@ -408,7 +408,7 @@ TEST_F(InputTest, SingleNodeSessionRunsPastMidnight) {
   EXPECT_EQ(ExpectEnd([&] {
               for (;;) {
                 env.Advance(30);
-                CheckTime(s, false, false);
+                CheckTime(s);
                 env.line().Type("x");
                 GetKey(s);
               }
@@ -430,33 +430,33 @@ TEST_F(InputTest, MultiNodeSessionNeverPlaysPastMidnight) {
       {59, 50, true, 1},
   };
   for (const Case& c : cases) {
-    s.end.Reason = ExitReason{0};
+    s.end.Reason = ExitReason::kNone;
     s.clock.LastShownMinutes = 0;
     env.SetTime(1994, 12, 25, 23, c.start_minute, c.start_second);
     long now = 23 * 3600 + c.start_minute * 60 + c.start_second;
-    s.clock.SessionPhase = 1;
+    s.clock.Phase = SessionPhase::kStartUp;
     SetTimes(s, 45);
     EXPECT_EQ(s.clock.EndTime, 86395);
     if (c.in_start_up) {
       env.Advance(static_cast<double>(86398 - now));  // to 23:59:58
       now = 86398;
-      CheckTime(s, false, false);  // noted only
+      CheckTime(s);  // noted only
       EXPECT_EQ(s.end.Reason, kTimeLimit);
     } else {
-      CheckTime(s, false, false);
+      CheckTime(s);
     }
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = SessionPhase::kProgram;
     env.Advance(static_cast<double>(86400 + c.past_midnight - now));
     ASSERT_EQ(env.Now().TimeHhMmSs(), "00:00:" + std::string(c.past_midnight < 10 ? "0" : "") +
                                           std::to_string(c.past_midnight));
-    EXPECT_EQ(ExpectEnd([&] { CheckTime(s, false, false); }), kTimeLimit)
+    EXPECT_EQ(ExpectEnd([&] { CheckTime(s); }), kTimeLimit)
         << c.start_minute << ":" << c.start_second;
   }
 }
 
 TEST_F(InputTest, CheckTimeDrawsTheStatusMinutes) {
   s.screen.Locate(10, 10);
-  CheckTime(s, true, false);
+  CheckTime(s, {.force = true});
   EXPECT_EQ(Row(24).substr(76, 4), " 59 ");
   EXPECT_EQ(s.screen.At(24, 77).attr, 0x70);
   EXPECT_EQ(s.screen.row(), 10);
@@ -467,7 +467,7 @@ TEST_F(InputTest, CheckTimeShowsTheCountersOnTheBoard) {
   s.clock.ShowTimeLeft = true;
   env.Advance(600);
   Sent();
-  CheckTime(s, true, false);
+  CheckTime(s, {.force = true});
   std::string sent = Sent();
   EXPECT_NE(sent.find("\x1b[23;14H10"), std::string::npos);
   EXPECT_NE(sent.find("\x1b[23;27H49"), std::string::npos);
@@ -477,17 +477,17 @@ TEST_F(InputTest, CheckTimeShowsTheCountersOnTheBoard) {
 
 TEST_F(InputTest, TimeWarningOncePerMinuteAndOnlyWithCounters) {
   SetTimes(s, 4);  // 235 seconds: 3 minutes 55
-  CheckTime(s, false, false);
+  CheckTime(s);
   EXPECT_FALSE(s.clock.TimeWarning);  // counters off
   s.clock.ShowTimeLeft = true;
-  CheckTime(s, true, false);
+  CheckTime(s, {.force = true});
   EXPECT_EQ(s.clock.MinutesLeft, 3);
   EXPECT_TRUE(s.clock.TimeWarning);
   s.clock.TimeWarning = false;
-  CheckTime(s, false, false);
+  CheckTime(s);
   EXPECT_FALSE(s.clock.TimeWarning);  // same minute: nothing new
   env.Advance(60);
-  CheckTime(s, false, false);
+  CheckTime(s);
   EXPECT_EQ(s.clock.MinutesLeft, 2);
   EXPECT_TRUE(s.clock.TimeWarning);
 }
@@ -506,11 +506,11 @@ TEST_F(InputTest, ShowTimeWarning) {
 
 TEST_F(InputTest, TimeUpEndsTheSessionOnlyOnceStartUpIsOver) {
   SetTimes(s, 0);
-  s.clock.SessionPhase = 1;
-  CheckTime(s, true, false);
+  s.clock.Phase = SessionPhase::kStartUp;
+  CheckTime(s, {.force = true});
   EXPECT_EQ(s.end.Reason, kTimeLimit);
-  s.clock.SessionPhase = 2;
-  EXPECT_EQ(ExpectEnd([&] { CheckTime(s, true, false); }), kTimeLimit);
+  s.clock.Phase = SessionPhase::kProgram;
+  EXPECT_EQ(ExpectEnd([&] { CheckTime(s, {.force = true}); }), kTimeLimit);
   EXPECT_NE(Log().find("Time Limit Exceeded"), std::string::npos);
 }
 

@@ -10,10 +10,11 @@ namespace door {
 namespace {
 
 using testing::DoorTest;
+using enum GraphicsMode;
 
 struct ColorCase {
   const char* name;
-  int graphics_mode;
+  GraphicsMode graphics;
   int current_bg;
   int fg;
   int bg;
@@ -25,7 +26,7 @@ class ChangeColorTest : public DoorTest, public ::testing::WithParamInterface<Co
 
 TEST_P(ChangeColorTest, SendsTheCodes) {
   const ColorCase& c = GetParam();
-  s.term.Graphics = GraphicsMode{c.graphics_mode};
+  s.term.Graphics = c.graphics;
   s.term.CurrentBg = c.current_bg;
   s.term.CurrentFg = 7;
   ChangeColor(s, c.fg, c.bg);
@@ -36,20 +37,20 @@ TEST_P(ChangeColorTest, SendsTheCodes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ChangeColorTest,
     ::testing::Values(
-        ColorCase{"DarkForegroundResendsBackground", 1, 4, 2, -1, "\x1b[0;32m\x1b[41m", 2},
-        ColorCase{"BrightForegroundKeepsBackground", 1, 4, 12, -1, "\x1b[1;31m", 12},
-        ColorCase{"BlackBackgroundNotResent", 1, 0, 2, -1, "\x1b[0;32m", 2},
-        ColorCase{"BothGiven", 1, 0, 14, 1, "\x1b[1;33m\x1b[44m", 14},
-        ColorCase{"MonoRedOnBlue", 2, 0, 4, 1, "\x1b[0;37m\x1b[40m", 7},
-        ColorCase{"MonoBlackOnGrey", 2, 0, 0, 7, "\x1b[0;30m\x1b[47m", 0},
-        ColorCase{"MonoBlackAlone", 2, 0, 0, -1, "\x1b[0;37m", 7},
-        ColorCase{"MonoBright", 2, 0, 9, -1, "\x1b[1;37m", 15},
-        ColorCase{"MonoDarkGreyStays", 2, 0, 8, -1, "\x1b[1;30m", 8},
-        ColorCase{"AboveSixteenSendsNoForeground", 1, 3, 20, -1, "\x1b[46m", -1},
-        ColorCase{"AboveSixteenBlackBackground", 1, 0, 20, -1, "", -1},
-        ColorCase{"ClearScreen", 1, 0, 16, 0, "\x1b[40m\x1b[2J", -1},
-        ColorCase{"BackgroundAboveSevenIgnored", 1, 0, -1, 9, "", -1},
-        ColorCase{"NothingChanged", 1, 5, -1, -1, "", -1}),
+        ColorCase{"DarkForegroundResendsBackground", kColour, 4, 2, -1, "\x1b[0;32m\x1b[41m", 2},
+        ColorCase{"BrightForegroundKeepsBackground", kColour, 4, 12, -1, "\x1b[1;31m", 12},
+        ColorCase{"BlackBackgroundNotResent", kColour, 0, 2, -1, "\x1b[0;32m", 2},
+        ColorCase{"BothGiven", kColour, 0, 14, 1, "\x1b[1;33m\x1b[44m", 14},
+        ColorCase{"MonoRedOnBlue", kMono, 0, 4, 1, "\x1b[0;37m\x1b[40m", 7},
+        ColorCase{"MonoBlackOnGrey", kMono, 0, 0, 7, "\x1b[0;30m\x1b[47m", 0},
+        ColorCase{"MonoBlackAlone", kMono, 0, 0, -1, "\x1b[0;37m", 7},
+        ColorCase{"MonoBright", kMono, 0, 9, -1, "\x1b[1;37m", 15},
+        ColorCase{"MonoDarkGreyStays", kMono, 0, 8, -1, "\x1b[1;30m", 8},
+        ColorCase{"AboveSixteenSendsNoForeground", kColour, 3, 20, -1, "\x1b[46m", -1},
+        ColorCase{"AboveSixteenBlackBackground", kColour, 0, 20, -1, "", -1},
+        ColorCase{"ClearScreen", kColour, 0, kClearScreen, 0, "\x1b[40m\x1b[2J", -1},
+        ColorCase{"BackgroundAboveSevenIgnored", kColour, 0, -1, 9, "", -1},
+        ColorCase{"NothingChanged", kColour, 5, -1, -1, "", -1}),
     testing_support::NameOfCase());
 
 TEST_F(DoorTest, ChangeColorSetsTheLocalColour) {
@@ -85,7 +86,7 @@ TEST_F(DoorTest, ShowTextClearScreenClearsTheWindowInBlack) {
   s.screen.Print("x");
   s.screen.Locate(24, 1);
   s.screen.Print("status");
-  ShowText(s, "", 1, 1, 16, 0);
+  ShowText(s, "", 1, 1, kClearScreen, 0);
   EXPECT_EQ(Sent(), "\x1b[40m\x1b[2J\x1b[1;1H");
   EXPECT_EQ(s.screen.At(3, 3).ch, ' ');
   EXPECT_EQ(s.screen.At(3, 3).attr / 16, 0);

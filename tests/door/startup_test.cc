@@ -127,8 +127,8 @@ TEST_F(StartupTest, LocalSessionOnTheSysopsKeyboard) {
   EXPECT_EQ(S().caller.UserName, "SAM SYSOP");
   EXPECT_EQ(S().caller.BaudText, "Local");
   EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, 99 * 60 - 5);
-  EXPECT_EQ(S().term.Graphics, GraphicsMode{1});
-  EXPECT_EQ(S().end.Step, StartupStep{0});
+  EXPECT_EQ(S().term.Graphics, GraphicsMode::kColour);
+  EXPECT_EQ(S().end.Step, StartupStep::kDone);
   EXPECT_EQ(S().end.LogInLine, "IN: SAM SYSOP 14:02 12-25-1994 Local Color");
   EXPECT_EQ(Row(24, 64).substr(0, 6), "KeyBrd");
   EXPECT_EQ(Row(23, 26).substr(0, 29), "* Press Any Key to continue *");
@@ -301,7 +301,7 @@ TEST_F(StartupTest, RemoteCallOnTheNodesPort) {
   const std::string sent = Sent();
   EXPECT_EQ(sent.substr(0, 3), "\x1b[!") << "the RIP probe comes first";
   EXPECT_NE(sent.find("\x1b[23;26H* "), std::string::npos) << "the caller sees the prompt";
-  EXPECT_EQ(S().end.Step, StartupStep{0});
+  EXPECT_EQ(S().end.Step, StartupStep::kDone);
 }
 
 TEST_F(StartupTest, ALineDroppedBeforeTheOpeningScreenIsLoggedWithItsCaller) {
@@ -616,9 +616,11 @@ TEST_F(StartupTest, AMissingDataEditorIsSaidNotTheUsage) {
 TEST_F(StartupTest, ColourQuestion) {
   struct Case {
     const char* keys;
-    int graphics;
-    int exit_reason;
-  } cases[] = {{"xC", 1, 0}, {"m", 2, 0}, {"7a", 0, static_cast<int>(kNoneAnsi)}};
+    GraphicsMode graphics;
+    ExitReason exit_reason;
+  } cases[] = {{"xC", GraphicsMode::kColour, kNone},
+               {"m", GraphicsMode::kMono, kNone},
+               {"7a", GraphicsMode::kPlain, kNoneAnsi}};
   for (const Case& c : cases) {
     platform::FakeEnv fresh;
     fresh.FileText("RIDGE-C.CFG") = Config();
@@ -630,12 +632,12 @@ TEST_F(StartupTest, ColourQuestion) {
     Session session(fresh, door::testing::TestProgram());
     session.settings.LogFlag = "LOG";
     RunSession(session, [&] { StartUp(session); });
-    EXPECT_EQ(session.term.Graphics, GraphicsMode{c.graphics}) << c.keys;
-    EXPECT_EQ(session.end.Reason, ExitReason{c.exit_reason}) << c.keys;
+    EXPECT_EQ(session.term.Graphics, c.graphics) << c.keys;
+    EXPECT_EQ(session.end.Reason, c.exit_reason) << c.keys;
     EXPECT_EQ(session.end.LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Mono") << c.keys;
     EXPECT_EQ(session.screen.RowText(23).find("Press Any Key"), std::string::npos)
         << "no key prompt after the question";
-    if (c.exit_reason != 0) {
+    if (c.exit_reason != kNone) {
       EXPECT_NE(fresh.FileText("RIDGE-C.LOG").find("OUT: 14:02 None ANSI - Aborted Game"),
                 std::string::npos);
     }

@@ -18,7 +18,7 @@ class SysopTest : public DoorTest {
  protected:
   SysopTest() {
     s.settings.LogFlag = "LOG";
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = SessionPhase::kProgram;
     s.caller.BaudText = "2400";
     s.caller.UserName = "JOHN SMITH";
     s.end.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
@@ -131,7 +131,7 @@ TEST_F(SysopTest, F1AfterMidnightOnASingleNodeCountsToTheNextMidnight) {
 
 TEST_F(SysopTest, F2StopsAtOneMinute) {
   s.clock.EndTime = s.clock.StartTime + 125;
-  CheckTime(s, true, false);
+  CheckTime(s, {.force = true});
   const long key_time = s.clock.LastKeyTime;
   env.Advance(10);
   DecreaseTime(s);  // 115 left

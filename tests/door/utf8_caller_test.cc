@@ -27,7 +27,7 @@ class Utf8CallerTest : public DoorTest {
  protected:
   Utf8CallerTest() {
     s.caller.Utf8Mode = true;
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = SessionPhase::kProgram;
     SetTimes(s, 60);
   }
   // The keys GetKey returns for what the caller types (a "." typed after

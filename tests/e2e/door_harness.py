@@ -96,14 +96,21 @@ FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 
 @functools.lru_cache(maxsize=None)
-def asan_runtime():
-    """The AddressSanitizer runtime the programs of the build load, or None
-    for a build without the sanitizers (RIDGE_SANITIZE in its cache)."""
+def cmake_cache(build):
+    """The settings of the build's CMakeCache.txt, by name."""
     settings = {}
-    with open(os.path.join(build_dir(), "CMakeCache.txt")) as f:
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
         for line in f:
             name, _, value = line.strip().partition("=")
             settings[name.partition(":")[0]] = value
+    return settings
+
+
+@functools.lru_cache(maxsize=None)
+def asan_runtime():
+    """The AddressSanitizer runtime the programs of the build load, or None
+    for a build without the sanitizers (RIDGE_SANITIZE in its cache)."""
+    settings = cmake_cache(build_dir())
     if settings.get("RIDGE_SANITIZE", "OFF").upper() not in ("ON", "TRUE", "YES", "1"):
         return None
     found = subprocess.run([settings["CMAKE_CXX_COMPILER"], "-print-file-name=libasan.so"],

@@ -522,7 +522,7 @@ class Run:
         self.faults += check_names_in_play(self.calls)
         self.faults += check_month_change(november, december)
         self.faults += check_log(self.board, self.calls)
-        self.faults += check_files(self.board)
+        self.faults += check_files(self.board, self.calls)
         for call in self.calls:
             self.faults += ["%s: %s" % (call.label(), f) for f in call.faults]
         self.seconds = time.time() - started
@@ -927,13 +927,31 @@ def check_log(board, calls):
     return faults
 
 
-def check_files(board):
-    """No error report, no marker, no file half built by a live node."""
+def check_files(board, calls=()):
+    """No error report but those of the garbled drop files (each names its
+    node's DOOR.SYS and the line at fault), no marker, no file half built by
+    a live node."""
     faults = []
     names = set(os.listdir(board))
     if "RIDGE-C.ERR" in names:
         with open(os.path.join(board, "RIDGE-C.ERR"), "rb") as f:
-            faults.append("error reports: %r" % f.read()[:2000])
+            reports = re.split(rb"(?=Ridgecard ERROR )", f.read())
+        garbled = {}
+        for call in calls:
+            if call.kind == "garbled":
+                garbled[call.node.directory] = garbled.get(call.node.directory, 0) + 1
+        unexplained = []
+        for report in filter(None, reports):
+            m = re.match(rb"Ridgecard ERROR 255 on [-0-9]+ at [:0-9]+\r\n"
+                         rb"Last Precedure Was: ParaInitialize\r\n"
+                         rb"(node\d\d/)DOOR\.SYS line \d+: [^\r\n]+\r\n$", report)
+            node = m.group(1).decode() if m else None
+            if node and garbled.get(node, 0) > 0:
+                garbled[node] -= 1
+            else:
+                unexplained.append(report)
+        if unexplained:
+            faults.append("error reports: %r" % b"".join(unexplained)[:2000])
     for name in names:
         if name == "RIDGE-C.TMP" or name.endswith(".new"):
             faults.append("left behind: %s" % name)

@@ -1,23 +1,30 @@
 """The installed programs: cmake --install into a temporary prefix, a local
 session in a board directory that holds only its configuration (the message
 library and the title screens come from the installation), a board's own
-library winning over the shipped one, the three programs' --version, and a
-configuration of the build without the tests that needs no GoogleTest."""
+library winning over the shipped one, the three programs' --version, the
+scripts for the boards, the sysop's guide and the changelog with every path
+they name, the Debian package cpack makes of the build (stripped programs,
+its version and the programs' in agreement), and a configuration of the
+build without the tests that needs no GoogleTest."""
 
 import atexit
 import gzip
 import os
+import re
 import shutil
+import stat
 import subprocess
 import tempfile
 
-from door_harness import Terminal, quit_from_menu, read_text, run
+from door_harness import Terminal, cmake_cache, quit_from_menu, read_text, run
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SHIPPED = ["DOORINFO.DAT", "RIDGE-C.ANS", "RIDGE-C.ASC", "RIDGE-C.CFG", "RIDGE-C.SLB",
-           "ridge-c.slb.txt"]
+           "contrib", "ridge-c.slb.txt"]
+PROGRAMS = ("ridge-c", "rc_setup", "rc_slb")
 
 _prefix = {}
+_package = {}
 
 
 def temporary_dir(prefix):
@@ -39,6 +46,104 @@ def installed(build):
 
 def share(prefix):
     return os.path.join(prefix, "share", "ridgecard")
+
+
+def doc(prefix):
+    return os.path.join(prefix, "share", "doc", "ridgecard")
+
+
+def gunzipped(path):
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        return f.read()
+
+
+def files_under(top):
+    """The files below `top`, as paths relative to it."""
+    return sorted(os.path.relpath(os.path.join(d, name), top)
+                  for d, _, names in os.walk(top) for name in names)
+
+
+def version_text(version):
+    """A version of the package, 4.2.5.1, as the programs write it (the
+    guide's rule): the third number 5 is the one-half sign, the fourth the
+    release letter."""
+    major, minor, patch, release = (int(n) for n in version.split("."))
+    text = "%d.%d" % (major, minor)
+    text += "\u00bd" if patch == 5 else ".%d" % patch if patch else ""
+    return text + (" " + chr(ord("A") + release - 1) if release else "")
+
+
+def told_version(program):
+    done = subprocess.run([program, "--version"], capture_output=True, stdin=subprocess.DEVNULL,
+                          cwd=temporary_dir("ridgecard-version-"))
+    assert done.returncode == 0 and done.stderr == b"", (program, done)
+    line = done.stdout.decode("utf-8")
+    assert line.startswith(os.path.basename(program) + " (Ridgecard) "), line
+    return line.rstrip("\n").partition(") ")[2]
+
+
+def footer_version(page):
+    """The version in the footer of a compressed manual page."""
+    found = re.search(r'^\.Os Ridgecard "(.*)"$', gunzipped(page), re.M)
+    assert found, page
+    return found.group(1).replace("\\(12", "\u00bd")
+
+
+def packaged(build):
+    """The Debian package cpack makes of the build, and the tree it unpacks
+    to (once for all the tests)."""
+    if build not in _package:
+        out = temporary_dir("ridgecard-cpack-")
+        done = subprocess.run(["cpack", "-G", "DEB", "--config",
+                               os.path.join(build, "CPackConfig.cmake"), "-B", out],
+                              capture_output=True, text=True)
+        assert done.returncode == 0, done.stdout + done.stderr
+        [deb] = [os.path.join(out, name) for name in os.listdir(out) if name.endswith(".deb")]
+        tree = temporary_dir("ridgecard-unpacked-")
+        subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
+        _package[build] = deb, tree
+    return _package[build]
+
+
+def package_field(deb, name):
+    return subprocess.run(["dpkg-deb", "-f", deb, name], stdout=subprocess.PIPE, text=True,
+                          check=True).stdout.strip()
+
+
+def changelog_version(path):
+    """The version of the first entry of a compressed Debian changelog, as
+    dpkg reads it."""
+    plain = os.path.join(temporary_dir("ridgecard-changelog-"), "changelog")
+    with open(plain, "w", encoding="utf-8") as f:
+        f.write(gunzipped(path))
+    return subprocess.run(["dpkg-parsechangelog", "-l", plain, "-S", "Version"],
+                          stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+
+
+def elf_sections(path):
+    listing = subprocess.run(["readelf", "-S", "-W", path], stdout=subprocess.PIPE, text=True,
+                             check=True).stdout
+    return set(re.findall(r"\]\s+(\.\S+)", listing))
+
+
+def assert_the_scripts_for_the_boards(shipped):
+    """`shipped` holds contrib/ of the source tree as it is, each script
+    executable for every user (a board runs it as its own account)."""
+    source = os.path.join(SOURCE, "contrib")
+    assert files_under(shipped) == files_under(source), files_under(shipped)
+    scripts = []
+    for name in files_under(source):
+        with open(os.path.join(source, name), "rb") as f:
+            text = f.read()
+        with open(os.path.join(shipped, name), "rb") as f:
+            assert f.read() == text, name
+        mode = os.stat(os.path.join(shipped, name)).st_mode
+        if text.startswith(b"#!") or os.stat(os.path.join(source, name)).st_mode & stat.S_IXUSR:
+            assert mode & 0o555 == 0o555, (name, oct(mode))
+            scripts.append(name)
+        else:
+            assert mode & 0o111 == 0, (name, oct(mode))
+    assert "README.md" in files_under(shipped) and scripts, files_under(shipped)
 
 
 def board(prefix):
@@ -73,6 +178,84 @@ def test_the_install_lays_out_programs_files_and_pages(build):
         assert ".Sh EXIT STATUS" in text and "@" not in text, program  # every @NAME@ filled in
     with open(os.path.join(prefix, "share", "doc", "ridgecard", "copyright")) as f:
         assert "MIT License" in f.read()
+
+
+def test_the_install_carries_the_scripts_for_the_boards(build):
+    assert_the_scripts_for_the_boards(os.path.join(share(installed(build)), "contrib"))
+
+
+def test_the_install_carries_the_guide_and_the_changelog(build):
+    prefix = installed(build)
+    with open(os.path.join(SOURCE, "docs", "sysop.md"), encoding="utf-8") as f:
+        written = f.read()
+    guide = gunzipped(os.path.join(doc(prefix), "sysop.md.gz"))
+    assert guide == written, "the installed guide is not docs/sysop.md"
+    version = changelog_version(os.path.join(doc(prefix), "changelog.Debian.gz"))
+    upstream, _, revision = version.rpartition("-")
+    assert upstream == cmake_cache(build)["CMAKE_PROJECT_VERSION"] and revision.isdigit(), version
+    # The guide's table of what is installed names every file of the
+    # scripts' directory and of the documentation's.
+    table = guide.partition("### What is installed")[2].partition("\n#")[0]
+    for name in files_under(os.path.join(share(prefix), "contrib")):
+        assert "share/ridgecard/contrib/" + name in table, name
+    for name in files_under(doc(prefix)):
+        assert "share/doc/ridgecard/" + name in table, name
+
+
+# A path that names one of the installed directories (or the scripts'
+# directory under another name).
+NAMED_PATH = re.compile(r"[\w./+-]*(?:share/(?:doc/)?ridgecard|ridgecard/contrib)[\w./+-]*")
+
+
+def test_every_installed_path_the_scripts_and_the_guide_name_is_there(build):
+    prefix = installed(build)
+    texts = {}  # what a sysop reads, by where it is
+    for name in files_under(os.path.join(share(prefix), "contrib")):
+        with open(os.path.join(share(prefix), "contrib", name), encoding="utf-8") as f:
+            texts["contrib/" + name] = f.read()
+    texts["the guide"] = gunzipped(os.path.join(doc(prefix), "sysop.md.gz"))
+    for program in PROGRAMS:
+        texts[program + "(6)"] = gunzipped(
+            os.path.join(prefix, "share", "man", "man6", program + ".6.gz"))
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        texts["README.md"] = f.read()
+    named, missing = set(), []
+    for where, text in texts.items():
+        for path in NAMED_PATH.findall(text):
+            path = path.rstrip(".")
+            named.add(path)
+            # Under any prefix: the part from share/ on is below the prefix.
+            at = path.find("share/")
+            if at < 0 or not os.path.exists(os.path.join(prefix, path[at:])):
+                missing.append("%s names %s" % (where, path))
+    assert not missing, "\n".join(missing)
+    assert any("contrib/" in path for path in named), sorted(named)
+
+
+def test_the_debian_package_has_stripped_programs_and_one_version(build):
+    deb, tree = packaged(build)
+    prefix = os.path.join(tree, cmake_cache(build)["CMAKE_INSTALL_PREFIX"].lstrip("/"))
+    assert package_field(deb, "Package") == "ridgecard"
+    version = package_field(deb, "Version")
+    upstream = version.rpartition("-")[0]
+    assert upstream == cmake_cache(build)["CMAKE_PROJECT_VERSION"], version
+    assert changelog_version(os.path.join(doc(prefix), "changelog.Debian.gz")) == version
+    # The programs, their manual pages and the guide write the version the
+    # game's way; the guide explains it beside the package's.
+    text = version_text(upstream)
+    for program in PROGRAMS:
+        built = elf_sections(os.path.join(build, program))
+        shipped = elf_sections(os.path.join(prefix, "bin", program))
+        assert ".symtab" in built, sorted(built)
+        assert ".symtab" not in shipped and not any(n.startswith(".debug") for n in shipped), \
+            (program, sorted(shipped))
+        assert told_version(os.path.join(prefix, "bin", program)) == text, program
+        page = os.path.join(prefix, "share", "man", "man6", program + ".6.gz")
+        assert footer_version(page) == text, program
+    guide = gunzipped(os.path.join(doc(prefix), "sysop.md.gz"))
+    for shown in (text, upstream, version):
+        assert shown in guide, shown
+    assert_the_scripts_for_the_boards(os.path.join(share(prefix), "contrib"))
 
 
 def test_a_local_session_runs_on_the_shipped_files(build):
@@ -143,7 +326,7 @@ def test_a_library_missing_everywhere_is_still_told(build):
 
 def test_the_programs_tell_their_version(build):
     prefix = installed(build)
-    for program in ("ridge-c", "rc_setup", "rc_slb"):
+    for program in PROGRAMS:
         done = subprocess.run([os.path.join(prefix, "bin", program), "--version"],
                               capture_output=True, stdin=subprocess.DEVNULL,
                               cwd=temporary_dir("ridgecard-version-"))
@@ -173,6 +356,10 @@ def test_the_programs_configure_without_googletest(build):
 
 if __name__ == "__main__":
     run([test_the_install_lays_out_programs_files_and_pages,
+         test_the_install_carries_the_scripts_for_the_boards,
+         test_the_install_carries_the_guide_and_the_changelog,
+         test_every_installed_path_the_scripts_and_the_guide_name_is_there,
+         test_the_debian_package_has_stripped_programs_and_one_version,
          test_a_local_session_runs_on_the_shipped_files,
          test_the_boards_own_library_wins,
          test_an_empty_directory_runs_the_installed_setup_on_the_shipped_library,

@@ -9,6 +9,7 @@ import copy
 import os
 import shutil
 import tempfile
+import types
 
 from door_harness import run
 from records_layouts import SCALE
@@ -133,6 +134,21 @@ def checks_find_a_broken_board(stress):
         with open(os.path.join(board, "RIDGE-C.ERR"), "wb") as f:
             f.write(b"Ridgecard ERROR 70 on 12-01-2026 at 00:00:10\r\n")
         assert check_files(board), "an error report"
+        # A garbled drop file's report is that call's own, once, on its node.
+        garbled_report = (b"Ridgecard ERROR 255 on 11-30-2026 at 00:00:02\r\n"
+                          b"Last Precedure Was: ParaInitialize\r\n"
+                          b"node03/DOOR.SYS line 10: missing: the file ends after line 7\r\n")
+        with open(os.path.join(board, "RIDGE-C.ERR"), "wb") as f:
+            f.write(garbled_report)
+        node = types.SimpleNamespace(directory="node03/")
+        garbled = types.SimpleNamespace(kind="garbled", node=node)
+        assert not check_files(board, [garbled])
+        assert check_files(board, []), "a garbled report with no garbled call"
+        assert check_files(board, [types.SimpleNamespace(
+            kind="garbled", node=types.SimpleNamespace(directory="node04/"))]), "another node's"
+        with open(os.path.join(board, "RIDGE-C.ERR"), "ab") as f:
+            f.write(garbled_report)
+        assert check_files(board, [garbled]), "two reports for one garbled call"
     finally:
         shutil.rmtree(board, True)
 

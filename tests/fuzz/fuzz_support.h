@@ -53,9 +53,9 @@ void Defined(Body&& body) {
 struct CallerSession {
   CallerSession() : s(env, game::RidgecardProgram()) {
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({});
-    s.caller.line = env.OpenLine(platform::LineRequest{}, nullptr);
+    s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = door::SessionPhase::kProgram;
     door::SetTimes(s, 60);
     env.Schedule(60, [this] { env.line().carrier_lost = true; });
   }

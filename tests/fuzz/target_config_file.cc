@@ -28,10 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Defined([&] {
     const formats::SetupConfig c = formats::ReadSetupConfig(env, "RIDGE-C.CFG");
     FUZZ_CHECK(c.found);
-    FUZZ_CHECK(c.lines[3] == "Y" || c.lines[3] == "N");
+    using enum formats::ConfigLine;
+    const std::string& log_flag = formats::LineOf(c.lines, kLogFlag);
+    FUZZ_CHECK(log_flag == "Y" || log_flag == "N");
     // Lines are kept whole, however long: each is a piece of the file.
     for (const std::string& line : c.lines) FUZZ_CHECK(line.size() <= file.size());
-    formats::ProposeAnsiBulletin(c.lines[6], c.lines[7]);
+    formats::ProposeAnsiBulletin(formats::LineOf(c.lines, kTextBulletin),
+                                 formats::LineOf(c.lines, kAnsiBulletin));
     // What the setup program writes back can be read again.
     formats::WriteSetupConfig(env, "COPY.CFG", c.lines);
     FUZZ_CHECK(formats::ReadSetupConfig(env, "COPY.CFG").found);

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        {door::DropFormat::kCallInfo, door::DropFormat::kSfDoors, door::DropFormat::kDoorSys,
         door::DropFormat::kChainTxt, door::DropFormat::kDorInfo, door::DropFormat::kDoor32}) {
     for (bool alias : {false, true}) {
-      door::DropDamage damage;
-      std::optional<door::DropFields> fields =
-          door::ReadDropFields(format, lines, {.alias = alias}, &damage);
+      const door::DropRead read = door::ReadDropFields(format, lines, {.alias = alias});
+      const std::optional<door::DropFields>& fields = read.fields;
+      const door::DropDamage& damage = read.damage;
       FUZZ_CHECK(fields.has_value() == (damage.problem == door::DropProblem::kNone));
       FUZZ_CHECK(fields.has_value() || (damage.line >= 1 && !damage.what.empty()));
       if (!fields) continue;
@@ -72,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(f.env.line_requests.size() == (c.LocalMode ? 0u : 1u));
     if (c.LocalMode) return;
     const platform::LineRequest& request = f.env.line_requests.back();
-    const std::optional<door::DropFields> fields = door::ReadDropFields(
-        door::DropFormatFor(drop), door::DropFileLines(file), {.alias = c.AliasMode});
+    const std::optional<door::DropFields> fields =
+        door::ReadDropFields(door::DropFormatFor(drop), door::DropFileLines(file),
+                             {.alias = c.AliasMode})
+            .fields;
     FUZZ_CHECK(fields && !fields->Local);
     FUZZ_CHECK(request.handle == fields->Handle);
     if (fields->Line != door::DropLine::kNodePort) {

@@ -58,38 +58,41 @@ bool Within(const std::string& part, std::string_view whole) {
 }
 
 // Feeds `bytes` in pieces of 1 to 8 bytes, the lengths taken in turn from
-// `lengths`.
-void Receive(platform::TelnetFilter& filter, std::string_view bytes, std::string_view lengths,
-             std::string* data, std::string* replies) {
+// `lengths`; what they held, all together.
+platform::TelnetReceived Receive(platform::TelnetFilter& filter, std::string_view bytes,
+                                 std::string_view lengths) {
+  platform::TelnetReceived got;
   size_t turn = 0;
   while (!bytes.empty()) {
     const size_t length =
         lengths.empty() ? bytes.size()
                         : 1 + static_cast<unsigned char>(lengths[turn++ % lengths.size()]) % 8;
     const std::string_view piece = bytes.substr(0, length);
-    filter.Receive(piece, data, replies);
+    const platform::TelnetReceived part = filter.Receive(piece);
+    got.data += part.data;
+    got.replies += part.replies;
     bytes.remove_prefix(piece.size());
   }
+  return got;
 }
 
 void AsCallerBytes(std::string_view bytes) {
   platform::TelnetFilter door;
   CheckReplies(door.Start());
-  std::string data, replies;
-  Receive(door, bytes, bytes, &data, &replies);
-  CheckReplies(replies);
+  const platform::TelnetReceived got = Receive(door, bytes, bytes);
+  CheckReplies(got.replies);
   CheckOptions(door);
-  FUZZ_CHECK(Within(data, bytes));
-  FUZZ_CHECK(replies.size() <= bytes.size());
+  FUZZ_CHECK(Within(got.data, bytes));
+  FUZZ_CHECK(got.replies.size() <= bytes.size());
 
   // Whatever state the bytes left, data is read again before a
   // subnegotiation's worth of bytes (and the option or command under way)
   // has passed.
-  std::string after;
-  door.Receive(std::string(platform::kLongestSubnegotiation + 2, 'x'), &after, &replies);
-  after.clear();
-  door.Receive("key", &after, &replies);
-  FUZZ_CHECK(after == "key");
+  std::string replies = got.replies;
+  replies += door.Receive(std::string(platform::kLongestSubnegotiation + 2, 'x')).replies;
+  const platform::TelnetReceived after = door.Receive("key");
+  replies += after.replies;
+  FUZZ_CHECK(after.data == "key");
   CheckReplies(replies);
   CheckOptions(door);
 }
@@ -136,10 +139,9 @@ void AsScript(std::string_view bytes) {
   for (std::string_view lengths : {std::string_view(), std::string_view("\0", 1), bytes}) {
     platform::TelnetFilter door;
     door.Start();
-    std::string data, replies;
-    Receive(door, wire, lengths, &data, &replies);
-    FUZZ_CHECK(data == expected);
-    CheckReplies(replies);
+    const platform::TelnetReceived got = Receive(door, wire, lengths);
+    FUZZ_CHECK(got.data == expected);
+    CheckReplies(got.replies);
     CheckOptions(door);
   }
 }

@@ -91,7 +91,7 @@ TEST_F(BoardDrawingTest, KingOfHeartsInColourAndInMonochrome) {
   } cases[] = {{false, kRedFg, kRedOnGrey}, {true, kBlackFg, kBlackOnGrey}};
   for (const Case& c : cases) {
     if (c.mono) Mono();
-    DrawCard(s, t, 12, 15, 37, true, false);  // value 12: the king of hearts
+    DrawCard(s, t, 12, 15, 37, {.edge = true});  // value 12: the king of hearts
     EXPECT_EQ(Sent(), kDarkGreyFg + kOnGrey + At(14, 37) + kEdge +              //
                           c.face_fg + kOnGrey + At(15, 37) + "K\x03   " +       //
                           c.face_fg + kOnGrey + At(16, 37) + "  \x03  " +       //
@@ -106,7 +106,7 @@ TEST_F(BoardDrawingTest, KingOfHeartsInColourAndInMonochrome) {
 
 TEST_F(BoardDrawingTest, TenOfClubs) {
   Fill(6, 49, 1, 5);
-  DrawCard(s, t, 35, 7, 49, false, false);  // value 35: the ten of clubs
+  DrawCard(s, t, 35, 7, 49);  // value 35: the ten of clubs
   EXPECT_EQ(Sent(), kBlackFg + kOnGrey + At(7, 49) + "T\x05   " +  //
                         kBlackFg + kOnGrey + At(8, 49) + "  \x05  " +  //
                         kBlackFg + kOnGrey + At(9, 49) + "   \x05T");
@@ -118,7 +118,7 @@ TEST_F(BoardDrawingTest, TenOfClubs) {
 
 TEST_F(BoardDrawingTest, AnUncoveredCardKeepsItsTopLineAndBlanksWhatLayInFront) {
   Fill(10, 43, 8, 5);
-  DrawCard(s, t, 43, 11, 43, false, true);  // value 43: the five of spades
+  DrawCard(s, t, 43, 11, 43, {.uncover = true});  // value 43: the five of spades
   EXPECT_EQ(Sent(), kBlackFg + kOnGrey + At(12, 43) + "  \x06  " +  //
                         kBlackFg + kOnGrey + At(13, 43) + "   \x06" "5" +  //
                         kOnBlack + At(14, 43) + kFive +                 //

@@ -538,8 +538,7 @@ TEST(CardTableTest, TakingUpAnotherDay) {
     r.Player.DaysPlayed = 5;
     r.Player.ExtraDaysToday = 1;
     r.Player.HandsPlayed[8] = static_cast<int16_t>(c.hands_played);
-    int this_call = 0;
-    TakeUpDay(r, 8, this_call);
+    const int this_call = TakeUpDay(r, 8, 0);
     EXPECT_EQ(r.Player.DayDone[8], -1);
     EXPECT_EQ(r.Player.DayDone[12], 0);
     EXPECT_EQ(r.Player.ExtraDaysToday, 2);
@@ -554,8 +553,7 @@ TEST(CardTableTest, TakingUpAnotherDay) {
   r.Today = 20;
   for (int d = 1; d <= 20; ++d) r.Player.DayDone[d] = d == 8 ? 0 : -1;
   r.MissedDays = 1;
-  int this_call = 0;
-  TakeUpDay(r, 25, this_call);
+  TakeUpDay(r, 25, 0);
   EXPECT_EQ(r.MissedDays, 1);
 }
 

@@ -110,7 +110,7 @@ class HandLoopTest : public door::testing::DoorTest {
     env.SetTime(1994, 12, kToday, 12, 0, 0);
     door::SetTimes(s, 99);
     s.end.Step = door::StartupStep::kDone;
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = door::SessionPhase::kProgram;
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({
         Mark(21, 1, 1),    Mark(27, 1, 70),   Mark(28, 18, 3),   Mark(30, 8, 40),
         Mark(31, 19, 3),   Mark(32, 20, 3),   Mark(33, 22, 3),   Mark(39, 19, 12),
@@ -179,7 +179,7 @@ class HandLoopTest : public door::testing::DoorTest {
     env.FileText(records::PlayersFile(s)) = r.Player.Encode();
     const door::ExitReason reason = ExpectEnd([&] {
       records::RecordVisit(s, r);
-      if (!r.CanPlayToday) g.ExtraDayMode = DailyLimit(s, g, r);
+      if (!r.CanPlayToday) g.ExtraDay = DailyLimit(s, g, r);
       PlayBoard(s, g, r);
     });
     TakeShot();
@@ -528,7 +528,7 @@ TEST_P(ArrivalTest, TheCalendarComesStraightAwayAndTheBoardShowsTheDayChosen) {
   EXPECT_EQ(r.Player.HandsPlayed[static_cast<size_t>(c.day)], c.hands_played_after);
   EXPECT_EQ(r.Player.ExtraDaysToday, 1);
   EXPECT_EQ(r.MissedDays, c.missed_after);
-  EXPECT_EQ(g.ExtraDayMode, 0);
+  EXPECT_EQ(g.ExtraDay, ExtraDayMode::kNormal);
   EXPECT_EQ(g.settings.PlayAheadDay, c.play_ahead_day);  // the working value from its copy
 }
 
@@ -646,6 +646,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the daily limit ----------------------------------------------------------------
 
+using enum ExtraDayMode;
+
 // Today's hands used up on arrival; `missed`: a day not taken up,
 // `hands_left`: a day taken up with hands left, `ahead`: a day after today
 // not taken up (days after today are otherwise taken and played).
@@ -657,7 +659,7 @@ struct LimitOnArrival {
   int missed;
   int hands_left;
   int ahead;
-  int mode;  // 0: turned away
+  ExtraDayMode mode;  // kNormal: turned away
 };
 
 class DailyLimitTest : public HandLoopTest, public ::testing::WithParamInterface<LimitOnArrival> {};
@@ -674,14 +676,14 @@ TEST_P(DailyLimitTest, ModeOrAlreadyPlayed) {
   g.settings.ExtraDays = c.extra_days;
   g.settings.PlayAheadDay = c.play_ahead_day;
 
-  int mode = -1;
+  ExtraDayMode mode = ExtraDayMode::kNormal;
   bool returned = false;
   door::RunSession(s, [&] {
     mode = DailyLimit(s, g, r);
     returned = true;
   });
   const std::string sent = Sent();
-  if (c.mode > 0) {
+  if (c.mode != ExtraDayMode::kNormal) {
     ASSERT_TRUE(returned);
     EXPECT_EQ(mode, c.mode);
     EXPECT_EQ(sent.find(Shown(44)), std::string::npos);
@@ -700,18 +702,18 @@ TEST_P(DailyLimitTest, ModeOrAlreadyPlayed) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DailyLimitTest,
     ::testing::Values(
-        LimitOnArrival{"no extra days, even with a day missed", 0, 0, 31, 5, 0, 0, 0},
-        LimitOnArrival{"no extra days, with every kind of day open", 0, 0, 1, 5, 9, 25, 0},
-        LimitOnArrival{"a missed day", 1, 0, 31, 5, 0, 0, 1},
-        LimitOnArrival{"a day with hands left", 1, 0, 31, 0, 9, 0, 1},
-        LimitOnArrival{"an extra day of today left", 3, 2, 31, 5, 0, 0, 1},
-        LimitOnArrival{"the extra days of today used", 2, 2, 31, 5, 0, 0, 0},
-        LimitOnArrival{"more extra days used than allowed", 2, 3, 1, 5, 0, 25, 0},
-        LimitOnArrival{"ahead from today", 1, 0, 20, 0, 0, 25, 2},
-        LimitOnArrival{"ahead only from tomorrow", 1, 0, 21, 0, 0, 25, 0},
-        LimitOnArrival{"nothing ahead to play", 1, 0, 1, 0, 0, 0, 0},
-        LimitOnArrival{"missed days come first", 1, 0, 1, 5, 0, 25, 1},
-        LimitOnArrival{"nothing at all", 1, 0, 31, 0, 0, 0, 0}),
+        LimitOnArrival{"no extra days, even with a day missed", 0, 0, 31, 5, 0, 0, kNormal},
+        LimitOnArrival{"no extra days, with every kind of day open", 0, 0, 1, 5, 9, 25, kNormal},
+        LimitOnArrival{"a missed day", 1, 0, 31, 5, 0, 0, kMissedDays},
+        LimitOnArrival{"a day with hands left", 1, 0, 31, 0, 9, 0, kMissedDays},
+        LimitOnArrival{"an extra day of today left", 3, 2, 31, 5, 0, 0, kMissedDays},
+        LimitOnArrival{"the extra days of today used", 2, 2, 31, 5, 0, 0, kNormal},
+        LimitOnArrival{"more extra days used than allowed", 2, 3, 1, 5, 0, 25, kNormal},
+        LimitOnArrival{"ahead from today", 1, 0, 20, 0, 0, 25, kDaysAhead},
+        LimitOnArrival{"ahead only from tomorrow", 1, 0, 21, 0, 0, 25, kNormal},
+        LimitOnArrival{"nothing ahead to play", 1, 0, 1, 0, 0, 0, kNormal},
+        LimitOnArrival{"missed days come first", 1, 0, 1, 5, 0, 25, kMissedDays},
+        LimitOnArrival{"nothing at all", 1, 0, 31, 0, 0, 0, kNormal}),
     testing_support::NameOfCase());
 
 }  // namespace

@@ -43,7 +43,7 @@ class MenusTest : public door::testing::DoorTest {
     env.SetTime(1994, 12, 20, 12, 0, 0);
     door::SetTimes(s, 99);
     s.end.Step = door::StartupStep::kDone;
-    s.clock.SessionPhase = 2;
+    s.clock.Phase = door::SessionPhase::kProgram;
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({
         {25, "", Place(3, 30) + "MAIN MENU" + Place(5, 30) + "1 PLAY" + Place(6, 30) + "7 QUIT"},
         {35, "", Place(20, 10) + "QUIT NOW? (Y/N)"},

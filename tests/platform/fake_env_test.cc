@@ -36,7 +36,7 @@ TEST(FakeEnvClock, MonotonicMovesWithTheFakeClock) {
        1.5},
       {"WaitForInput ended by the line",
        [](FakeEnv& e) {
-         auto line = e.OpenLine(LineRequest{}, nullptr);
+         auto line = e.OpenLine(LineRequest{}).line;
          e.Schedule(0.75, [&e] { e.line().Type("y"); });
          e.WaitForInput(5, line.get());
        },

@@ -261,7 +261,7 @@ TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
     env.console().Paint(screen);
     ASSERT_TRUE(env.console().attached());
     Output();
-    std::unique_ptr<Line> line = env.OpenLine(LineRequest{false, 1, 4}, nullptr);
+    std::unique_ptr<Line> line = env.OpenLine(LineRequest{.port = 1, .irq = 4}).line;
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(env.console().attached());
     EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);  // given back first
@@ -297,7 +297,7 @@ TEST_F(PtyTest, ADropFileDescriptorOfTheConsolesTerminalBelongsToTheCaller) {
     Output();
     LineRequest request;
     request.handle = handle;
-    std::unique_ptr<Line> line = env.OpenLine(request, nullptr);
+    std::unique_ptr<Line> line = env.OpenLine(request).line;
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(env.console().attached()) << handle;
     Output();
@@ -317,7 +317,7 @@ TEST_F(PtyTest, ADropFileDescriptorOfTheConsolesTerminalBelongsToTheCaller) {
   LineRequest request;
   request.handle = sv[0];
   request.handle_is_socket = true;
-  std::unique_ptr<Line> line = env.OpenLine(request, nullptr);
+  std::unique_ptr<Line> line = env.OpenLine(request).line;
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(env.console().attached()) << "the sysop keeps the console";
   line->Close();

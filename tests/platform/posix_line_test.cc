@@ -101,11 +101,10 @@ class PosixLineTest : public ::testing::Test {
     };
   }
   std::unique_ptr<Line> OpenDirect(int port, double stall = 30.0) {
-    int status = -1;
     PosixLineOptions options;
     options.send_stall_seconds = stall;
     options.var = Vars();
-    return OpenPosixLine(LineRequest{false, port, 4}, &status, options);
+    return OpenPosixLine(LineRequest{.port = port, .irq = 4}, options).line;
   }
   testing_support::TempDirectory locks_{"posix_line_locks"};
   std::map<std::string, std::string> vars_;
@@ -408,8 +407,7 @@ TEST_F(PosixLineTest, ANotedStopSignalIsCarrierLoss) {
 
 TEST_F(PosixLineTest, PipesAnswerTheFossilSignature) {
   Pipe in, out;
-  int status = 0;
-  auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+  auto [line, status] = OpenStdioLine(in.fd[0], out.fd[1]);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(status, kFossilSignature);
   EXPECT_EQ(status, 6484);
@@ -452,8 +450,7 @@ TEST_F(PosixLineTest, TheBoardsOutputIsNonBlockingOnlyWhileTheLineIsOpen) {
     }
     const int out_before = fcntl(out.fd[1], F_GETFL);
     const int in_before = fcntl(in.fd[0], F_GETFL);
-    int status = 0;
-    auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+    auto line = OpenStdioLine(in.fd[0], out.fd[1]).line;
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(fcntl(out.fd[1], F_GETFL) & O_NONBLOCK);
     line->Send("x");
@@ -498,8 +495,7 @@ TEST_F(PosixLineTest, ALargeBlockArrivesWhole) {
       line_in = line_out = pty->slave;
       far_end = pty->master;
     }
-    int status = 0;
-    auto line = OpenStdioLine(line_in, line_out, &status);
+    auto line = OpenStdioLine(line_in, line_out).line;
     ASSERT_NE(line, nullptr);
     std::string got;
     std::thread reader([&] {
@@ -524,8 +520,7 @@ TEST_F(PosixLineTest, ALargeBlockArrivesWhole) {
 
 TEST_F(PosixLineTest, ClosedInputIsCarrierLossNotASpin) {
   Pipe in, out;
-  int status = 0;
-  auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+  auto line = OpenStdioLine(in.fd[0], out.fd[1]).line;
   ASSERT_NE(line, nullptr);
   in.CloseEnd(1);
   EXPECT_FALSE(line->DataWaiting());
@@ -535,8 +530,7 @@ TEST_F(PosixLineTest, ClosedInputIsCarrierLossNotASpin) {
 
 TEST_F(PosixLineTest, ClosedOutputIsCarrierLoss) {
   Pipe in, out;
-  int status = 0;
-  auto line = OpenStdioLine(in.fd[0], out.fd[1], &status);
+  auto line = OpenStdioLine(in.fd[0], out.fd[1]).line;
   ASSERT_NE(line, nullptr);
   out.CloseEnd(0);
   line->Send("hello");  // EPIPE, not a signal
@@ -546,8 +540,7 @@ TEST_F(PosixLineTest, ClosedOutputIsCarrierLoss) {
 TEST_F(PosixLineTest, SocketPeerClosingIsCarrierLoss) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  int status = 0;
-  auto line = OpenStdioLine(sv[0], sv[0], &status);
+  auto [line, status] = OpenStdioLine(sv[0], sv[0]);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(status, kFossilSignature);
   line->Send("hi");
@@ -569,8 +562,7 @@ TEST_F(PosixLineTest, TerminalOnStandardInputIsMadeRawAndGivenBack) {
   ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
   t.c_lflag |= ICANON | ECHO;
   ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &t), 0);
-  int status = 0;
-  auto line = OpenStdioLine(pty.slave, pty.slave, &status);
+  auto [line, status] = OpenStdioLine(pty.slave, pty.slave);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(status, kFossilSignature);
   ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
@@ -610,9 +602,9 @@ TEST_F(PosixLineTest, NoUsableConnectionMeansNoDriver) {
       {"closed descriptors", 1000, 1001, "standard input is not open"},
   };
   for (const Case& c : cases) {
-    int status = 12345;
-    EXPECT_EQ(OpenStdioLine(c.in, c.out, &status), nullptr) << c.what;
-    EXPECT_NE(status, kFossilSignature) << c.what;
+    const OpenedLine opened = OpenStdioLine(c.in, c.out);
+    EXPECT_EQ(opened.line, nullptr) << c.what;
+    EXPECT_NE(opened.fossil_status, kFossilSignature) << c.what;
     EXPECT_EQ(StdioLineTrouble(c.in, c.out), c.trouble) << c.what;
   }
   EXPECT_EQ(StdioLineTrouble(write_only.fd[0], good_out.fd[1]), "") << "a usable pair";
@@ -753,8 +745,7 @@ TEST_F(PosixLineTest, TheRequestChoosesHandleAndTelnet) {
   request.handle_is_socket = true;
   request.port = 0x3F8;  // not used with a handle
   request.telnet = true;
-  int status = 0;
-  auto line = OpenPosixLine(request, &status);
+  auto line = OpenPosixLine(request).line;
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(pair.Receive(9), TelnetFilter().Start());
 
@@ -762,11 +753,11 @@ TEST_F(PosixLineTest, TheRequestChoosesHandleAndTelnet) {
   SocketPair stdio;
   PosixLineOptions options;
   options.telnet = true;
-  auto fossil = OpenStdioLine(stdio.fd[0], stdio.fd[0], &status, options);
+  auto [fossil, status] = OpenStdioLine(stdio.fd[0], stdio.fd[0], options);
   ASSERT_NE(fossil, nullptr);
   EXPECT_EQ(status, kFossilSignature);
   EXPECT_EQ(stdio.Receive(9), TelnetFilter().Start());
-  auto plain = OpenStdioLine(stdio.fd[0], stdio.fd[0], &status);
+  auto plain = OpenStdioLine(stdio.fd[0], stdio.fd[0]).line;
   ASSERT_NE(plain, nullptr);
   plain->Send("\xff");
   EXPECT_EQ(stdio.Receive(1), "\xff") << "no telnet unless asked for";

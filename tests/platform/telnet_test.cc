@@ -17,6 +17,13 @@ std::string Bytes(std::initializer_list<int> bytes) {
   return s;
 }
 
+// Feeds `bytes` to the filter, adding what they held to `got`.
+void Feed(TelnetFilter& f, std::string_view bytes, TelnetReceived& got) {
+  const TelnetReceived r = f.Receive(bytes);
+  got.data += r.data;
+  got.replies += r.replies;
+}
+
 constexpr int kTtype = 24;
 constexpr int kNop = 241;
 constexpr int kAyt = 246;
@@ -27,11 +34,10 @@ TEST(Telnet, OpensByOfferingEchoAndAskingForCharacterMode) {
   EXPECT_EQ(f.Start(), Bytes({kIac, kWill, kEcho, kIac, kWill, kSuppressGoAhead, kIac, kDo,
                               kSuppressGoAhead}));
   EXPECT_FALSE(f.Ours(kEcho)) << "not in effect before the caller agrees";
-  std::string data, replies;
-  f.Receive(Bytes({kIac, kDo, kEcho, kIac, kDo, kSuppressGoAhead, kIac, kWill, kSuppressGoAhead}),
-            &data, &replies);
-  EXPECT_EQ(data, "");
-  EXPECT_EQ(replies, "") << "an answer to the door's own request is not answered again";
+  const TelnetReceived got = f.Receive(
+      Bytes({kIac, kDo, kEcho, kIac, kDo, kSuppressGoAhead, kIac, kWill, kSuppressGoAhead}));
+  EXPECT_EQ(got.data, "");
+  EXPECT_EQ(got.replies, "") << "an answer to the door's own request is not answered again";
   EXPECT_TRUE(f.Ours(kEcho));
   EXPECT_TRUE(f.Ours(kSuppressGoAhead));
   EXPECT_TRUE(f.Theirs(kSuppressGoAhead));
@@ -76,33 +82,30 @@ TEST(Telnet, DataAndCommandsToldApart) {
   for (const Case& c : cases) {
     TelnetFilter f;
     if (c.started) f.Start();
-    std::string data, replies;
-    f.Receive(c.in, &data, &replies);
-    EXPECT_EQ(data, c.data) << c.what;
-    EXPECT_EQ(replies, c.replies) << c.what;
+    const TelnetReceived got = f.Receive(c.in);
+    EXPECT_EQ(got.data, c.data) << c.what;
+    EXPECT_EQ(got.replies, c.replies) << c.what;
 
     // The same bytes one at a time: a command split over reads is the same.
     TelnetFilter g;
     if (c.started) g.Start();
-    std::string data1, replies1;
-    for (char b : c.in) g.Receive(std::string_view(&b, 1), &data1, &replies1);
-    EXPECT_EQ(data1, c.data) << c.what << ", byte by byte";
-    EXPECT_EQ(replies1, c.replies) << c.what << ", byte by byte";
+    TelnetReceived got1;
+    for (char b : c.in) Feed(g, std::string_view(&b, 1), got1);
+    EXPECT_EQ(got1.data, c.data) << c.what << ", byte by byte";
+    EXPECT_EQ(got1.replies, c.replies) << c.what << ", byte by byte";
   }
 }
 
 TEST(Telnet, EachChangeAnsweredOnce) {
   TelnetFilter f;
-  std::string data, replies;
-  f.Receive(Bytes({kIac, kWill, kSuppressGoAhead, kIac, kWill, kSuppressGoAhead}), &data,
-            &replies);
-  EXPECT_EQ(replies, Bytes({kIac, kDo, kSuppressGoAhead})) << "the repeat confirms the state";
-  replies.clear();
-  f.Receive(Bytes({kIac, kWont, kSuppressGoAhead, kIac, kWont, kSuppressGoAhead}), &data,
-            &replies);
-  EXPECT_EQ(replies, Bytes({kIac, kDont, kSuppressGoAhead}));
+  TelnetReceived got;
+  Feed(f, Bytes({kIac, kWill, kSuppressGoAhead, kIac, kWill, kSuppressGoAhead}), got);
+  EXPECT_EQ(got.replies, Bytes({kIac, kDo, kSuppressGoAhead})) << "the repeat confirms the state";
+  got.replies.clear();
+  Feed(f, Bytes({kIac, kWont, kSuppressGoAhead, kIac, kWont, kSuppressGoAhead}), got);
+  EXPECT_EQ(got.replies, Bytes({kIac, kDont, kSuppressGoAhead}));
   EXPECT_FALSE(f.Theirs(kSuppressGoAhead));
-  EXPECT_EQ(data, "");
+  EXPECT_EQ(got.data, "");
 }
 
 TEST(Telnet, TwoDoorsTalkingToEachOtherFallQuiet) {
@@ -112,12 +115,11 @@ TEST(Telnet, TwoDoorsTalkingToEachOtherFallQuiet) {
   std::string to_b = a.Start(), to_a = b.Start();
   int rounds = 0;
   while ((!to_a.empty() || !to_b.empty()) && rounds < 10) {
-    std::string data, from_a, from_b;
-    b.Receive(to_b, &data, &from_b);
-    a.Receive(to_a, &data, &from_a);
-    EXPECT_EQ(data, "");
-    to_a = from_b;
-    to_b = from_a;
+    const TelnetReceived at_b = b.Receive(to_b);
+    const TelnetReceived at_a = a.Receive(to_a);
+    EXPECT_EQ(at_b.data + at_a.data, "");
+    to_a = at_b.replies;
+    to_b = at_a.replies;
     ++rounds;
   }
   EXPECT_LT(rounds, 4);
@@ -127,12 +129,12 @@ TEST(Telnet, TwoDoorsTalkingToEachOtherFallQuiet) {
 
 TEST(Telnet, EndlessSubnegotiationIsLineNoise) {
   TelnetFilter f;
-  std::string data, replies;
-  f.Receive(Bytes({kIac, kSb, kNaws}), &data, &replies);
-  f.Receive(std::string(2000, 'k'), &data, &replies);
+  TelnetReceived got;
+  Feed(f, Bytes({kIac, kSb, kNaws}), got);
+  Feed(f, std::string(2000, 'k'), got);
   // The option byte and the first bytes up to the limit are swallowed.
-  EXPECT_EQ(data, std::string(2000 + 1 - (kLongestSubnegotiation + 1), 'k'));
-  EXPECT_EQ(replies, "");
+  EXPECT_EQ(got.data, std::string(2000 + 1 - (kLongestSubnegotiation + 1), 'k'));
+  EXPECT_EQ(got.replies, "");
 }
 
 TEST(Telnet, FloodOfRequestsAnswersNoMoreThanItReads) {
@@ -140,12 +142,11 @@ TEST(Telnet, FloodOfRequestsAnswersNoMoreThanItReads) {
   f.Start();
   std::string flood;
   for (int i = 0; i < 100000; ++i) flood += Bytes({kIac, kDo, kEcho, kIac, kDo, kTtype});
-  std::string data, replies;
-  f.Receive(flood, &data, &replies);
-  EXPECT_EQ(data, "");
+  const TelnetReceived got = f.Receive(flood);
+  EXPECT_EQ(got.data, "");
   // ECHO is answered never (the door asked for it), TTYPE once per request.
-  EXPECT_EQ(replies.size(), 100000u * 3);
-  EXPECT_EQ(replies.substr(0, 3), Bytes({kIac, kWont, kTtype}));
+  EXPECT_EQ(got.replies.size(), 100000u * 3);
+  EXPECT_EQ(got.replies.substr(0, 3), Bytes({kIac, kWont, kTtype}));
 }
 
 TEST(Telnet, Byte255DoubledOnTheWayOutAndBackAgain) {
@@ -155,10 +156,9 @@ TEST(Telnet, Byte255DoubledOnTheWayOutAndBackAgain) {
   for (int b = 0; b < 256; ++b)
     if (b != '\r') all.push_back(static_cast<char>(b));
   TelnetFilter f;
-  std::string data, replies;
-  f.Receive(TelnetFilter::Escape(all), &data, &replies);
-  EXPECT_EQ(data, all);
-  EXPECT_EQ(replies, "");
+  const TelnetReceived got = f.Receive(TelnetFilter::Escape(all));
+  EXPECT_EQ(got.data, all);
+  EXPECT_EQ(got.replies, "");
 }
 
 }  // namespace

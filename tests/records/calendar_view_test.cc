@@ -124,7 +124,7 @@ TEST_F(CalendarTest, DaysStartInTheColumnOfTheFirstsWeekday) {
       {"10-01-1994", 12, 68, 13, 44, 31, 17, 48},  // Saturday
   };
   for (const auto& c : cases) {
-    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "", 1, 1, door::kClearScreen, 0);
     Month(c.data_month, 1);
     Pick("N");
     EXPECT_EQ(At(c.first_row, c.first_col, 2), " 1") << c.data_month;
@@ -150,7 +150,7 @@ TEST_F(CalendarTest, MonthTitleColumnsAndTheExtraDays) {
                {9, 48, "September", 2, "02"},   {10, 49, "October", 2, "02"},
                {11, 49, "November", 2, "02"},   {12, 49, "December", 99, "99"}};
   for (const auto& c : cases) {
-    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "", 1, 1, door::kClearScreen, 0);
     Month((c.month < 10 ? "0" : "") + std::to_string(c.month) + "-01-1995", 1);
     Pick("N", c.extra_days);
     const std::string title = std::string("Month Of ") + c.name;
@@ -187,7 +187,7 @@ TEST_F(CalendarTest, EachDayShowsItsState) {
   };
   for (int play_ahead_day : {32, 26, 25, 20}) {
     const bool ahead = 25 >= play_ahead_day;
-    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "", 1, 1, door::kClearScreen, 0);
     Pick("N", 1, play_ahead_day);
     for (const auto& c : cases) {
       const std::string number = c.day < 10 ? " " + std::to_string(c.day) : std::to_string(c.day);

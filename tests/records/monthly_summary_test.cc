@@ -142,7 +142,7 @@ TEST_F(SummaryTest, PagesOfSixteenLines) {
       {"nobody", 0, "x", 0, true, 0, 0},
   };
   for (const auto& c : cases) {
-    ShowText(s, "", 1, 1, 16, 0);
+    ShowText(s, "", 1, 1, door::kClearScreen, 0);
     Sent();
     Players(c.players);
     Show(c.typed);

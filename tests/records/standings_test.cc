@@ -424,7 +424,7 @@ TEST_F(StandingsTest, ScoreCardRefusesADayOutsideTheMonth) {
   for (const Case& c : cases) {
     OnDay(1, c.month, c.year);
     StoreChamps(NewChampRecord(env.Now()));
-    door::ShowText(s, "", 1, 1, 16, 0);
+    door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
     door::ShowText(s, "THE MENU", 1, 1, 7, 0);
     env.line().Type(c.keys);
     Sent();
