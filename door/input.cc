@@ -42,30 +42,23 @@ bool Accepted(CharSet char_set, char typed) {
   return true;
 }
 
-// The names under which a local session gets the cursor keys.
-const char* CursorKeyName(char scan) {
-  switch (scan) {
-    case 'M': return "ARROW_RT";
-    case 'K': return "ARROW_LF";
-    case 'H': return "ARROW_UP";
-    case 'P': return "ARROW_DN";
-    case 'G': return "HOME";
-    case 'O': return "END";
-    case 'I': return "PAGE_UP";
-    case 'Q': return "PAGE_DN";
-    case 'R': return "INSERT";
-    case 'S': return "DELETE";
-    default: return nullptr;
-  }
+// The keys that a local session gets as they are, whatever the question.
+bool IsCursorKey(platform::Key key) {
+  using platform::NamedKey;
+  for (NamedKey k : {NamedKey::kRight, NamedKey::kLeft, NamedKey::kUp, NamedKey::kDown,
+                     NamedKey::kHome, NamedKey::kEnd, NamedKey::kPageUp, NamedKey::kPageDown,
+                     NamedKey::kInsert, NamedKey::kDelete})
+    if (key == k) return true;
+  return false;
 }
 
-bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
-
-// The second byte of an extended key, letters in capitals.
-char ScanCode(const std::string& key) {
-  char c = key[1];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return c;
+// A local key without a character as the door reads it: the key of its scan
+// code with the letters a to z in capitals (so Ctrl-F7, scan code "d", is
+// F10, "D"), or no key when the PC has none of that code.
+platform::Key Reduced(platform::Key key) {
+  int scan = key.ScanCode();
+  if (scan >= 'a' && scan <= 'z') scan -= 'a' - 'A';
+  return platform::Key::FromScanCode(scan);
 }
 
 // How long an idle pass may sleep: until the clock's next whole second, when
@@ -164,33 +157,33 @@ class LineReader {
   int taken_ = 0;
 };
 
-// The name of the cursor key whose sequence ends in `final`, or nullptr.
-const char* ArrowName(int final) {
+// The cursor key whose sequence ends in `final`, or no key.
+platform::Key ArrowKey(int final) {
   switch (final) {
-    case 'A': return "ARROW_UP";
-    case 'B': return "ARROW_DN";
-    case 'C': return "ARROW_RT";
-    case 'D': return "ARROW_LF";
-    default: return nullptr;
+    case 'A': return platform::NamedKey::kUp;
+    case 'B': return platform::NamedKey::kDown;
+    case 'C': return platform::NamedKey::kRight;
+    case 'D': return platform::NamedKey::kLeft;
+    default: return {};
   }
 }
 
 }  // namespace
 
-std::string SerialPort(Session& s) {
+platform::Key SerialPort(Session& s) {
   Proc proc(s, "SerialPort$");
   LineReader in(s);
   for (;;) {
     const int b = in.Character();
-    if (b < 0) return "";
-    if (b != 27) return std::string(1, static_cast<char>(b));
+    if (b < 0) return {};
+    if (b != 27) return platform::Key::Char(static_cast<char>(b));
     // A caller's terminal sends its cursor keys as ESC "[" or ESC "O" and a
-    // letter: they come as the names the local keys have, and none of their
+    // letter: they come as the local cursor keys come, and none of their
     // bytes is a key of its own. A lone ESC stays one.
     const int second = in.SequenceByte();
     if (second != '[' && second != 'O') {
       if (second >= 0) s.caller.unread.insert(s.caller.unread.begin(), static_cast<char>(second));
-      return "\x1b";
+      return platform::Key::kEsc;
     }
     // The parameters of a longer sequence (ESC "[2~", ESC "[1;5C") are read
     // with it, and the sequence is dropped whole: the read goes on to the
@@ -203,8 +196,8 @@ std::string SerialPort(Session& s) {
     }
     if (final >= 0x40 && final <= 0x7E) {
       if (params.empty())
-        if (const char* name = ArrowName(final)) return name;
-      if (in.Spent()) return "";
+        if (const platform::Key arrow = ArrowKey(final)) return arrow;
+      if (in.Spent()) return {};
       continue;
     }
     // No sequence after all: the bytes are keys of their own.
@@ -212,8 +205,13 @@ std::string SerialPort(Session& s) {
     back += params;
     if (final >= 0) back += static_cast<char>(final);
     s.caller.unread.insert(0, back);
-    return "\x1b";
+    return platform::Key::kEsc;
   }
+}
+
+std::string KeyText(platform::Key key) {
+  if (!key) return "";
+  return key.IsChar() ? std::string(1, key.character()) : key.Name();
 }
 
 void WatchLine(Session& s) {
@@ -229,8 +227,8 @@ namespace {
 
 // A key from the sysop's keyboard or, in a remote session, from the line;
 // the line's answer wins, as the door has always merged the two.
-std::string ReadEitherKey(Session& s) {
-  std::string key = s.env.console().ReadKey();
+platform::Key ReadEitherKey(Session& s) {
+  platform::Key key = s.env.console().ReadKey();
   if (!s.caller.LocalMode) key = SerialPort(s);
   return key;
 }
@@ -256,14 +254,14 @@ bool DropLineInput(Session& s) {
 void FlushKeys(Session& s) {
   for (;;) {
     WatchLine(s);
-    const bool local_key = !s.env.console().ReadKey().empty();
+    const bool local_key = static_cast<bool>(s.env.console().ReadKey());
     // In a remote session what waits on the line goes at once, not a key
     // at a time, until the line has nothing more.
     if (s.caller.LocalMode ? !local_key : !DropLineInput(s)) return;
   }
 }
 
-std::string TimeDelay(Session& s, double seconds, bool key_ends) {
+platform::Key TimeDelay(Session& s, double seconds, bool key_ends) {
   Proc proc(s, "TimeDelay");
   if (key_ends) FlushKeys(s);
   FlushOutput(s);
@@ -274,8 +272,8 @@ std::string TimeDelay(Session& s, double seconds, bool key_ends) {
     WatchLine(s);
     const double wait = std::min(end - now, kLineCheckSeconds);
     if (key_ends) {
-      std::string key = ReadEitherKey(s);
-      if (!key.empty()) {
+      const platform::Key key = ReadEitherKey(s);
+      if (key) {
         s.term.LastKey = key;
         return key;
       }
@@ -284,7 +282,7 @@ std::string TimeDelay(Session& s, double seconds, bool key_ends) {
       s.env.Sleep(wait);
     }
   }
-  return "";
+  return {};
 }
 
 int SetTimes(Session& s, int minutes) {
@@ -399,31 +397,30 @@ void PoliceWait(Session& s) {
 }
 
 // Waits for the next key, policing the wait and serving the sysop's keys.
-// In a local session a cursor key comes back as its name.
-std::string WaitForKey(Session& s) {
+// Of the local keys without a character only the cursor keys of a local
+// session come back.
+platform::Key WaitForKey(Session& s) {
   for (;;) {
     PoliceWait(s);
-    std::string input = s.env.console().ReadKey();
-    if (IsExtended(input)) {
-      const char scan = ScanCode(input);
-      SysopKey(s, scan, true);
-      if (s.caller.LocalMode) {
-        if (const char* name = CursorKeyName(scan)) return name;
-      }
-      input.clear();
+    platform::Key input = s.env.console().ReadKey();
+    if (input && !input.IsChar()) {
+      const platform::Key key = Reduced(input);
+      SysopKey(s, key, true);
+      if (s.caller.LocalMode && IsCursorKey(key)) return key;
+      input = {};
     }
-    if (input.empty() && !s.caller.LocalMode) {
+    if (!input && !s.caller.LocalMode) {
       input = SerialPort(s);
       // A caller flooding the line (a key held down, a pasted text) gets
       // answers to what he types now, not a backlog played back for minutes
       // after he stops: beyond a screenful of keys read without a pause,
       // what is waiting is dropped.
-      if (!input.empty() && ++s.caller.KeysWithoutPause > kTypeAhead) {
+      if (input && ++s.caller.KeysWithoutPause > kTypeAhead) {
         s.caller.KeysWithoutPause = 0;
         DropLineInput(s);
       }
     }
-    if (!input.empty()) {
+    if (input) {
       s.clock.LastKeyTime = ClockSeconds(s);
       return input;
     }
@@ -498,40 +495,53 @@ void Type(Session& s, FieldEdit& e, char c) {
   ++e.col;
 }
 
-}  // namespace
+// What ended a question: Enter, the key typed (a key question), or a cursor
+// key; and the text of a field that Enter ended.
+struct Answer {
+  platform::Key key;
+  std::string text;
+};
 
-std::string GetInput(Session& s, const Field& field) {
+Answer Ask(Session& s, const Field& field) {
   FieldEdit e{field, "", field.col};
   PresentField(s, e);
   s.clock.LastKeyTime = ClockSeconds(s);
 
   // Keys typed on the local keyboard before the question are dropped; the
   // sysop's keys among them still act.
-  for (std::string key = s.env.console().ReadKey(); !key.empty();
-       key = s.env.console().ReadKey()) {
-    if (IsExtended(key)) SysopKey(s, ScanCode(key), false);
+  for (platform::Key key = s.env.console().ReadKey(); key; key = s.env.console().ReadKey()) {
+    if (!key.IsChar()) SysopKey(s, Reduced(key), false);
   }
 
   for (;;) {
-    const std::string input = WaitForKey(s);
-    RIDGE_DCHECK(!input.empty());  // WaitForKey returns with a key only
-    if (input.size() > 1) return input;  // a cursor key's name
-    const char c = input[0];
+    const platform::Key input = WaitForKey(s);
+    RIDGE_DCHECK(static_cast<bool>(input));  // WaitForKey returns with a key only
+    if (!input.IsChar()) return {input, ""};  // a cursor key
+    const char c = input.character();
     if (field.width >= 2 && (c == 8 || c == 7)) {
       Erase(s, e);
       continue;
     }
-    if (c == 13) return field.width >= 2 ? e.buffer : std::string("\r");
+    if (c == 13) return {input, e.buffer};
     if (!Accepted(field.chars, c)) continue;
-    if (field.width <= 1) return input;
+    if (field.width <= 1) return {input, ""};
     Type(s, e, c);
   }
 }
 
-std::string GetKey(Session& s, CharSet chars) {
+}  // namespace
+
+std::string GetInput(Session& s, const Field& field) {
+  const Answer answer = Ask(s, field);
+  // A field gives its text, unless a cursor key ended it.
+  if (field.width >= 2 && answer.key == platform::Key::kEnter) return answer.text;
+  return KeyText(answer.key);
+}
+
+platform::Key GetKey(Session& s, CharSet chars) {
   Field key;
   key.chars = chars;
-  return GetInput(s, key);
+  return Ask(s, key).key;
 }
 
 }  // namespace door

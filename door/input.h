@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/session.h"
+#include "platform/key.h"
 
 namespace door {
 
@@ -33,20 +34,25 @@ struct Field {
   bool position_echo = false;  // each echoed character carries its cursor position
 };
 
-// Waits for the answer: the key, "\r" for Enter, or in a local session the
-// name of a cursor key ("ARROW_UP" ...); for a field the text when Enter is
-// pressed. May end the session (time limit, inactivity, the line, F10).
+// Waits for the answer: for a field the text when Enter is pressed, for a
+// key question the key ("\r" for Enter); or the name of a cursor key
+// (Key::Name) that ended it: a caller's, or in a local session the sysop's.
+// May end the session (time limit, inactivity, the line, F10).
 std::string GetInput(Session& s, const Field& field);
-// One key at the cursor, colours unchanged.
-std::string GetKey(Session& s, CharSet chars = CharSet::kAny);
+// One key at the cursor, colours unchanged: a character of the set, Enter,
+// or a cursor key as GetInput takes one.
+platform::Key GetKey(Session& s, CharSet chars = CharSet::kAny);
 
-// The next character waiting on the line, or "".
-std::string SerialPort(Session& s);
+// The next key waiting on the line, or no key: a character, or a cursor key
+// that the caller's terminal sent as its escape sequence.
+platform::Key SerialPort(Session& s);
+// A key as a text: the character, or the name of a key without one.
+std::string KeyText(platform::Key key);
 // Discards waiting keys.
 void FlushKeys(Session& s);
 // Waits `seconds`; with key_ends, a key ends the wait and is returned (and
 // kept in term.LastKey). A dropped line ends the session within a second.
-std::string TimeDelay(Session& s, double seconds, bool key_ends);
+platform::Key TimeDelay(Session& s, double seconds, bool key_ends);
 
 // Ends the session when the caller's line has dropped, or when a local
 // session's terminal has gone or the program is asked to stop (a remote

@@ -14,8 +14,8 @@ namespace {
 
 // Ends the display when the key last read is one of ValidKeys.
 bool AbortRequested(const Session& s) {
-  return s.term.AbortCheck && !s.term.LastKey.empty() &&
-         s.term.ValidKeys.find(s.term.LastKey) != std::string::npos;
+  return s.term.AbortCheck && s.term.LastKey.IsChar() &&
+         s.term.ValidKeys.find(s.term.LastKey.character()) != std::string::npos;
 }
 
 // Shows the text gathered so far, if any.

@@ -13,10 +13,6 @@ namespace {
 constexpr char kAnsiClearScreen[] = "\x1b[2J";
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
-bool IsKey(const std::string& key, char upper) {
-  return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
-}
-
 }  // namespace
 
 ScreenFileSplit SplitScreenFile(size_t length) {
@@ -55,7 +51,7 @@ void DisplayAnsAsc(Session& s) {
     const std::string piece = bytes.substr(k * split.piece, split.piece);
     local.Write(piece);
     RefreshLocal(s);
-    std::string key = s.env.console().ReadKey();
+    platform::Key key = s.env.console().ReadKey();
     if (!s.caller.LocalMode) {
       key = SerialPort(s);
       // Piece by piece, so that the line paces the picture and the caller's
@@ -63,7 +59,7 @@ void DisplayAnsAsc(Session& s) {
       SendToCaller(s, piece);
       FlushOutput(s);
     }
-    if (IsKey(key, 'S')) return;
+    if (key.Upper() == 'S') return;
   }
   if (split.rest > 0) {
     local.Write(bytes.substr(kScreenFilePieces * split.piece));
@@ -99,7 +95,7 @@ void ViewHelp(Session& s, int pages, int first) {
     ShowMessage(s, first + k - 1, false);
     if (k == pages) break;
     ShowMessage(s, m.HelpMore, false);
-    if (IsKey(GetKey(s), 'A')) return;
+    if (GetKey(s).Upper() == 'A') return;
     ClearLine(s, 4, 1, 21);
     ClearLine(s, 23, 1, 23);
   }

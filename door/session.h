@@ -13,6 +13,7 @@
 #include "formats/config_file.h"
 #include "platform/cp437.h"
 #include "platform/env.h"
+#include "platform/key.h"
 #include "platform/share_retry.h"
 #include "platform/text_screen.h"
 
@@ -107,7 +108,7 @@ struct TerminalState {
   std::string ValidKeys;
   // The key read by the abort test or the key that ended a timed wait: the
   // one key a routine may look at after the call that read it.
-  std::string LastKey;
+  platform::Key LastKey;
   bool LocalKeyboard = false;  // the sysop's keyboard toggle (Alt-K)
   std::string LocalErase = "\x1d \x1d";
   std::string RemoteErase = "\b \b";

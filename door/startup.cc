@@ -170,9 +170,9 @@ void RipProbe(Session& s) {
   TimeDelay(s, 1.0, false);
   std::string reply;
   while (reply.size() < kRipReplyLimit) {
-    std::string byte = SerialPort(s);
-    if (byte.empty()) break;
-    reply += byte;
+    const platform::Key key = SerialPort(s);
+    if (!key) break;
+    reply += KeyText(key);
   }
   if (std::optional<std::string> version = RipVersionText(reply)) {
     PrintLocal(s, "RIPTerm " + *version + " Detected...");
@@ -186,10 +186,8 @@ void RipProbe(Session& s) {
 // Waits for one of `keys` (capitals) in either case.
 char AskKey(Session& s, const std::string& keys) {
   for (;;) {
-    const std::string key = GetKey(s, CharSet::kLetters);
-    if (key.size() != 1) continue;
-    char c = formats::Upper(key)[0];
-    if (keys.find(c) != std::string::npos) return c;
+    const platform::Key key = GetKey(s, CharSet::kLetters).Upper();
+    if (key.IsChar() && keys.find(key.character()) != std::string::npos) return key.character();
   }
 }
 

@@ -79,9 +79,9 @@ void EraseInWindow(Session& s, ChatWindow& w) {
   }
 }
 
-bool Printable(const std::string& key) {
-  if (key.size() != 1) return false;
-  char c = key[0];
+bool Printable(platform::Key key) {
+  if (!key.IsChar()) return false;
+  const char c = key.character();
   return (c >= ' ' && c <= '~') || c == '\r';
 }
 
@@ -90,26 +90,22 @@ constexpr int kSaveTop = 6, kSaveBottom = 16, kSaveLeft = 17, kSaveRight = 64;
 
 }  // namespace
 
-bool SysopKey(Session& s, char scan, bool with_keyboard_toggle) {
-  switch (scan) {
-    case ';':
-      IncreaseTime(s);
-      return true;
-    case '<':
-      DecreaseTime(s);
-      return true;
-    case 'A':
-      ChatMode(s);
-      return true;
-    case 'D':
-      EndSession(ExitReason::kForcedOff);
-    case '%':
-      if (!with_keyboard_toggle) return false;
-      ToggleKeyBoard(s);
-      return true;
-    default:
-      return false;
+bool SysopKey(Session& s, platform::Key key, bool with_keyboard_toggle) {
+  using platform::NamedKey;
+  if (key == NamedKey::kF1) {
+    IncreaseTime(s);
+  } else if (key == NamedKey::kF2) {
+    DecreaseTime(s);
+  } else if (key == NamedKey::kF7) {
+    ChatMode(s);
+  } else if (key == NamedKey::kF10) {
+    EndSession(ExitReason::kForcedOff);
+  } else if (key == platform::Key::Char('K', platform::Key::kAlt) && with_keyboard_toggle) {
+    ToggleKeyBoard(s);
+  } else {
+    return false;
   }
+  return true;
 }
 
 void SysopLines(Session& s) {
@@ -228,24 +224,24 @@ void ChatMode(Session& s) {
     // the time limit and a dropped line end the session even when nobody
     // types.
     platform::Line* line = s.caller.LocalMode ? nullptr : s.caller.line.get();
-    std::string local = s.env.console().ReadKey();
-    if (local.empty() && !(line && (line->DataWaiting() || line->CarrierLost()))) {
+    platform::Key local = s.env.console().ReadKey();
+    if (!local && !(line && (line->DataWaiting() || line->CarrierLost()))) {
       s.env.WaitForInput(1.0, line);
       local = s.env.console().ReadKey();
     }
-    std::string remote = s.caller.LocalMode ? "" : SerialPort(s);
+    const platform::Key remote = s.caller.LocalMode ? platform::Key() : SerialPort(s);
 
-    if (local == "\x1b") break;
-    if (local == "\b") {
+    if (local == platform::Key::kEsc) break;
+    if (local == platform::Key::kBackspace) {
       EraseInWindow(s, sysop);
       continue;
     }
-    if (remote == "\b" || remote == "\a") {
+    if (remote == platform::Key::kBackspace || remote == '\a') {
       EraseInWindow(s, caller);
       continue;
     }
-    if (Printable(remote)) WriteInWindow(s, caller, remote[0]);
-    if (Printable(local)) WriteInWindow(s, sysop, local[0]);
+    if (Printable(remote)) WriteInWindow(s, caller, remote.character());
+    if (Printable(local)) WriteInWindow(s, sysop, local.character());
   }
 
   RestoreArea(s, saved);

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "door/session.h"
+#include "platform/key.h"
 
 namespace door {
 
 void SysopLines(Session& s);
-// Acts on the sysop's key `scan` (the second byte of an extended key, in
-// capitals): F1, F2, F7, F10 and, with `with_keyboard_toggle`, Alt-K.
-// Returns false when it is none of them. F10 ends the session.
-bool SysopKey(Session& s, char scan, bool with_keyboard_toggle);
+// Acts on the sysop's key: F1, F2, F7, F10 and, with `with_keyboard_toggle`,
+// Alt-K. Returns false when it is none of them. F10 ends the session.
+bool SysopKey(Session& s, platform::Key key, bool with_keyboard_toggle);
 void IncreaseTime(Session& s);
 void DecreaseTime(Session& s);
 void ChatMode(Session& s);

@@ -7,7 +7,6 @@
 #include "door/message_library.h"
 #include "door/output.h"
 #include "door/screen_files.h"
-#include "formats/text.h"
 #include "game/board_drawing.h"
 #include "game/menus.h"
 #include "records/calendar_view.h"
@@ -28,8 +27,9 @@ constexpr int kLastHandClearedMessage = 50;
 // Where the board goes next.
 enum class Step { kFromTop, kFromDateLine, kFromStatistics, kPlay, kHandOver, kOfferExtraDay };
 
-std::string Key(door::Session& s) {
-  return formats::Upper(door::GetKey(s, door::CharSet::kLettersDigits));
+// The next key, a letter in capitals.
+platform::Key NextKey(door::Session& s) {
+  return door::GetKey(s, door::CharSet::kLettersDigits).Upper();
 }
 
 // The record written, or the session ended when the month has closed.
@@ -95,26 +95,27 @@ Step FromStatistics(door::Session& s, Game& g, Board& b, records::Records& r) {
 Step PlayLoop(door::Session& s, Board& b, records::Records& r) {
   Table& t = b.table;
   for (;;) {
-    const std::string key = Key(s);
-    if (key == "R") {
+    const platform::Key key = NextKey(s);
+    if (key == 'R') {
       b.RedrawBoard = true;
       s.clock.ShowTimeLeft = true;
       return Step::kFromTop;
     }
-    if (key == "4" || key == "ARROW_LF" || key == "6" || key == "ARROW_RT") {
+    const bool left = key == '4' || key == platform::NamedKey::kLeft;
+    if (left || key == '6' || key == platform::NamedKey::kRight) {
       BlankMarker(s, t);
-      MoveSelection(t, key == "4" || key == "ARROW_LF" ? kMoveLeft : kMoveRight);
+      MoveSelection(t, left ? kMoveLeft : kMoveRight);
       DrawMarker(s, t);
-    } else if (key == "\r") {
+    } else if (key == '\r') {
       if (TurnStockCard(t)) ShowTurn(s, t);
-    } else if (key == " " || key == "5") {
+    } else if (key == ' ' || key == '5') {
       const PlayResult play = PlaySelectedCard(t, r.Player, r.PlayDay);
       if (play.Outcome == PlayOutcome::kNotPlayed) continue;
       ShowPlay(s, t, r, play);
       if (play.Outcome == PlayOutcome::kBoardCleared) return Step::kHandOver;
-    } else if (key == "D") {
+    } else if (key == 'D') {
       return Step::kHandOver;
-    } else if (key == "H") {
+    } else if (key == 'H') {
       s.clock.ShowTimeLeft = false;
       door::ViewHelp(s, kHelpPages, kHelpFirstPage);
       b.RedrawBoard = true;
@@ -136,8 +137,8 @@ Step HandOverPrompt(door::Session& s, Board& b, records::Records& r) {
     door::ShowText(s, std::to_string(HandsLeft(r.Player, r.PlayDay)), 18, 9, 15, 0);
     door::ShowMessage(s, t.BoardCleared ? kClearedHandsLeftMessage : kHandOverMessage, false);
     for (;;) {
-      const std::string key = Key(s);
-      if (key == "P") {
+      const platform::Key key = NextKey(s);
+      if (key == 'P') {
         t.BoardCleared = false;
         Save(s, r);
         ClearMessageArea(s);
@@ -147,23 +148,23 @@ Step HandOverPrompt(door::Session& s, Board& b, records::Records& r) {
         door::ShowText(s, std::string(18, ' '), 20, 8, -1, -1);
         return Step::kFromStatistics;
       }
-      if (key == "Q") {
+      if (key == 'Q') {
         SaveAndCrown(s, r);
         t.BoardCleared = false;
         LeaveGame(s, r);
       }
-      if (key == "C" && !t.BoardCleared) return BackToPlay(s);
+      if (key == 'C' && !t.BoardCleared) return BackToPlay(s);
     }
   }
   door::ShowMessage(s, t.BoardCleared ? kLastHandClearedMessage : kLastHandOverMessage, false);
   for (;;) {
-    const std::string key = Key(s);
-    if (key == "Q") {
+    const platform::Key key = NextKey(s);
+    if (key == 'Q') {
       t.BoardCleared = false;
       SaveAndCrown(s, r);
       return Step::kOfferExtraDay;
     }
-    if (key == "C" && !t.BoardCleared) return BackToPlay(s);
+    if (key == 'C' && !t.BoardCleared) return BackToPlay(s);
   }
 }
 
@@ -183,9 +184,9 @@ Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
     ClearMessageArea(s);
     door::ShowMessage(s, kOfferDayMessage, false);
     for (;;) {
-      const std::string key = Key(s);
-      if (key == "N") LeaveGame(s, r);
-      if (key == "Y") break;
+      const platform::Key key = NextKey(s);
+      if (key == 'N') LeaveGame(s, r);
+      if (key == 'Y') break;
     }
     door::ShowTextHere(s, "", -1, 0);
     door::ClearLine(s, 7, 34, 22);

@@ -4,7 +4,6 @@
 #include "door/message_library.h"
 #include "door/output.h"
 #include "door/screen_files.h"
-#include "formats/text.h"
 #include "game/board_drawing.h"
 #include "records/monthly_summary.h"
 #include "records/standings.h"
@@ -30,13 +29,13 @@ void RunMenu(door::Session& s, int message, const char* valid, Action act) {
   for (;;) {
     s.term.AbortCheck = true;
     s.term.ValidKeys = valid;
-    s.term.LastKey.clear();
+    s.term.LastKey = {};
     door::ShowMessage(s, message, true);
     s.term.AbortCheck = false;
-    std::string key = s.term.LastKey;
+    platform::Key key = s.term.LastKey;
     Next next = Next::kWait;
     for (;;) {
-      next = act(formats::Upper(key));
+      next = act(key.Upper());
       if (next != Next::kWait) break;
       key = door::GetKey(s, door::CharSet::kLettersDigits);
     }
@@ -45,17 +44,17 @@ void RunMenu(door::Session& s, int message, const char* valid, Action act) {
 }
 
 // A report chosen in either menu ("2" to "5"), or kWait for another key.
-Next Report(door::Session& s, records::Records& r, const std::string& key) {
-  if (key == "2") {
+Next Report(door::Session& s, records::Records& r, platform::Key key) {
+  if (key == '2') {
     records::ShowChampions(s, r, true);
     return Next::kRedisplay;
   }
-  if (key == "3") return records::ShowScoreCard(s, r) ? Next::kRedisplay : Next::kWait;
-  if (key == "4") {
+  if (key == '3') return records::ShowScoreCard(s, r) ? Next::kRedisplay : Next::kWait;
+  if (key == '4') {
     records::ShowMonthChamps(s, r);
     return Next::kRedisplay;
   }
-  if (key == "5") {
+  if (key == '5') {
     records::ShowMonthlySummary(s, r);
     return Next::kRedisplay;
   }
@@ -65,9 +64,9 @@ Next Report(door::Session& s, records::Records& r, const std::string& key) {
 // Waits for "Y" or "N" (in either case); true for "Y".
 bool AskYesNo(door::Session& s, door::CharSet chars) {
   for (;;) {
-    const std::string key = formats::Upper(door::GetKey(s, chars));
-    if (key == "Y") return true;
-    if (key == "N") return false;
+    const platform::Key key = door::GetKey(s, chars).Upper();
+    if (key == 'Y') return true;
+    if (key == 'N') return false;
   }
 }
 
@@ -75,20 +74,20 @@ bool AskYesNo(door::Session& s, door::CharSet chars) {
 
 void MainMenu(door::Session& s, records::Records& r) {
   door::Proc proc(s, "MainMenu");
-  RunMenu(s, kMainMenuMessage, "1234567A", [&](const std::string& key) {
-    if (key == "1") {
+  RunMenu(s, kMainMenuMessage, "1234567A", [&](platform::Key key) {
+    if (key == '1') {
       door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
       return Next::kReturn;
     }
-    if (key == "6") {
+    if (key == '6') {
       door::ViewHelp(s, kHelpPages, kHelpFirstPage);
       return Next::kRedisplay;
     }
-    if (key == "7") {
+    if (key == '7') {
       ConfirmQuit(s);
       return Next::kWait;
     }
-    if (key == "A") {
+    if (key == 'A') {
       s.term.Graphics = s.term.Graphics == door::GraphicsMode::kColour
                             ? door::GraphicsMode::kMono
                             : door::GraphicsMode::kColour;
@@ -119,8 +118,8 @@ void LeaveGame(door::Session& s, records::Records& r) {
 
 void ReportMenu(door::Session& s, records::Records& r) {
   door::Proc proc(s, "ReportMenu");
-  RunMenu(s, kReportMenuMessage, "12345", [&](const std::string& key) {
-    if (key == "1") return Next::kReturn;
+  RunMenu(s, kReportMenuMessage, "12345", [&](platform::Key key) {
+    if (key == '1') return Next::kReturn;
     return Report(s, r, key);
   });
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key.h"
+
 namespace platform {
 
 class TextScreen;
@@ -108,9 +110,8 @@ class Console {
   virtual ~Console() = default;
   // Brings the sysop's terminal up to date with the local screen.
   virtual void Paint(const TextScreen& screen) = 0;
-  // One key without waiting: "" when none, one character, or "\0" followed by
-  // the PC scan code for an extended key.
-  virtual std::string ReadKey() = 0;
+  // One key without waiting, or no key when none is waiting.
+  virtual Key ReadKey() = 0;
   // Sounds the bell on the sysop's terminal.
   virtual void Beep() = 0;
   // True when there is a sysop's terminal to paint and read (not only a

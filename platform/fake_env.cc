@@ -36,9 +36,9 @@ void FakeConsole::Paint(const TextScreen& screen) {
   painted_visible = screen.cursor_visible();
 }
 
-std::string FakeConsole::ReadKey() {
-  if (keys.empty()) return "";
-  std::string k = keys.front();
+Key FakeConsole::ReadKey() {
+  if (keys.empty()) return Key();
+  const Key k = keys.front();
   keys.pop_front();
   return k;
 }

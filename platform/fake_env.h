@@ -40,17 +40,17 @@ class FakeLine : public Line {
 class FakeConsole : public Console {
  public:
   void Paint(const TextScreen& screen) override;
-  std::string ReadKey() override;
+  Key ReadKey() override;
   void Beep() override { ++beeps; }
   bool HasTerminal() override { return has_terminal; }
   bool TerminalLost() override { return terminal_lost; }
   bool SmallerThanScreen() override { return too_small; }
 
-  // Queues a key: a character, or "\0" + scan code for an extended key.
-  void Press(std::string key) { keys.push_back(std::move(key)); }
-  void PressExtended(char scan) { keys.push_back(std::string(1, '\0') + scan); }
+  // Queues a key; no key is a read that finds none.
+  void Press(Key key) { keys.push_back(key); }
+  void Press(char c) { Press(Key::Char(c)); }
 
-  std::deque<std::string> keys;
+  std::deque<Key> keys;
   int beeps = 0;
   int paints = 0;
   // The cursor of the last picture painted.

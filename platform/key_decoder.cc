@@ -1,6 +1,5 @@
 #include "platform/key_decoder.h"
 
-#include <cstring>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -13,62 +12,9 @@ constexpr unsigned char kEsc = 27;
 // Longest escape sequence worth keeping; a longer one is line noise.
 constexpr size_t kMaxSequence = 32;
 
-// Modifier bits as xterm numbers them (the parameter minus 1).
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
-
-// Function keys F1 to F12: scan codes plain, with Shift, with Ctrl, with Alt.
-constexpr int kFunctionScan[12][4] = {
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
-};
-
-// The editing and cursor keys: scan codes plain, with Ctrl, with Alt.
-enum Nav { kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel };
-constexpr int kNavScan[10][3] = {
-    {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
-    {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0}, {0x51, 0x76, 0xA1},
-    {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
-};
-
-int FunctionScan(int fkey, int mods) {
-  const int* s = kFunctionScan[fkey - 1];
-  if (mods & kCtrl) return s[2];
-  if (mods & kAlt) return s[3];
-  if (mods & kShift) return s[1];
-  return s[0];
-}
-
-int NavScan(Nav key, int mods) {
-  const int* s = kNavScan[key];
-  if (mods & kCtrl) return s[1];
-  if (mods & kAlt) return s[2];
-  return s[0];
-}
-
-// The scan code of Alt with a key, or 0 when the PC has none.
-int AltScan(unsigned char c) {
-  static const char* const kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM", "1234567890"};
-  static const int kFirst[] = {0x10, 0x1E, 0x2C, 0x78};
-  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-  for (int r = 0; r < 4; ++r) {
-    const char* p = c ? std::strchr(kRows[r], c) : nullptr;
-    if (p) return kFirst[r] + static_cast<int>(p - kRows[r]);
-  }
-  switch (c) {
-    case '-': return 0x82;
-    case '=': return 0x83;
-    case '[': return 0x1A;
-    case ']': return 0x1B;
-    case 8:
-    case 127: return 0x0E;
-    case 9: return 0xA5;
-    case 13: return 0x1C;
-    default: return 0;
-  }
+// The function key Fn.
+Key Function(int n, int modifiers) {
+  return Key(static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + n - 1), modifiers);
 }
 
 // Splits "a;b;c" into numbers (an empty field is -1). False when the text
@@ -91,7 +37,9 @@ bool ParseParams(std::string_view body, std::vector<int>* out) {
   return true;
 }
 
-// The modifier bits of an xterm modifier parameter (2 = Shift ... 8).
+// The modifiers of an xterm modifier parameter (2 = Shift ... 8): its bits,
+// Shift 1, Alt 2 and Ctrl 4, are those of Key.
+static_assert(Key::kShift == 1 && Key::kAlt == 2 && Key::kCtrl == 4);
 int Modifiers(int param) { return param >= 2 ? (param - 1) & 7 : 0; }
 
 }  // namespace
@@ -100,18 +48,23 @@ void KeyDecoder::Feed(std::string_view bytes) {
   for (unsigned char b : bytes) FeedByte(b);
 }
 
-std::string KeyDecoder::TakeKey() {
-  if (keys_.empty()) return "";
-  std::string k = std::move(keys_.front());
+Key KeyDecoder::TakeKey() {
+  if (keys_.empty()) return Key();
+  const Key k = keys_.front();
   keys_.pop_front();
   return k;
+}
+
+void KeyDecoder::Alt(unsigned char c) {
+  const Key key = Key::Char(static_cast<char>(c), Key::kAlt);
+  if (key.ScanCode() != 0) Push(key);
 }
 
 void KeyDecoder::Timeout() {
   if (seq_ == "\x1b") {
     Char(kEsc);
   } else if (seq_ == "\x1bO" || seq_ == "\x1b[") {
-    Extended(AltScan(static_cast<unsigned char>(seq_[1])));  // Alt-O, Alt-[
+    Alt(static_cast<unsigned char>(seq_[1]));  // Alt-O, Alt-[
   }
   seq_.clear();
   utf8_.Reset();
@@ -154,7 +107,7 @@ void KeyDecoder::FeedByte(unsigned char b) {
       seq_.push_back(static_cast<char>(b));
       return;
     }
-    if (int scan = AltScan(b)) Extended(scan);
+    Alt(b);
     return;
   }
 
@@ -164,7 +117,7 @@ void KeyDecoder::FeedByte(unsigned char b) {
   }
   if (seq_ == "\x1b[[") {
     seq_.clear();
-    if (b >= 'A' && b <= 'E') Extended(FunctionScan(b - 'A' + 1, 0));
+    if (b >= 'A' && b <= 'E') Push(Function(b - 'A' + 1, 0));
     return;
   }
 
@@ -194,7 +147,7 @@ void KeyDecoder::FeedPlain(unsigned char b) {
   } else if (b == 127) {
     Char(8);
   } else if (b == 0) {
-    Extended(0x03);  // Ctrl-@
+    Push(Key::Char('@', Key::kCtrl));
   } else {
     Char(b);
   }
@@ -218,20 +171,20 @@ void KeyDecoder::FinishEscape() {
   auto plain_first = [&] { return first <= 1 || kind == 'O'; };
 
   switch (final) {
-    case 'A': if (plain_first()) Extended(NavScan(kUp, mods)); return;
-    case 'B': if (plain_first()) Extended(NavScan(kDown, mods)); return;
-    case 'C': if (plain_first()) Extended(NavScan(kRight, mods)); return;
-    case 'D': if (plain_first()) Extended(NavScan(kLeft, mods)); return;
-    case 'H': if (plain_first()) Extended(NavScan(kHome, mods)); return;
-    case 'F': if (plain_first()) Extended(NavScan(kEnd, mods)); return;
+    case 'A': if (plain_first()) Push(Key(NamedKey::kUp, mods)); return;
+    case 'B': if (plain_first()) Push(Key(NamedKey::kDown, mods)); return;
+    case 'C': if (plain_first()) Push(Key(NamedKey::kRight, mods)); return;
+    case 'D': if (plain_first()) Push(Key(NamedKey::kLeft, mods)); return;
+    case 'H': if (plain_first()) Push(Key(NamedKey::kHome, mods)); return;
+    case 'F': if (plain_first()) Push(Key(NamedKey::kEnd, mods)); return;
     case 'P': case 'Q': case 'R': case 'S':
-      if (plain_first()) Extended(FunctionScan(final - 'P' + 1, mods));
+      if (plain_first()) Push(Function(final - 'P' + 1, mods));
       return;
     case 'M':
       if (kind == 'O') Char(13);  // keypad Enter
       return;
     case 'Z':
-      if (kind == '[') Extended(0x0F);  // Shift-Tab
+      if (kind == '[') Push(Key::Char('\t', Key::kShift));
       return;
     default:
       break;
@@ -241,26 +194,26 @@ void KeyDecoder::FinishEscape() {
   // ESC [ n ~, and rxvt's forms with ^ (Ctrl), $ (Shift) and @ (both).
   switch (final) {
     case '~': break;
-    case '^': mods |= kCtrl; break;
-    case '$': mods |= kShift; break;
-    case '@': mods |= kCtrl | kShift; break;
+    case '^': mods |= Key::kCtrl; break;
+    case '$': mods |= Key::kShift; break;
+    case '@': mods |= Key::kCtrl | Key::kShift; break;
     default: return;
   }
   switch (first) {
-    case 1: case 7: Extended(NavScan(kHome, mods)); return;
-    case 2: Extended(NavScan(kIns, mods)); return;
-    case 3: Extended(NavScan(kDel, mods)); return;
-    case 4: case 8: Extended(NavScan(kEnd, mods)); return;
-    case 5: Extended(NavScan(kPgUp, mods)); return;
-    case 6: Extended(NavScan(kPgDn, mods)); return;
+    case 1: case 7: Push(Key(NamedKey::kHome, mods)); return;
+    case 2: Push(Key(NamedKey::kInsert, mods)); return;
+    case 3: Push(Key(NamedKey::kDelete, mods)); return;
+    case 4: case 8: Push(Key(NamedKey::kEnd, mods)); return;
+    case 5: Push(Key(NamedKey::kPageUp, mods)); return;
+    case 6: Push(Key(NamedKey::kPageDown, mods)); return;
     case 11: case 12: case 13: case 14: case 15:
-      Extended(FunctionScan(first - 10, mods));
+      Push(Function(first - 10, mods));
       return;
     case 17: case 18: case 19: case 20: case 21:
-      Extended(FunctionScan(first - 11, mods));
+      Push(Function(first - 11, mods));
       return;
     case 23: case 24:
-      Extended(FunctionScan(first - 12, mods));
+      Push(Function(first - 12, mods));
       return;
     default:
       return;

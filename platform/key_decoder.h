@@ -1,5 +1,5 @@
-// Turns the bytes a terminal sends for its keys into PC key codes: a plain
-// character, or "\0" followed by the PC scan code of an extended key.
+// Turns the bytes a terminal sends for its keys into the keys of the PC
+// keyboard (platform/key.h): a character, or a key without one.
 //
 // The decoder knows xterm and its relatives, rxvt and the Linux console. It
 // does not read the clock: the console calls Timeout() when no further byte
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key.h"
 
 namespace platform {
 
@@ -27,17 +28,19 @@ class KeyDecoder {
   bool HasKey() const { return !keys_.empty(); }
   // How many decoded keys are waiting.
   size_t KeysWaiting() const { return keys_.size(); }
-  // The next decoded key, or "" when none is waiting.
-  std::string TakeKey();
+  // The next decoded key, or no key when none is waiting.
+  Key TakeKey();
 
  private:
   void FeedByte(unsigned char b);
   void FeedPlain(unsigned char b);
   void FinishEscape();  // seq_ holds a complete sequence
-  void Extended(int scan) { keys_.push_back(std::string(1, '\0') + static_cast<char>(scan)); }
-  void Char(unsigned char c) { keys_.push_back(std::string(1, static_cast<char>(c))); }
+  void Push(Key key) { keys_.push_back(key); }
+  void Char(unsigned char c) { Push(Key::Char(static_cast<char>(c))); }
+  // Alt with the character, when the PC has that key.
+  void Alt(unsigned char c);
 
-  std::deque<std::string> keys_;
+  std::deque<Key> keys_;
   std::string seq_;  // the escape sequence so far, from its ESC
   bool last_was_cr_ = false;
   Utf8Decoder utf8_;

@@ -335,7 +335,7 @@ double PosixConsole::PendingSeconds() const {
   return left > 0 ? left : 0.0;
 }
 
-std::string PosixConsole::ReadKey() {
+Key PosixConsole::ReadKey() {
   if (Attach()) Pump();
   SettlePending();
   return decoder_.TakeKey();

@@ -18,7 +18,7 @@ namespace platform {
 // first Paint of a picture that shows anything, or the first ReadKey, and
 // only when both descriptors are terminals and they are not the caller's
 // line; otherwise the local screen lives in memory only: Paint does nothing
-// and ReadKey returns "".
+// and ReadKey returns no key.
 //
 // The picture needs 80 x 25 cells. A smaller terminal is asked once to resize
 // itself (xterm's CSI 8;25;80 t); while it stays smaller it shows one line
@@ -38,7 +38,7 @@ class PosixConsole : public Console {
   PosixConsole& operator=(const PosixConsole&) = delete;
 
   void Paint(const TextScreen& screen) override;
-  std::string ReadKey() override;
+  Key ReadKey() override;
   void Beep() override;
   // True while the console has a terminal of its own to paint and read: it
   // holds one, or both descriptors are terminals it may take. Asking takes

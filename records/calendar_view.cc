@@ -97,9 +97,9 @@ void DrawMonth(door::Session& s, const Records& r, const SessionMonth& m, int da
 // "Y" or "N", asked until one of them is typed.
 bool WantsAnotherDay(door::Session& s) {
   for (;;) {
-    const std::string key = formats::Upper(door::GetKey(s, door::CharSet::kLetters));
-    if (key == "Y") return true;
-    if (key == "N") return false;
+    const platform::Key key = door::GetKey(s, door::CharSet::kLetters).Upper();
+    if (key == 'Y') return true;
+    if (key == 'N') return false;
   }
 }
 

@@ -92,8 +92,8 @@ bool NextPage(door::Session& s) {
   door::ShowTextHere(s, "*", 13, -1);
   door::ShowText(s, "C", kPromptRow, 31, 15, -1);
   door::ShowText(s, "A", kPromptRow, 44, -1, -1);
-  const std::string key = formats::Upper(door::GetKey(s, door::CharSet::kLettersDigits));
-  if (key == "A") return false;
+  const platform::Key key = door::GetKey(s, door::CharSet::kLettersDigits).Upper();
+  if (key == 'A') return false;
   door::ShowText(s, std::string(28, ' '), kPromptRow, 26, -1, -1);
   door::ShowTextHere(s, "", -1, 0);
   door::ClearLine(s, kFirstListRow, 1, kLastListRow);

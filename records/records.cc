@@ -81,9 +81,9 @@ void Pause(door::Session& s, double seconds, bool key_ends) {
   const double end = s.env.Monotonic() + seconds;
   for (double now = s.env.Monotonic(); now < end; now = s.env.Monotonic()) {
     if (key_ends) {
-      std::string key = s.env.console().ReadKey();
+      platform::Key key = s.env.console().ReadKey();
       if (!s.caller.LocalMode) key = door::SerialPort(s);
-      if (!key.empty()) return;
+      if (key) return;
       s.env.WaitForInput(std::min(end - now, 1.0),
                          s.caller.LocalMode ? nullptr : s.caller.line.get());
     } else {

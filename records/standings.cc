@@ -64,8 +64,8 @@ bool ShowPages(door::Session& s, size_t count, const Pages& p,
     line(static_cast<int>(i), p.first_row + static_cast<int>((i - 1) % page));
     if (i % page != 0 || i == count) continue;
     p.prompt();
-    const std::string key = door::GetKey(s, door::CharSet::kLettersDigits);
-    if (key == "A" || key == "a") return false;
+    const platform::Key key = door::GetKey(s, door::CharSet::kLettersDigits);
+    if (key.Upper() == 'A') return false;
     door::ShowText(s, std::string(p.blank_width, ' '), p.blank_row, p.blank_col, -1, -1);
     door::ShowTextHere(s, "", -1, 0);
     door::ClearLine(s, p.first_row, 1, p.first_row + p.size - 1);

@@ -1,8 +1,5 @@
 #include "setup/config_editor.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "formats/text.h"
 #include "platform/run_error.h"
 #include "setup/edit_field.h"
@@ -19,6 +16,9 @@ const FormField kFormFields[formats::kConfigLines] = {
 };
 
 namespace {
+
+using platform::Key;
+using platform::NamedKey;
 
 constexpr int kTicksPerSecond_x10 = 182;  // the PC clock: 18.2 ticks a second
 constexpr int kNoticeRow = 20, kNoticeCol = 16;
@@ -63,9 +63,9 @@ class Editor {
         Shown(Value(field), kFormFields[field - 1].width), FieldAttr(field));
   }
   void ShowValue(ConfigLine line) { ShowValue(static_cast<int>(line)); }
-  // Field actions; returns the exit key, 0 to stay on the field.
-  int Act(int field, int key);
-  int ActDoorInfo(int key);
+  // Field actions; returns the exit key, or no key to stay on the field.
+  platform::Key Act(int field, platform::Key key);
+  platform::Key ActDoorInfo(platform::Key key);
   // The save question; true when the program is to end.
   bool SaveQuestion();
 
@@ -94,24 +94,30 @@ void Editor::Run() {
     ShowMessage(env_, screen_, 51 + field, false);
     const FormField& f = kFormFields[field - 1];
     const std::string shown = Shown(Value(field), f.width);
-    EditResult r = EditField(env_, screen_, shown, f.row, kFieldColumn, f.capitals, f.numeric,
-                             FieldAttr(field), kEditAttr);
+    EditResult r = EditField(env_, screen_,
+                             {.text = shown,
+                              .row = f.row,
+                              .col = kFieldColumn,
+                              .capitals = f.capitals,
+                              .numeric = f.numeric,
+                              .normal_attr = FieldAttr(field),
+                              .edit_attr = kEditAttr});
     // A long value the sysop left alone is kept whole.
     if (r.text != shown) Value(field) = r.text;
-    int key = r.exit_key;
-    if (key == kKeyEnter || key == kKeyEsc || key == kKeyUp || key == kKeyDown)
+    platform::Key key = r.exit_key;
+    if (key == Key::kEnter || key == Key::kEsc || key == NamedKey::kUp || key == NamedKey::kDown)
       key = Act(field, key);
-    if (key == kKeyEnter || key == kKeyDown) {
+    if (key == Key::kEnter || key == NamedKey::kDown) {
       field = field % formats::kConfigLines + 1;
-    } else if (key == kKeyUp) {
+    } else if (key == NamedKey::kUp) {
       field = field == 1 ? formats::kConfigLines : field - 1;
-    } else if (key == kKeyEsc) {
+    } else if (key == Key::kEsc) {
       if (SaveQuestion()) return;
     }
   }
 }
 
-int Editor::Act(int field, int key) {
+platform::Key Editor::Act(int field, platform::Key key) {
   using enum ConfigLine;
   switch (ConfigLine{field}) {
     case kBBSType: {
@@ -157,7 +163,7 @@ int Editor::Act(int field, int key) {
   }
 }
 
-int Editor::ActDoorInfo(int key) {
+platform::Key Editor::ActDoorInfo(platform::Key key) {
   using enum ConfigLine;
   Value(kDoorInfoPath) = DoorInfoDirectory(Value(kDoorInfoPath));
   ShowValue(kDoorInfoPath);
@@ -170,20 +176,20 @@ int Editor::ActDoorInfo(int key) {
     screen_.SetCursorVisible(true);
   };
   if (env_.Exists(file)) {
-    if (key != kKeyEnter) return key;
+    if (key != Key::kEnter) return key;
     run_node_table();
-    return 0;
+    return {};
   }
   // Without a node table the field is not left, but Esc, once the question
   // or the notice is answered, goes on to the save question: there is
   // always a way out.
-  const int next = key == kKeyEsc ? kKeyEsc : 0;
+  const Key next = key == Key::kEsc ? key : Key();
   const platform::SavedArea area = screen_.Save(13, 28, 17, 65);
   if (env_.DirectoryExists(dir)) {
     ShowMessage(env_, screen_, 66, false);
-    int answer = 0;
+    Key answer;
     do {
-      answer = std::toupper(std::max(0, WaitFreshKey(env_, screen_)));
+      answer = WaitFreshKey(env_, screen_).Upper();
     } while (answer != 'Y' && answer != 'N');
     if (answer == 'Y') {
       formats::CreateDoorInfo(env_, dir);
@@ -205,8 +211,8 @@ bool Editor::SaveQuestion() {
   ClearHelpBox(screen_);
   ShowMessage(env_, screen_, 75, false);
   for (;;) {
-    const int key = WaitFreshKey(env_, screen_);
-    if (key == kKeyEsc) return false;
+    const Key key = WaitFreshKey(env_, screen_);
+    if (key == Key::kEsc) return false;
     if (key == 'N' || key == 'n') {
       screen_.SetAttr(7);
       screen_.ClearWindow();
@@ -238,8 +244,8 @@ void WaitTicks(platform::Env& env, platform::TextScreen& screen, int ticks) {
   env.Sleep(ticks * 10.0 / kTicksPerSecond_x10);
 }
 
-int WaitFreshKey(platform::Env& env, platform::TextScreen& screen) {
-  while (!env.console().ReadKey().empty()) {
+platform::Key WaitFreshKey(platform::Env& env, platform::TextScreen& screen) {
+  while (env.console().ReadKey()) {
   }
   return WaitKey(env, screen);
 }

@@ -9,6 +9,7 @@
 
 #include "formats/config_file.h"
 #include "platform/env.h"
+#include "platform/key.h"
 #include "platform/text_screen.h"
 
 namespace setup {
@@ -39,7 +40,7 @@ using NodeTableEditor =
 // Waits `ticks` clock ticks of 18.2 a second with the screen painted.
 void WaitTicks(platform::Env& env, platform::TextScreen& screen, int ticks);
 // Discards the keys typed ahead, then waits for one.
-int WaitFreshKey(platform::Env& env, platform::TextScreen& screen);
+platform::Key WaitFreshKey(platform::Env& env, platform::TextScreen& screen);
 // Blanks the help box (rows 18-22, columns 4-77), keeping its colours.
 void ClearHelpBox(platform::TextScreen& screen);
 

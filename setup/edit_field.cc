@@ -8,6 +8,10 @@ namespace setup {
 
 namespace {
 
+constexpr platform::Key kCtrlC = platform::Key::Char(3);
+constexpr platform::Key kAltC = platform::Key::Char('C', platform::Key::kAlt);  // clears the field
+constexpr platform::Key kAltR = platform::Key::Char('R', platform::Key::kAlt);  // restores it
+
 bool NumericChar(unsigned char c) {
   return std::isdigit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
 }
@@ -23,33 +27,29 @@ void Paint(platform::TextScreen& screen, int row, int col, const std::string& te
 
 }  // namespace
 
-int KeyCode(const std::string& key) {
-  if (key.empty()) return 0;
-  if (key[0] == '\0') return key.size() > 1 ? -static_cast<unsigned char>(key[1]) : 0;
-  return static_cast<unsigned char>(key[0]);
-}
-
-int WaitKey(platform::Env& env, platform::TextScreen& screen) {
+platform::Key WaitKey(platform::Env& env, platform::TextScreen& screen) {
   platform::Console& console = env.console();
   console.Paint(screen);
   for (;;) {
-    std::string key = console.ReadKey();
-    if (KeyCode(key) == kKeyCtrlC) {
+    const platform::Key key = console.ReadKey();
+    if (key == kCtrlC) {
       // The program ends as "N" in the save question ends it: the screen
       // cleared and nothing more written.
       screen.SetAttr(7);
       screen.ClearWindow();
       throw platform::ProgramEnd{kInterruptedStatus};
     }
-    if (!key.empty()) return KeyCode(key);
+    if (key) return key;
     if (console.TerminalLost() || !console.HasTerminal()) throw platform::ProgramEnd{1};
     env.WaitForInput(0.5, nullptr);
   }
 }
 
-EditResult EditField(platform::Env& env, platform::TextScreen& screen, const std::string& text,
-                     int row, int col, bool capitals, bool numeric, uint8_t normal_attr,
-                     uint8_t edit_attr) {
+EditResult EditField(platform::Env& env, platform::TextScreen& screen, const Field& field) {
+  using platform::Key;
+  using platform::NamedKey;
+  const std::string& text = field.text;
+  const int row = field.row, col = field.col;
   const int width = static_cast<int>(text.size());
   const platform::CursorShape entry_shape = screen.cursor_shape();
   // The cursor is seen while the field is edited, also in the node table,
@@ -64,23 +64,23 @@ EditResult EditField(platform::Env& env, platform::TextScreen& screen, const std
                                  : platform::CursorShape::kUnderline);
   };
   show_mode();
-  Paint(screen, row, col, value, edit_attr);
+  Paint(screen, row, col, value, field.edit_attr);
 
-  int exit_key = 0;
-  while (width > 0 && exit_key == 0) {
+  Key exit_key;
+  while (width > 0 && !exit_key) {
     screen.Locate(row, col + pos);
-    const int key = WaitKey(env, screen);
-    if (key >= 32) {
-      unsigned char c = static_cast<unsigned char>(key);
-      if (numeric && !NumericChar(c)) continue;
-      if (capitals) c = static_cast<unsigned char>(std::toupper(c));
+    const Key key = WaitKey(env, screen);
+    if (key.IsChar() && static_cast<unsigned char>(key.character()) >= 32) {
+      unsigned char c = static_cast<unsigned char>(key.character());
+      if (field.numeric && !NumericChar(c)) continue;
+      if (field.capitals) c = static_cast<unsigned char>(std::toupper(c));
       if (insert) {
         value.insert(value.begin() + pos, static_cast<char>(c));
         value.pop_back();
       } else {
         value[pos] = static_cast<char>(c);
       }
-      Paint(screen, row, col, value, edit_attr);
+      Paint(screen, row, col, value, field.edit_attr);
       if (pos == width - 1) {
         exit_key = key;
       } else {
@@ -88,53 +88,41 @@ EditResult EditField(platform::Env& env, platform::TextScreen& screen, const std
       }
       continue;
     }
-    switch (key) {
-      case kKeyBackspace:
-        if (pos == 0) {
-          exit_key = key;
-        } else {
-          --pos;
-          value.erase(value.begin() + pos);
-          value.push_back(' ');
-          Paint(screen, row, col, value, edit_attr);
-        }
-        break;
-      case kKeyDel:
+    if (key == Key::kBackspace) {
+      if (pos == 0) {
+        exit_key = key;
+      } else {
+        --pos;
         value.erase(value.begin() + pos);
         value.push_back(' ');
-        Paint(screen, row, col, value, edit_attr);
-        break;
-      case kKeyLeft:
-        if (pos == 0) exit_key = key; else --pos;
-        break;
-      case kKeyRight:
-        if (pos == width - 1) exit_key = key; else ++pos;
-        break;
-      case kKeyHome:
-        pos = 0;
-        break;
-      case kKeyEnd: {
-        size_t last = value.find_last_not_of(' ');
-        if (last == std::string::npos) pos = 0;
-        else pos = std::min(static_cast<int>(last) + 1, width - 1);
-        break;
+        Paint(screen, row, col, value, field.edit_attr);
       }
-      case kKeyIns:
-        insert = !insert;
-        show_mode();
-        break;
-      case kKeyAltC:
-        value.assign(width, ' ');
-        pos = 0;
-        Paint(screen, row, col, value, edit_attr);
-        break;
-      case kKeyAltR:
-        value = text;
-        Paint(screen, row, col, value, edit_attr);
-        break;
-      default:
-        exit_key = key;  // a control character, or a key without a character code
-        break;
+    } else if (key == NamedKey::kDelete) {
+      value.erase(value.begin() + pos);
+      value.push_back(' ');
+      Paint(screen, row, col, value, field.edit_attr);
+    } else if (key == NamedKey::kLeft) {
+      if (pos == 0) exit_key = key; else --pos;
+    } else if (key == NamedKey::kRight) {
+      if (pos == width - 1) exit_key = key; else ++pos;
+    } else if (key == NamedKey::kHome) {
+      pos = 0;
+    } else if (key == NamedKey::kEnd) {
+      size_t last = value.find_last_not_of(' ');
+      if (last == std::string::npos) pos = 0;
+      else pos = std::min(static_cast<int>(last) + 1, width - 1);
+    } else if (key == NamedKey::kInsert) {
+      insert = !insert;
+      show_mode();
+    } else if (key == kAltC) {
+      value.assign(width, ' ');
+      pos = 0;
+      Paint(screen, row, col, value, field.edit_attr);
+    } else if (key == kAltR) {
+      value = text;
+      Paint(screen, row, col, value, field.edit_attr);
+    } else {
+      exit_key = key;  // a control character, or another key without a character
     }
   }
 
@@ -142,7 +130,7 @@ EditResult EditField(platform::Env& env, platform::TextScreen& screen, const std
   for (int k = 0; k < width && col + k <= platform::TextScreen::kCols; ++k)
     result.text.push_back(static_cast<char>(screen.At(row, col + k).ch));
   result.exit_key = exit_key;
-  Paint(screen, row, col, result.text, normal_attr);
+  Paint(screen, row, col, result.text, field.normal_attr);
   screen.SetCursorShape(entry_shape);
   screen.SetCursorVisible(entry_visible);
   return result;

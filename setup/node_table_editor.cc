@@ -13,6 +13,8 @@ namespace setup {
 namespace {
 
 using formats::Padded;
+using platform::Key;
+using platform::NamedKey;
 
 constexpr int kTopRow = 6, kBottomRow = 15;
 constexpr int kListCol = 10, kListWidth = 62;
@@ -73,6 +75,13 @@ class NodeTable {
     for (int k = 0; k < 10; ++k) Draw(first + k, kTopRow + k, kListAttr);
   }
   void EditRecord();
+  // Edits a value of the current record, on its row in the list's colours.
+  EditResult Edit(Field field) {
+    field.row = row_;
+    field.normal_attr = kListAttr;
+    field.edit_attr = kEditAttr;
+    return EditField(env_, screen_, field);
+  }
 
   platform::Env& env_;
   platform::TextScreen& screen_;
@@ -86,53 +95,44 @@ void NodeTable::Run() {
   DrawPage(1);
   Draw(1, kTopRow, kCurrentAttr);
   for (;;) {
-    const int key = WaitFreshKey(env_, screen_);
-    switch (key) {
-      case kKeyEnter:
-      case kKeyIns:
-        EditRecord();
-        break;
-      case kKeyHome:
-        if (current_ != 1) {
-          current_ = 1;
-          row_ = kTopRow;
-          DrawPage(1);
-          Draw(current_, row_, kCurrentAttr);
-        }
-        break;
-      case kKeyEnd:
-        if (current_ != formats::kNodeRecordCount) {
-          current_ = formats::kNodeRecordCount;
-          row_ = kBottomRow;
-          DrawPage(formats::kNodeRecordCount - 9);
-          Draw(current_, row_, kCurrentAttr);
-        }
-        break;
-      case kKeyUp:
-        if (current_ == 1) break;
-        Draw(current_, row_, kListAttr);  // one line highlighted, also after a scroll
-        if (row_ > kTopRow) {
-          --row_;
-        } else {
-          screen_.Scroll(kTopRow, kListCol, kBottomRow, kListCol + kListWidth - 1, -1, kListAttr);
-        }
-        Draw(--current_, row_, kCurrentAttr);
-        break;
-      case kKeyDown:
-        if (current_ == formats::kNodeRecordCount) break;
-        Draw(current_, row_, kListAttr);
-        if (row_ < kBottomRow) {
-          ++row_;
-        } else {
-          screen_.Scroll(kTopRow, kListCol, kBottomRow, kListCol + kListWidth - 1, 1, kListAttr);
-        }
-        Draw(++current_, row_, kCurrentAttr);
-        break;
-      case kKeyEsc:
-        file_->Close();
-        return;
-      default:
-        break;
+    const Key key = WaitFreshKey(env_, screen_);
+    if (key == Key::kEnter || key == NamedKey::kInsert) {
+      EditRecord();
+    } else if (key == NamedKey::kHome) {
+      if (current_ != 1) {
+        current_ = 1;
+        row_ = kTopRow;
+        DrawPage(1);
+        Draw(current_, row_, kCurrentAttr);
+      }
+    } else if (key == NamedKey::kEnd) {
+      if (current_ != formats::kNodeRecordCount) {
+        current_ = formats::kNodeRecordCount;
+        row_ = kBottomRow;
+        DrawPage(formats::kNodeRecordCount - 9);
+        Draw(current_, row_, kCurrentAttr);
+      }
+    } else if (key == NamedKey::kUp) {
+      if (current_ == 1) continue;
+      Draw(current_, row_, kListAttr);  // one line highlighted, also after a scroll
+      if (row_ > kTopRow) {
+        --row_;
+      } else {
+        screen_.Scroll(kTopRow, kListCol, kBottomRow, kListCol + kListWidth - 1, -1, kListAttr);
+      }
+      Draw(--current_, row_, kCurrentAttr);
+    } else if (key == NamedKey::kDown) {
+      if (current_ == formats::kNodeRecordCount) continue;
+      Draw(current_, row_, kListAttr);
+      if (row_ < kBottomRow) {
+        ++row_;
+      } else {
+        screen_.Scroll(kTopRow, kListCol, kBottomRow, kListCol + kListWidth - 1, 1, kListAttr);
+      }
+      Draw(++current_, row_, kCurrentAttr);
+    } else if (key == Key::kEsc) {
+      file_->Close();
+      return;
     }
   }
 }
@@ -145,15 +145,14 @@ void NodeTable::EditRecord() {
   for (;;) {
     ClearHelpBox(screen_);
     ShowMessage(env_, screen_, 69 + value, false);
-    int key = 0;
+    Key key;
     if (value == 1) {
-      EditResult e = EditField(env_, screen_, Padded(r.port, 4), row_, kPortCol, true, false,
-                               kListAttr, kEditAttr);
+      EditResult e = Edit({.text = Padded(r.port, 4), .col = kPortCol, .capitals = true});
       r.port = e.text;
       key = e.exit_key;
     } else if (value == 2) {
-      EditResult e = EditField(env_, screen_, Padded(r.irq, 2), row_, kIrqCol, true, true,
-                               kListAttr, kEditAttr);
+      EditResult e =
+          Edit({.text = Padded(r.irq, 2), .col = kIrqCol, .capitals = true, .numeric = true});
       r.irq = e.text;
       key = e.exit_key;
     } else {
@@ -164,8 +163,7 @@ void NodeTable::EditRecord() {
         if (bbs_type_ == "PCBoard") r.directory = "/pcb/node" + node + "/";
       }
       const std::string shown = Padded(r.directory, 40);
-      EditResult e = EditField(env_, screen_, shown, row_, kDirCol, false, false, kListAttr,
-                               kEditAttr);
+      EditResult e = Edit({.text = shown, .col = kDirCol});
       // A directory left as the file holds it stays so (blanks and all); one
       // typed or proposed is stored trimmed and with its trailing separator.
       if (e.text != shown || r.directory != stored.directory) {
@@ -176,9 +174,9 @@ void NodeTable::EditRecord() {
       key = e.exit_key;
     }
     DrawLine(current_, r, row_, kListAttr);
-    if (key == kKeyEnter || key == kKeyRight) {
+    if (key == Key::kEnter || key == NamedKey::kRight) {
       value = value % 3 + 1;
-    } else if (key == kKeyEsc || key == kKeyUp || key == kKeyDown) {
+    } else if (key == Key::kEsc || key == NamedKey::kUp || key == NamedKey::kDown) {
       break;
     }
   }

@@ -13,6 +13,8 @@
 namespace door {
 namespace {
 
+using platform::Key;
+using platform::NamedKey;
 using testing::DoorTest;
 
 class InputTest : public DoorTest {
@@ -39,9 +41,9 @@ class InputTest : public DoorTest {
 
 TEST_F(InputTest, GetKeyFiltersByCharacterSet) {
   env.line().Type("7q");
-  EXPECT_EQ(GetKey(s, CharSet::kLetters), "q");  // the digit was ignored, the letter kept as typed
+  EXPECT_EQ(GetKey(s, CharSet::kLetters), 'q');  // the digit was ignored, the letter kept as typed
   env.line().Type("\r");
-  EXPECT_EQ(GetKey(s, CharSet::kLetters), "\r");
+  EXPECT_EQ(GetKey(s, CharSet::kLetters), '\r');
 }
 
 TEST_F(InputTest, CharacterSets) {
@@ -54,9 +56,9 @@ TEST_F(InputTest, CharacterSets) {
                {0, '-', true},  {0, 27, true}};
   for (const Case& c : cases) {
     env.line().Type(std::string(1, c.c) + "\r");
-    const std::string key = GetKey(s, CharSet{c.set});
+    const Key key = GetKey(s, CharSet{c.set});
     env.line().Purge();
-    EXPECT_EQ(key, c.accepted ? std::string(1, c.c) : "\r")
+    EXPECT_EQ(key, c.accepted ? Key::Char(c.c) : Key::kEnter)
         << "set " << c.set << " char " << int(c.c);
   }
 }
@@ -101,9 +103,9 @@ TEST_F(InputTest, EchoModeOnePositionsEveryCharacter) {
 
 TEST_F(InputTest, LocalCursorKeysAreNamedInALocalSession) {
   Local();
-  env.fake_console().Press("A");  // typed before the question: discarded
-  env.Schedule(0.5, [&] { env.fake_console().Press("b"); });
-  env.Schedule(1.0, [&] { env.fake_console().PressExtended('H'); });
+  env.fake_console().Press('A');  // typed before the question: discarded
+  env.Schedule(0.5, [&] { env.fake_console().Press('b'); });
+  env.Schedule(1.0, [&] { env.fake_console().Press(NamedKey::kUp); });
   Field field;
   field.row = 5;
   field.col = 10;
@@ -113,9 +115,9 @@ TEST_F(InputTest, LocalCursorKeysAreNamedInALocalSession) {
 
   // In a remote session the sysop's cursor keys are not the caller's.
   Remote();
-  env.Schedule(0.5, [&] { env.fake_console().PressExtended('H'); });
+  env.Schedule(0.5, [&] { env.fake_console().Press(NamedKey::kUp); });
   env.Schedule(1.0, [&] { env.line().Type("x"); });
-  EXPECT_EQ(GetKey(s), "x");
+  EXPECT_EQ(GetKey(s), 'x');
 }
 
 TEST_F(InputTest, AFloodOfKeysIsNotPlayedBackAfterwards) {
@@ -124,46 +126,46 @@ TEST_F(InputTest, AFloodOfKeysIsNotPlayedBackAfterwards) {
   env.line().Type(std::string(1 << 20, '4'));
   int answered = 0;
   while (env.line().DataWaiting()) {
-    ASSERT_EQ(GetKey(s), "4");
+    ASSERT_EQ(GetKey(s), '4');
     ASSERT_LT(++answered, 1000);
   }
   EXPECT_GT(answered, 64);
   env.Schedule(1.0, [&] { env.line().Type("6"); });
-  EXPECT_EQ(GetKey(s), "6");
+  EXPECT_EQ(GetKey(s), '6');
 
   // A caller typing fast, with the program keeping up, loses nothing.
   for (int i = 0; i < 500; ++i) {
     env.Schedule(0.2, [&] { env.line().Type("5"); });
-    ASSERT_EQ(GetKey(s), "5") << i;
+    ASSERT_EQ(GetKey(s), '5') << i;
   }
 }
 
 TEST_F(InputTest, TheCallersCursorKeysComeAsTheirNames) {
   struct {
     const char* typed;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
   } cases[] = {
-      {"\x1b[C", {"ARROW_RT"}},
-      {"\x1b[D", {"ARROW_LF"}},
-      {"\x1bOC\x1bOD", {"ARROW_RT", "ARROW_LF"}},
-      {"\x1b[A\x1b[B", {"ARROW_UP", "ARROW_DN"}},
-      {"\x1b[Dx", {"ARROW_LF", "x"}},
-      {"\x1b[2~5", {"5"}},     // another key's sequence is dropped whole
-      {"\x1b[1;5C6", {"6"}},
-      {"\x1bx", {"\x1b", "x"}},  // an ESC before an ordinary key stays one
-      {"\x1b", {"\x1b"}},       // a lone ESC too, once the short wait is over
-      {"\x1b[", {"\x1b", "["}},
+      {"\x1b[C", {NamedKey::kRight}},
+      {"\x1b[D", {NamedKey::kLeft}},
+      {"\x1bOC\x1bOD", {NamedKey::kRight, NamedKey::kLeft}},
+      {"\x1b[A\x1b[B", {NamedKey::kUp, NamedKey::kDown}},
+      {"\x1b[Dx", {NamedKey::kLeft, Key::Char('x')}},
+      {"\x1b[2~5", {Key::Char('5')}},  // another key's sequence is dropped whole
+      {"\x1b[1;5C6", {Key::Char('6')}},
+      {"\x1bx", {Key::kEsc, Key::Char('x')}},  // an ESC before an ordinary key stays one
+      {"\x1b", {Key::kEsc}},  // a lone ESC too, once the short wait is over
+      {"\x1b[", {Key::kEsc, Key::Char('[')}},
   };
   for (const auto& c : cases) {
     env.line().Type(c.typed);
-    for (const std::string& key : c.keys) EXPECT_EQ(GetKey(s), key) << c.typed;
+    for (Key key : c.keys) EXPECT_EQ(GetKey(s), key) << c.typed;
     EXPECT_FALSE(env.line().DataWaiting()) << c.typed;
     EXPECT_TRUE(s.caller.unread.empty()) << c.typed;
   }
   // A sequence split across the line's packets is still one key.
   env.line().Type("\x1b");
   env.Schedule(0.01, [&] { env.line().Type("[C"); });
-  EXPECT_EQ(GetKey(s), "ARROW_RT");
+  EXPECT_EQ(GetKey(s), Key(NamedKey::kRight));
   // In a field the "D" of a left arrow is no letter typed.
   env.line().Type("ab\x1b[D");
   Field field;
@@ -196,8 +198,8 @@ TEST_F(InputTest, SerialPortPassesOverNoiseToTheNextCharacter) {
   for (const Noise& n : kNoise) {
     s.caller.Utf8Mode = n.utf8;
     env.line().Type(n.bytes + n.bytes + "5" + n.bytes);
-    EXPECT_EQ(SerialPort(s), "5") << n.what;
-    EXPECT_EQ(SerialPort(s), "") << n.what;
+    EXPECT_EQ(SerialPort(s), '5') << n.what;
+    EXPECT_EQ(SerialPort(s), Key()) << n.what;
     EXPECT_FALSE(env.line().DataWaiting()) << n.what;
   }
 }
@@ -212,9 +214,9 @@ TEST_F(InputTest, AFloodOfNoiseIsPassedOverABoundedAmountAtATime) {
     std::string flood;
     while (flood.size() < (1 << 20)) flood += n.bytes;
     env.line().Type(flood + "5");
-    EXPECT_EQ(SerialPort(s), "") << n.what;
+    EXPECT_EQ(SerialPort(s), Key()) << n.what;
     EXPECT_TRUE(env.line().DataWaiting()) << n.what << ": a read passed over the whole flood";
-    EXPECT_EQ(GetKey(s), "5") << n.what;
+    EXPECT_EQ(GetKey(s), '5') << n.what;
 
     // A hang-up in the middle of a flood ends the call.
     env.line().Type(flood + "5");
@@ -230,20 +232,20 @@ TEST_F(InputTest, AFloodOfNoiseIsPassedOverABoundedAmountAtATime) {
 TEST_F(InputTest, FlushKeysDropsAllThatWaits) {
   s.caller.Utf8Mode = true;
   env.line().Type(std::string(1 << 20, 'x') + "\xc3");
-  EXPECT_EQ(SerialPort(s), "x");
+  EXPECT_EQ(SerialPort(s), 'x');
   s.caller.unread = "[5";
   FlushKeys(s);
   EXPECT_FALSE(env.line().DataWaiting());
   EXPECT_TRUE(s.caller.unread.empty());
   EXPECT_FALSE(s.caller.utf8_in.Pending());
   env.line().Type("\xa9q");  // the rest of the character begun is stray now
-  EXPECT_EQ(GetKey(s), "q");
+  EXPECT_EQ(GetKey(s), 'q');
   s.caller.Utf8Mode = false;
 }
 
 TEST_F(InputTest, SysopKeysEndTheSession) {
-  for (char scan : {'D', 'd'}) {  // F10 and Ctrl-F7
-    env.Schedule(1.0, [&, scan] { env.fake_console().PressExtended(scan); });
+  for (Key key : {Key(NamedKey::kF10), Key(NamedKey::kF7, Key::kCtrl)}) {
+    env.Schedule(1.0, [&, key] { env.fake_console().Press(key); });
     EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kForcedOff);
   }
   EXPECT_NE(Log().find("OUT: 14:02 Forced Off By Sysop"), std::string::npos);
@@ -296,7 +298,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherEndsACallNorStopsTheTimeOut) {
     const double start = env.Monotonic();
     env.Schedule(100, [&] { env.StepWallClock(c.step); });
     env.Schedule(200, [&] { env.line().Type("x"); });
-    EXPECT_EQ(GetKey(s), "x");
+    EXPECT_EQ(GetKey(s), 'x');
     CheckTime(s, {.force = true});
     EXPECT_EQ(s.clock.SecondsLeft, 395);
     EXPECT_EQ(Row(24).substr(76, 4), " 6  ");
@@ -333,8 +335,8 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherLengthensNorShortensTheTimeLimit) {
 TEST_F(InputTest, LocalSessionWaitsForEver) {
   Local();
   SetTimes(s, 99);
-  env.Schedule(3600, [&] { env.fake_console().Press("x"); });
-  EXPECT_EQ(GetKey(s), "x");
+  env.Schedule(3600, [&] { env.fake_console().Press('x'); });
+  EXPECT_EQ(GetKey(s), 'x');
 }
 
 TEST_F(InputTest, LocalSessionEndsWhenTheSysopsTerminalHangsUp) {
@@ -370,7 +372,7 @@ TEST_F(InputTest, LocalSessionEndsWhenTheProgramIsAskedToStop) {
 TEST_F(InputTest, IdleWaitSleepsInsteadOfSpinning) {
   env.Schedule(10, [&] { env.line().Type("k"); });
   const int paints = env.fake_console().paints;
-  EXPECT_EQ(GetKey(s), "k");
+  EXPECT_EQ(GetKey(s), 'k');
   // About one pass per second of waiting, not thousands.
   EXPECT_LE(env.fake_console().paints - paints, 12);
   EXPECT_GE(env.slept, 9.9);
@@ -516,12 +518,12 @@ TEST_F(InputTest, TimeDelayKeyEnds) {
   env.line().Type("old");
   env.Schedule(2, [&] { env.line().Type("n"); });
   const double before = env.Timer();
-  EXPECT_EQ(TimeDelay(s, 5, true), "n");  // waiting keys were discarded first
-  EXPECT_EQ(s.term.LastKey, "n");
+  EXPECT_EQ(TimeDelay(s, 5, true), 'n');  // waiting keys were discarded first
+  EXPECT_EQ(s.term.LastKey, 'n');
   EXPECT_NEAR(env.Timer() - before, 2, 0.01);
 
-  env.fake_console().Press("L");  // local keys don't end a remote wait
-  EXPECT_EQ(TimeDelay(s, 5, true), "");
+  env.fake_console().Press('L');  // local keys don't end a remote wait
+  EXPECT_EQ(TimeDelay(s, 5, true), Key());
   EXPECT_NEAR(env.Timer() - before, 7, 0.01);
 }
 

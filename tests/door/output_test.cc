@@ -156,14 +156,14 @@ TEST_F(DoorTest, LoneBellIsDroppedRemotelyAndSoundsLocally) {
 TEST_F(DoorTest, AbortCheckPollsTheCallerInARemoteSession) {
   s.term.AbortCheck = true;
   env.line().Type("3");
-  env.fake_console().Press("9");
+  env.fake_console().Press('9');
   ShowTextHere(s, "menu", -1, -1);
-  EXPECT_EQ(s.term.LastKey, "3");
+  EXPECT_EQ(s.term.LastKey, '3');
   ShowTextHere(s, "more", -1, -1);
-  EXPECT_EQ(s.term.LastKey, "");  // local keys are not polled remotely
+  EXPECT_EQ(s.term.LastKey, platform::Key());  // local keys are not polled remotely
   Local();
   ShowTextHere(s, "x", -1, -1);
-  EXPECT_EQ(s.term.LastKey, "9");
+  EXPECT_EQ(s.term.LastKey, '9');
 }
 
 TEST_F(DoorTest, ClearLineBlanksToTheEndOnBothScreens) {
@@ -208,7 +208,7 @@ TEST_F(DoorTest, ADropNoticedWhileSendingEndsTheSessionAtTheNextWait) {
   env.line().carrier_lost = true;
   FlushOutput(s);  // the line finds the carrier gone
   EXPECT_TRUE(s.caller.LocalMode);
-  env.Schedule(100, [&] { env.fake_console().Press("x"); });  // not waited for
+  env.Schedule(100, [&] { env.fake_console().Press('x'); });  // not waited for
   EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kCarrierDropped);
   EXPECT_LT(env.slept, 2.0);
 }

@@ -132,13 +132,13 @@ TEST_F(ScreenFilesTest, TheCallerSkipsWithS) {
 TEST_F(ScreenFilesTest, LocalKeysCountOnlyInALocalCall) {
   env.FileText("RIDGE-C.ANS") = File(2300);
   ScriptedLine& line = UseScriptedLine();
-  env.fake_console().Press("S");
+  env.fake_console().Press('S');
   DisplayAnsAsc(s);
   EXPECT_EQ(line.writes.size(), 24u);  // the sysop's key does not skip a caller's screen
 
   Local();
-  env.fake_console().Press("");
-  env.fake_console().Press("S");
+  env.fake_console().Press(platform::Key());
+  env.fake_console().Press('S');
   const double before = env.slept;
   DisplayAnsAsc(s);
   EXPECT_EQ(env.slept, before);  // skipped after the second piece
@@ -182,8 +182,8 @@ TEST_F(ScreenFilesTest, TheLocalCopyIsDrawnFromItsAnsiCodes) {
   picture.resize(46, ' ');
   env.FileText("RIDGE-C.ANS") = "\x1b[2J" + picture + '\x1a';
   Local();
-  for (int k = 0; k < 22; ++k) env.fake_console().Press("");
-  env.fake_console().Press("s");
+  for (int k = 0; k < 22; ++k) env.fake_console().Press(platform::Key());
+  env.fake_console().Press('s');
   DisplayAnsAsc(s);
   EXPECT_EQ(Row(1).substr(0, 3), "RED");
   EXPECT_EQ(s.screen.At(1, 1).attr, 0x0C);  // bold red

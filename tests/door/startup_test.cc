@@ -106,7 +106,7 @@ class StartupTest : public ::testing::Test {
   }
   // A key on the sysop's keyboard once start-up waits for it (keys typed
   // before the question are dropped).
-  void PressLater(double seconds, const std::string& key) {
+  void PressLater(double seconds, char key) {
     env.Schedule(seconds, [this, key] { env.fake_console().Press(key); });
   }
 
@@ -119,7 +119,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, LocalSessionOnTheSysopsKeyboard) {
-  PressLater(1.0, "x");
+  PressLater(1.0, 'x');
   ASSERT_EQ(Start("LOCAL"), -1);
   EXPECT_TRUE(S().caller.LocalMode);
   EXPECT_FALSE(S().caller.PortOpen);
@@ -157,7 +157,7 @@ TEST_F(StartupTest, CommandLineWords) {
     fresh.FileText("RIDGE-C.CFG") = Config();
     fresh.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "");
     fresh.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({});
-    fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press("x"); });
+    fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press('x'); });
     Guard(fresh);
     Session session(fresh, door::testing::TestProgram());
     session.CommandLine = c.line;
@@ -336,7 +336,7 @@ TEST_F(StartupTest, UndefinedNodeVariableIsNodeOne) {
 
 TEST_F(StartupTest, DropFileSaysLocal) {
   env.FileText("DOOR.SYS") = DoorSys("COM0:", "GR", "150");
-  PressLater(1.0, "x");
+  PressLater(1.0, 'x');
   ASSERT_EQ(Start(""), -1);
   EXPECT_TRUE(S().caller.LocalMode);
   EXPECT_FALSE(S().caller.PortOpen);
@@ -348,7 +348,7 @@ TEST_F(StartupTest, DropFileSaysLocal) {
 }
 
 TEST_F(StartupTest, AliasFromDoorSys) {
-  PressLater(1.0, "x");
+  PressLater(1.0, 'x');
   env.FileText("DOOR.SYS") = DoorSys("COM0:");
   ASSERT_EQ(Start("ALIAS"), -1);
   EXPECT_EQ(S().caller.UserName, "JAZZY");
@@ -414,7 +414,7 @@ TEST_F(StartupTest, Door32NodeVariableAliasLocalAndPlainText) {
   env.line_requests.clear();
   env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS");
   env.FileText("DOOR32.SYS") = Door32("0", "garbage");
-  PressLater(1.0, "x");
+  PressLater(1.0, 'x');
   ASSERT_EQ(Start(""), -1);
   EXPECT_TRUE(S().caller.LocalMode);
   EXPECT_EQ(S().caller.BaudText, "Local");
@@ -568,7 +568,7 @@ TEST_F(StartupTest, ADropFileSayingLocalOnTheCallersConnectionIsARemoteCall) {
 
   // The sysop at a terminal of his own stays local.
   env.line_requests.clear();
-  PressLater(1.0, "x");
+  PressLater(1.0, 'x');
   ASSERT_EQ(Start("LOCAL FOSSIL"), -1);
   EXPECT_TRUE(S().caller.LocalMode);
   EXPECT_TRUE(env.line_requests.empty());
@@ -702,7 +702,7 @@ TEST(RipVersion, TextFromTheReply) {
 
 TEST_F(StartupTest, SplitWipeClearsTheMiddleRowsLocallyOnly) {
   S().CommandLine = "LOCAL SPLIT";
-  PressLater(1.0, "x");
+  PressLater(1.0, 'x');
   StartUp(S());
   for (int row = 3; row <= 16; ++row) {
     EXPECT_EQ(Row(row), std::string(80, ' ')) << row;

@@ -27,7 +27,7 @@ class SysopTest : public DoorTest {
     env.Schedule(36000, [] { throw std::runtime_error("the chat never ended"); });
   }
   std::string At(int row, int col, size_t n) { return Row(row).substr(col - 1, n); }
-  void PressLater(double seconds, std::string key) {
+  void PressLater(double seconds, platform::Key key) {
     env.Schedule(seconds, [this, key] { env.fake_console().Press(key); });
   }
 };
@@ -186,7 +186,7 @@ class ChatTest : public SysopTest {
       for (char c : keys) {
         std::string k(1, c);
         if (who == 'L') {
-          PressLater(t, k);
+          PressLater(t, platform::Key::Char(c));
         } else {
           env.Schedule(t, [this, k] { env.line().Type(k); });
         }
@@ -194,7 +194,7 @@ class ChatTest : public SysopTest {
       }
     }
     env.Schedule(t, [during] { during(); });
-    PressLater(t + 0.5, "\x1b");
+    PressLater(t + 0.5, platform::Key::kEsc);
     ChatMode(s);
   }
   platform::TextScreen before;

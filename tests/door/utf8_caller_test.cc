@@ -16,6 +16,11 @@
 namespace door {
 namespace {
 
+using platform::Key;
+using enum platform::NamedKey;
+
+constexpr Key Char(char c) { return Key::Char(c); }
+
 using testing::DoorTest;
 
 class Utf8CallerTest : public DoorTest {
@@ -27,10 +32,10 @@ class Utf8CallerTest : public DoorTest {
   }
   // The keys GetKey returns for what the caller types (a "." typed after
   // it ends the list).
-  std::vector<std::string> Keys(const std::string& typed) {
+  std::vector<Key> Keys(const std::string& typed) {
     env.line().Type(typed + ".");
-    std::vector<std::string> keys;
-    for (std::string key = GetKey(s); key != "."; key = GetKey(s)) keys.push_back(key);
+    std::vector<Key> keys;
+    for (Key key = GetKey(s); key != '.'; key = GetKey(s)) keys.push_back(key);
     return keys;
   }
 };
@@ -74,8 +79,8 @@ TEST_F(Utf8CallerTest, WithoutTheWordEveryByteGoesOutAsItIs) {
   ShowText(s, all, 3, 7, 14, 1, LineMode::kRemoteNewLine);
   EXPECT_EQ(Sent(), "\x1b[1;33m\x1b[44m\x1b[3;7H" + all + "\r\n");
   env.line().Type("\xc3\xa9");
-  EXPECT_EQ(GetKey(s), "\xc3");
-  EXPECT_EQ(GetKey(s), "\xa9");
+  EXPECT_EQ(GetKey(s), '\xc3');
+  EXPECT_EQ(GetKey(s), '\xa9');
 }
 
 TEST_F(Utf8CallerTest, AMessageLibraryScreenKeepsItsCodes) {
@@ -112,20 +117,22 @@ TEST_F(Utf8CallerTest, TypedCharactersComeAsTheirPcBytes) {
   struct Case {
     const char* name;
     std::string typed;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
   } cases[] = {
-      {"letters beside ASCII", "a\u00e9b\u00df", {"a", "\x82", "b", "\xe1"}},
-      {"box and block", "\u2550\u2588", {"\xcd", "\xdb"}},
-      {"four bytes", "\U0001F0A1q", {"q"}},  // no PC form: dropped
-      {"no PC form", "\u20acq", {"q"}},
-      {"a picture of a control code", "\u266aq\u2665", {"q"}},  // no Enter, no Ctrl-C
-      {"lone continuation", "\xa9q", {"q"}},
-      {"never a first byte", "\xc0\xaf\xff" "q", {"q"}},
-      {"overlong", "\xe0\x83\xa9q", {"q"}},
-      {"surrogate", "\xed\xa0\x80q", {"q"}},
-      {"broken off", "\xc3q\xe2\x95" "\u00e9", {"q", "\x82"}},
-      {"arrows between", "\u00e9\x1b[D\u00e9\x1b[A", {"\x82", "ARROW_LF", "\x82", "ARROW_UP"}},
-      {"ESC before a letter", "\x1b\u00e9", {"\x1b", "\x82"}},
+      {"letters beside ASCII", "a\u00e9b\u00df",
+       {Char('a'), Char('\x82'), Char('b'), Char('\xe1')}},
+      {"box and block", "\u2550\u2588", {Char('\xcd'), Char('\xdb')}},
+      {"four bytes", "\U0001F0A1q", {Char('q')}},  // no PC form: dropped
+      {"no PC form", "\u20acq", {Char('q')}},
+      {"a picture of a control code", "\u266aq\u2665", {Char('q')}},  // no Enter, no Ctrl-C
+      {"lone continuation", "\xa9q", {Char('q')}},
+      {"never a first byte", "\xc0\xaf\xff" "q", {Char('q')}},
+      {"overlong", "\xe0\x83\xa9q", {Char('q')}},
+      {"surrogate", "\xed\xa0\x80q", {Char('q')}},
+      {"broken off", "\xc3q\xe2\x95" "\u00e9", {Char('q'), Char('\x82')}},
+      {"arrows between", "\u00e9\x1b[D\u00e9\x1b[A",
+       {Char('\x82'), Key(kLeft), Char('\x82'), Key(kUp)}},
+      {"ESC before a letter", "\x1b\u00e9", {Char('\x1b'), Char('\x82')}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Keys(c.typed), c.keys) << c.name;
@@ -138,12 +145,12 @@ TEST_F(Utf8CallerTest, ACharacterSplitAcrossReadsIsOneKey) {
   env.line().Type("\xe2");
   env.Schedule(0.5, [&] { env.line().Type("\x95"); });
   env.Schedule(1.5, [&] { env.line().Type("\x90"); });
-  EXPECT_EQ(GetKey(s), "\xcd");
+  EXPECT_EQ(GetKey(s), '\xcd');
   // Within an arrow's wait as well: the left arrow, then the letter.
   env.line().Type("\x1b[D\xc3");
   env.Schedule(0.01, [&] { env.line().Type("\xa9"); });
-  EXPECT_EQ(GetKey(s), "ARROW_LF");
-  EXPECT_EQ(GetKey(s), "\x82");
+  EXPECT_EQ(GetKey(s), Key(kLeft));
+  EXPECT_EQ(GetKey(s), '\x82');
 }
 
 TEST_F(Utf8CallerTest, AFieldTakesTheCharactersAndEchoesThemInUtf8) {
@@ -160,7 +167,7 @@ TEST_F(Utf8CallerTest, AFieldTakesTheCharactersAndEchoesThemInUtf8) {
 TEST_F(Utf8CallerTest, TheFloodLimitCountsKeysNotBytes) {
   // The same flood typed as one-byte and as two-byte characters, each after
   // a pause: as many keys are answered before the rest is dropped.
-  auto answered = [&](const std::string& key, const std::string& typed) {
+  auto answered = [&](char key, const std::string& typed) {
     std::string flood;
     for (int i = 0; i < 4096; ++i) flood += typed;
     env.Schedule(1.0, [&, flood] { env.line().Type(flood); });
@@ -170,14 +177,14 @@ TEST_F(Utf8CallerTest, TheFloodLimitCountsKeysNotBytes) {
     } while (++n < 4096 && env.line().DataWaiting());
     return n;
   };
-  const int ascii = answered("4", "4");
+  const int ascii = answered('4', "4");
   EXPECT_GT(ascii, 64);
   EXPECT_LT(ascii, 4096);
-  EXPECT_EQ(answered("\x82", "\u00e9"), ascii);
+  EXPECT_EQ(answered('\x82', "\u00e9"), ascii);
   EXPECT_FALSE(s.caller.utf8_in.Pending());
   // After the drop the caller's next character comes whole.
   env.Schedule(1.0, [&] { env.line().Type("\u00e9"); });
-  EXPECT_EQ(GetKey(s), "\x82");
+  EXPECT_EQ(GetKey(s), '\x82');
 }
 
 }  // namespace

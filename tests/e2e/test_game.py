@@ -12,7 +12,7 @@ import time
 from door_harness import CallerLine, Terminal, demo_copy, door_sys, read_text, run, settle
 from records_layouts import SCALE, read_players
 
-ARROW_RIGHT, ARROW_LEFT = "\x1b[C", "\x1b[D"
+CURSOR_RIGHT, CURSOR_LEFT = "\x1b[C", "\x1b[D"
 
 RANKS = {"A": 1, "T": 10, "J": 11, "Q": 12, "K": 13}
 RANKS.update({str(n): n for n in range(2, 10)})
@@ -407,7 +407,7 @@ def test_a_caller_plays_with_the_cursor_keys_and_takes_up_a_missed_day(build):
     caller, sysop = remote_call(build, work, "1994-12-10 14:02:00")
     to_main_menu(caller, work, [sysop])
     caller.send("1")
-    player = Player(caller, [sysop], left=ARROW_LEFT, right=ARROW_RIGHT)
+    player = Player(caller, [sysop], left=CURSOR_LEFT, right=CURSOR_RIGHT)
     player.wait_for_board()
     assert "December 10th" in caller.row(4), caller.row(4)
 
@@ -439,7 +439,7 @@ def test_a_caller_plays_with_the_cursor_keys_and_takes_up_a_missed_day(build):
     caller.send("3\r")
 
     # The board of the 3rd: its header and its first hand.
-    other = Player(caller, [sysop], left=ARROW_LEFT, right=ARROW_RIGHT)
+    other = Player(caller, [sysop], left=CURSOR_LEFT, right=CURSOR_RIGHT)
     other.last_move = player.last_move
     other.wait_until(lambda v: "December 3rd" in caller.row(4) and len(v.filled()) == 7
                      and v.marker() == 1 and v.stock == 16,

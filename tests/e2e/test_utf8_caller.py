@@ -7,7 +7,7 @@ import os
 import time
 
 from door_harness import CallerLine, Terminal, demo_copy, door_sys, read_text, run, settle
-from test_game import ARROW_LEFT, ARROW_RIGHT, SUITS, Player
+from test_game import CURSOR_LEFT, CURSOR_RIGHT, SUITS, Player
 
 START = "1994-12-25 14:02:00"
 
@@ -79,7 +79,7 @@ def test_a_utf8_caller_sees_the_board_and_types_in_utf8(build):
 
     # "1" beside a character of three bytes that the menu does not take.
     caller.send("\u25501")
-    player = Player(caller, [sysop], left=ARROW_LEFT, right=ARROW_RIGHT)
+    player = Player(caller, [sysop], left=CURSOR_LEFT, right=CURSOR_RIGHT)
     player.wait_for_board()
     player.move(6)  # the cursor keys still work
     settle(*both, seconds=0.5)

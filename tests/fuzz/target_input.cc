@@ -14,8 +14,20 @@
 
 namespace {
 
-bool IsKeyName(const std::string& key) {
-  return key == "ARROW_UP" || key == "ARROW_DN" || key == "ARROW_RT" || key == "ARROW_LF";
+using platform::Key;
+using platform::NamedKey;
+
+// The keys of the caller's terminal that are not characters: the arrows.
+bool IsArrow(Key key) {
+  return key == NamedKey::kUp || key == NamedKey::kDown || key == NamedKey::kRight ||
+         key == NamedKey::kLeft;
+}
+
+// A field's answer that is the name of an arrow.
+bool IsArrowName(const std::string& answer) {
+  for (NamedKey arrow : {NamedKey::kUp, NamedKey::kDown, NamedKey::kRight, NamedKey::kLeft})
+    if (answer == Key(arrow).Name()) return true;
+  return false;
 }
 
 // True when a question of `chars` takes the typed character `c`.
@@ -45,8 +57,9 @@ void Ask(door::Session& s, uint8_t question) {
   const door::CharSet chars = static_cast<door::CharSet>(question % 4);
   switch (question / 4 % 3) {
     case 0: {
-      const std::string key = door::GetKey(s, chars);
-      FUZZ_CHECK(key == "\r" || (key.size() == 1 && Takes(chars, key[0])) || IsKeyName(key));
+      const Key key = door::GetKey(s, chars);
+      FUZZ_CHECK(key == Key::kEnter || (key.IsChar() && Takes(chars, key.character())) ||
+                 IsArrow(key));
       break;
     }
     case 1: {
@@ -59,15 +72,15 @@ void Ask(door::Session& s, uint8_t question) {
       field.position_echo = question & 0x40;
       const std::string answer = door::GetInput(s, field);
       const size_t longest = std::max(static_cast<size_t>(field.width), field.text.size());
-      if (!IsKeyName(answer)) {
+      if (!IsArrowName(answer)) {
         FUZZ_CHECK(answer.size() <= longest);
         FUZZ_CHECK(TypedWithin(field, answer));
       }
       break;
     }
     default: {
-      const std::string c = door::SerialPort(s);
-      FUZZ_CHECK(c.size() <= 1 || IsKeyName(c));
+      const Key c = door::SerialPort(s);
+      FUZZ_CHECK(!c || c.IsChar() || IsArrow(c));
       break;
     }
   }

@@ -1,7 +1,7 @@
 // The sysop's keyboard: the bytes a terminal sends, fed to the key decoder in
 // pieces. Each byte below 8 is no key byte but a pause: the decoder's time
 // out (with 0-3) or the end of a piece (4-7). Every key decoded is a
-// character or a 0 and a scan code.
+// character or a key of the PC keyboard that has a scan code.
 #include "platform/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -9,10 +9,10 @@ namespace {
 
 void TakeKeys(platform::KeyDecoder& decoder) {
   while (decoder.HasKey()) {
-    const std::string key = decoder.TakeKey();
-    FUZZ_CHECK(key.size() == 1 || (key.size() == 2 && key[0] == '\0'));
+    const platform::Key key = decoder.TakeKey();
+    FUZZ_CHECK(key.IsChar() || platform::Key::FromScanCode(key.ScanCode()) == key);
   }
-  FUZZ_CHECK(decoder.TakeKey().empty());
+  FUZZ_CHECK(!decoder.TakeKey());
 }
 
 }  // namespace

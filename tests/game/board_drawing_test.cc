@@ -433,7 +433,7 @@ TEST_F(BoardDrawingTest, AKeyEndsTheAnnouncementsWait) {
   env.Schedule(1.0, [&] { env.line().Type("x"); });
   AnnounceDailyLimit(s);
   EXPECT_LT(env.Monotonic() - before, 2.0);
-  EXPECT_EQ(s.term.LastKey, "x");
+  EXPECT_EQ(s.term.LastKey, 'x');
   EXPECT_EQ(Sent(), kWhiteFg + kOnBlack + At(18, 37) + "You Have Reached The Daily " +  //
                         kWhiteFg + "10 Hand Limit" +                                    //
                         kOnBlack + At(18, 37) + std::string(41, ' '));

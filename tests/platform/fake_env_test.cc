@@ -24,13 +24,13 @@ TEST(FakeEnvClock, MonotonicMovesWithTheFakeClock) {
       {"WaitForInput with nothing coming", [](FakeEnv& e) { e.WaitForInput(3, nullptr); }, 3},
       {"WaitForInput with a key waiting",
        [](FakeEnv& e) {
-         e.fake_console().Press("x");
+         e.fake_console().Press('x');
          e.WaitForInput(3, nullptr);
        },
        0},
       {"WaitForInput ended by a key on the way",
        [](FakeEnv& e) {
-         e.Schedule(1.5, [&e] { e.fake_console().Press("x"); });
+         e.Schedule(1.5, [&e] { e.fake_console().Press('x'); });
          e.WaitForInput(5, nullptr);
        },
        1.5},

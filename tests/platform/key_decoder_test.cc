@@ -10,15 +10,22 @@
 namespace platform {
 namespace {
 
-std::string Ext(char scan) { return std::string(1, '\0') + scan; }
+using enum NamedKey;
+
+// A key of each character of `chars`.
+std::vector<Key> Chars(std::string_view chars) {
+  std::vector<Key> keys;
+  for (char c : chars) keys.push_back(Key::Char(c));
+  return keys;
+}
 
 // Feeds the bytes, settles a trailing sequence as the console does after
 // its short wait, and returns every key.
-std::vector<std::string> Decode(std::string_view bytes) {
+std::vector<Key> Decode(std::string_view bytes) {
   KeyDecoder d;
   d.Feed(bytes);
   if (d.Pending()) d.Timeout();
-  std::vector<std::string> keys;
+  std::vector<Key> keys;
   while (d.HasKey()) keys.push_back(d.TakeKey());
   return keys;
 }
@@ -26,7 +33,7 @@ std::vector<std::string> Decode(std::string_view bytes) {
 struct KeyCase {
   const char* name;
   std::string bytes;
-  std::vector<std::string> keys;
+  std::vector<Key> keys;
 };
 
 class KeyDecoderTable : public ::testing::TestWithParam<KeyCase> {};
@@ -38,91 +45,91 @@ TEST_P(KeyDecoderTable, Decodes) {
 
 const KeyCase kCases[] = {
     // Function keys, xterm and VT forms.
-    {"F1 SS3", "\x1bOP", {Ext(';')}},
-    {"F2 SS3", "\x1bOQ", {Ext('<')}},
-    {"F3 SS3", "\x1bOR", {Ext('=')}},
-    {"F4 SS3", "\x1bOS", {Ext('>')}},
-    {"F1 VT", "\x1b[11~", {Ext(';')}},
-    {"F2 VT", "\x1b[12~", {Ext('<')}},
-    {"F3 VT", "\x1b[13~", {Ext('=')}},
-    {"F4 VT", "\x1b[14~", {Ext('>')}},
-    {"F5", "\x1b[15~", {Ext('?')}},
-    {"F6", "\x1b[17~", {Ext('@')}},
-    {"F7", "\x1b[18~", {Ext('A')}},
-    {"F8", "\x1b[19~", {Ext('B')}},
-    {"F9", "\x1b[20~", {Ext('C')}},
-    {"F10", "\x1b[21~", {Ext('D')}},
+    {"F1 SS3", "\x1bOP", {Key(kF1)}},
+    {"F2 SS3", "\x1bOQ", {Key(kF2)}},
+    {"F3 SS3", "\x1bOR", {Key(kF3)}},
+    {"F4 SS3", "\x1bOS", {Key(kF4)}},
+    {"F1 VT", "\x1b[11~", {Key(kF1)}},
+    {"F2 VT", "\x1b[12~", {Key(kF2)}},
+    {"F3 VT", "\x1b[13~", {Key(kF3)}},
+    {"F4 VT", "\x1b[14~", {Key(kF4)}},
+    {"F5", "\x1b[15~", {Key(kF5)}},
+    {"F6", "\x1b[17~", {Key(kF6)}},
+    {"F7", "\x1b[18~", {Key(kF7)}},
+    {"F8", "\x1b[19~", {Key(kF8)}},
+    {"F9", "\x1b[20~", {Key(kF9)}},
+    {"F10", "\x1b[21~", {Key(kF10)}},
     // The Linux console's F1 to F5.
-    {"F1 linux", "\x1b[[A", {Ext(';')}},
-    {"F2 linux", "\x1b[[B", {Ext('<')}},
-    {"F3 linux", "\x1b[[C", {Ext('=')}},
-    {"F4 linux", "\x1b[[D", {Ext('>')}},
-    {"F5 linux", "\x1b[[E", {Ext('?')}},
+    {"F1 linux", "\x1b[[A", {Key(kF1)}},
+    {"F2 linux", "\x1b[[B", {Key(kF2)}},
+    {"F3 linux", "\x1b[[C", {Key(kF3)}},
+    {"F4 linux", "\x1b[[D", {Key(kF4)}},
+    {"F5 linux", "\x1b[[E", {Key(kF5)}},
     // Modifiers.
-    {"Ctrl-F7", "\x1b[18;5~", {Ext('d')}},
-    {"Ctrl-F7 rxvt", "\x1b[18^", {Ext('d')}},
-    {"Ctrl-F1 xterm", "\x1b[1;5P", {Ext('^')}},
-    {"Ctrl-F1 old xterm", "\x1bO5P", {Ext('^')}},
-    {"Shift-F1", "\x1b[1;2P", {Ext('T')}},
-    {"Alt-F10", "\x1b[21;3~", {Ext('q')}},
-    {"Ctrl-Left", "\x1b[1;5D", {Ext('s')}},
+    {"Ctrl-F7", "\x1b[18;5~", {Key(kF7, Key::kCtrl)}},
+    {"Ctrl-F7 rxvt", "\x1b[18^", {Key(kF7, Key::kCtrl)}},
+    {"Ctrl-F1 xterm", "\x1b[1;5P", {Key(kF1, Key::kCtrl)}},
+    {"Ctrl-F1 old xterm", "\x1bO5P", {Key(kF1, Key::kCtrl)}},
+    {"Shift-F1", "\x1b[1;2P", {Key(kF1, Key::kShift)}},
+    {"Alt-F10", "\x1b[21;3~", {Key(kF10, Key::kAlt)}},
+    {"Ctrl-Left", "\x1b[1;5D", {Key(kLeft, Key::kCtrl)}},
     // Cursor and editing keys.
-    {"up", "\x1b[A", {Ext('H')}},
-    {"down", "\x1b[B", {Ext('P')}},
-    {"right", "\x1b[C", {Ext('M')}},
-    {"left", "\x1b[D", {Ext('K')}},
-    {"up SS3", "\x1bOA", {Ext('H')}},
-    {"down SS3", "\x1bOB", {Ext('P')}},
-    {"right SS3", "\x1bOC", {Ext('M')}},
-    {"left SS3", "\x1bOD", {Ext('K')}},
-    {"Home CSI", "\x1b[H", {Ext('G')}},
-    {"End CSI", "\x1b[F", {Ext('O')}},
-    {"Home SS3", "\x1bOH", {Ext('G')}},
-    {"End SS3", "\x1bOF", {Ext('O')}},
-    {"Home 1~", "\x1b[1~", {Ext('G')}},
-    {"End 4~", "\x1b[4~", {Ext('O')}},
-    {"Home 7~", "\x1b[7~", {Ext('G')}},
-    {"End 8~", "\x1b[8~", {Ext('O')}},
-    {"Ins", "\x1b[2~", {Ext('R')}},
-    {"Del", "\x1b[3~", {Ext('S')}},
-    {"PgUp", "\x1b[5~", {Ext('I')}},
-    {"PgDn", "\x1b[6~", {Ext('Q')}},
+    {"up", "\x1b[A", {Key(kUp)}},
+    {"down", "\x1b[B", {Key(kDown)}},
+    {"right", "\x1b[C", {Key(kRight)}},
+    {"left", "\x1b[D", {Key(kLeft)}},
+    {"up SS3", "\x1bOA", {Key(kUp)}},
+    {"down SS3", "\x1bOB", {Key(kDown)}},
+    {"right SS3", "\x1bOC", {Key(kRight)}},
+    {"left SS3", "\x1bOD", {Key(kLeft)}},
+    {"Home CSI", "\x1b[H", {Key(kHome)}},
+    {"End CSI", "\x1b[F", {Key(kEnd)}},
+    {"Home SS3", "\x1bOH", {Key(kHome)}},
+    {"End SS3", "\x1bOF", {Key(kEnd)}},
+    {"Home 1~", "\x1b[1~", {Key(kHome)}},
+    {"End 4~", "\x1b[4~", {Key(kEnd)}},
+    {"Home 7~", "\x1b[7~", {Key(kHome)}},
+    {"End 8~", "\x1b[8~", {Key(kEnd)}},
+    {"Ins", "\x1b[2~", {Key(kInsert)}},
+    {"Del", "\x1b[3~", {Key(kDelete)}},
+    {"PgUp", "\x1b[5~", {Key(kPageUp)}},
+    {"PgDn", "\x1b[6~", {Key(kPageDown)}},
     // Alt with a key.
-    {"Alt-K", "\x1bk", {Ext('%')}},
-    {"Alt-Shift-K", "\x1bK", {Ext('%')}},
-    {"Alt-C", "\x1b" "c", {Ext('.')}},
-    {"Alt-R", "\x1br", {Ext('\x13')}},
-    {"Alt-1", "\x1b" "1", {Ext('\x78')}},
+    {"Alt-K", "\x1bk", {Key::Char('K', Key::kAlt)}},
+    {"Alt-Shift-K", "\x1bK", {Key::Char('K', Key::kAlt)}},
+    {"Alt-C", "\x1b" "c", {Key::Char('C', Key::kAlt)}},
+    {"Alt-R", "\x1br", {Key::Char('R', Key::kAlt)}},
+    {"Alt-1", "\x1b" "1", {Key::Char('1', Key::kAlt)}},
     // Plain characters and the control keys.
-    {"letters", "aZ5 ", {"a", "Z", "5", " "}},
-    {"backspace 127", "\x7f", {"\x08"}},
-    {"backspace 8", "\x08", {"\x08"}},
-    {"Enter CR", "\r", {"\r"}},
-    {"Enter LF", "\n", {"\r"}},
-    {"CR LF is one Enter", "\r\n", {"\r"}},
-    {"two Enters", "\r\r", {"\r", "\r"}},
-    {"LF LF", "\n\n", {"\r", "\r"}},
-    {"Ctrl-A", "\x01", {"\x01"}},
-    {"tab", "\t", {"\t"}},
-    {"Esc alone", "\x1b", {"\x1b"}},
-    {"Esc Esc", "\x1b\x1b", {"\x1b", "\x1b"}},
-    {"Esc then arrow", "\x1b\x1b[A", {"\x1b", Ext('H')}},
-    {"UTF-8 letter", "\xc3\xa9", {"\x82"}},
-    {"UTF-8 block", "\xe2\x96\x88", {"\xdb"}},
+    {"letters", "aZ5 ", Chars("aZ5 ")},
+    {"backspace 127", "\x7f", Chars("\x08")},
+    {"backspace 8", "\x08", Chars("\x08")},
+    {"Enter CR", "\r", Chars("\r")},
+    {"Enter LF", "\n", Chars("\r")},
+    {"CR LF is one Enter", "\r\n", Chars("\r")},
+    {"two Enters", "\r\r", Chars("\r\r")},
+    {"LF LF", "\n\n", Chars("\r\r")},
+    {"Ctrl-A", "\x01", Chars("\x01")},
+    {"tab", "\t", Chars("\t")},
+    {"Esc alone", "\x1b", Chars("\x1b")},
+    {"Esc Esc", "\x1b\x1b", Chars("\x1b\x1b")},
+    {"Esc then arrow", "\x1b\x1b[A", {Key::kEsc, Key(kUp)}},
+    {"UTF-8 letter", "\xc3\xa9", Chars("\x82")},
+    {"UTF-8 block", "\xe2\x96\x88", Chars("\xdb")},
     {"UTF-8 without a PC form", "\xe2\x82\xac", {}},
     {"UTF-8 picture of a control code", "\xe2\x99\xaa", {}},  // the note, code 13
     {"UTF-8 overlong letter", "\xe0\x83\xa9", {}},
-    {"UTF-8 broken off by a letter", "\xc3x\xc3\xa9", {"x", "\x82"}},
+    {"UTF-8 broken off by a letter", "\xc3x\xc3\xa9", Chars("x\x82")},
     // Unknown and broken sequences are dropped whole.
-    {"unknown CSI", "\x1b[99~x", {"x"}},
-    {"unknown CSI letter", "\x1b[5;7;9zq", {"q"}},
-    {"private CSI", "\x1b[?1;2cq", {"q"}},
-    {"unknown SS3", "\x1bOzq", {"q"}},
-    {"unknown linux", "\x1b[[Zq", {"q"}},
-    {"Alt with no PC key", "\x1b!q", {"q"}},
-    {"sequence broken by CR", "\x1b[1\r", {"\r"}},
+    {"unknown CSI", "\x1b[99~x", Chars("x")},
+    {"unknown CSI letter", "\x1b[5;7;9zq", Chars("q")},
+    {"private CSI", "\x1b[?1;2cq", Chars("q")},
+    {"unknown SS3", "\x1bOzq", Chars("q")},
+    {"unknown linux", "\x1b[[Zq", Chars("q")},
+    {"Alt with no PC key", "\x1b!q", Chars("q")},
+    {"sequence broken by CR", "\x1b[1\r", Chars("\r")},
     {"unfinished CSI", "\x1b[12", {}},
-    {"sequences in a row", "\x1bOP\x1b[A\x1b[21~", {Ext(';'), Ext('H'), Ext('D')}},
+    {"sequences in a row", "\x1bOP\x1b[A\x1b[21~", {Key(kF1), Key(kUp), Key(kF10)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, ::testing::ValuesIn(kCases),
@@ -136,8 +143,8 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
   d.Feed("[1");
   d.Feed("8;5~");
   EXPECT_FALSE(d.Pending());
-  EXPECT_EQ(d.TakeKey(), Ext('d'));
-  EXPECT_EQ(d.TakeKey(), "");
+  EXPECT_EQ(d.TakeKey(), Key(kF7, Key::kCtrl));
+  EXPECT_EQ(d.TakeKey(), Key());
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTimeout) {
@@ -145,15 +152,15 @@ TEST(KeyDecoder, LoneEscWaitsForTimeout) {
   d.Feed("\x1b");
   EXPECT_FALSE(d.HasKey());
   d.Timeout();
-  EXPECT_EQ(d.TakeKey(), "\x1b");
+  EXPECT_EQ(d.TakeKey(), Key::kEsc);
   EXPECT_FALSE(d.Pending());
 }
 
 TEST(KeyDecoder, OverlongSequenceIsDropped) {
   KeyDecoder d;
   d.Feed("\x1b[" + std::string(100, '1') + "~z");
-  EXPECT_EQ(d.TakeKey(), "z");
-  EXPECT_EQ(d.TakeKey(), "");
+  EXPECT_EQ(d.TakeKey(), 'z');
+  EXPECT_EQ(d.TakeKey(), Key());
 }
 
 }  // namespace

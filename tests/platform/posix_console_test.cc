@@ -76,7 +76,7 @@ class PtyTest : public ::testing::Test {
     return n;
   }
   // Waits (up to 2 s) for a key and reads it.
-  std::string NextKey(PosixEnv& env) {
+  Key NextKey(PosixEnv& env) {
     env.WaitForInput(2.0, nullptr);
     return env.console().ReadKey();
   }
@@ -199,34 +199,34 @@ TEST_F(PtyTest, ABlankPictureDoesNotTakeTheTerminal) {
 
 TEST_F(PtyTest, ReadsKeysAsPcCodes) {
   PosixEnv env(slave_, slave_);
-  EXPECT_EQ(env.console().ReadKey(), "");  // takes the terminal
+  EXPECT_EQ(env.console().ReadKey(), Key());  // takes the terminal
   Type("a\x1bOP\x7f\x1b[18;5~");
-  EXPECT_EQ(NextKey(env), "a");
-  EXPECT_EQ(NextKey(env), std::string("\0;", 2));
-  EXPECT_EQ(NextKey(env), "\b");
-  EXPECT_EQ(NextKey(env), std::string("\0d", 2));
+  EXPECT_EQ(NextKey(env), 'a');
+  EXPECT_EQ(NextKey(env), Key(NamedKey::kF1));
+  EXPECT_EQ(NextKey(env), '\b');
+  EXPECT_EQ(NextKey(env), Key(NamedKey::kF7, Key::kCtrl));
   // A lone Esc comes through after its short wait.
   Type("\x1b");
   EXPECT_TRUE(env.WaitForInput(2.0, nullptr));
-  EXPECT_EQ(env.console().ReadKey(), "\x1b");
-  EXPECT_EQ(env.console().ReadKey(), "");
+  EXPECT_EQ(env.console().ReadKey(), '\x1b');
+  EXPECT_EQ(env.console().ReadKey(), Key());
 }
 
 // Keys typed far ahead of the program wait with the terminal, not in the
 // door's memory, and none is lost.
 TEST_F(PtyTest, KeysTypedFarAheadWaitWithTheTerminal) {
   PosixEnv env(slave_, slave_);
-  EXPECT_EQ(env.console().ReadKey(), "");  // takes the terminal
+  EXPECT_EQ(env.console().ReadKey(), Key());  // takes the terminal
   Type(std::string(3000, 'x') + "q");
-  EXPECT_EQ(NextKey(env), "x");
+  EXPECT_EQ(NextKey(env), 'x');
   int left = 0;
   ASSERT_EQ(ioctl(slave_, FIONREAD, &left), 0);
   EXPECT_GT(left, 2000) << "the keys were all read at once";
   int x = 1;
-  std::string key;
-  while ((key = NextKey(env)) == "x") ++x;
+  Key key;
+  while ((key = NextKey(env)) == 'x') ++x;
   EXPECT_EQ(x, 3000);
-  EXPECT_EQ(key, "q");
+  EXPECT_EQ(key, 'q');
 }
 
 TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
@@ -239,7 +239,7 @@ TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
   screen.Print("secret");
   console.Paint(screen);
   Type("x\n");
-  EXPECT_EQ(console.ReadKey(), "");
+  EXPECT_EQ(console.ReadKey(), Key());
   EXPECT_EQ(console.PollFd(), -1);
   EXPECT_EQ(Output(), "");
   EXPECT_TRUE(Settings().c_lflag & ICANON);
@@ -271,7 +271,7 @@ TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
     EXPECT_EQ(Output(), "hello");  // the caller sees only what is sent
     Type("x");
     EXPECT_TRUE(env.WaitForInput(2.0, line.get()));
-    EXPECT_EQ(env.console().ReadKey(), "");  // the caller's key is no sysop key
+    EXPECT_EQ(env.console().ReadKey(), Key());  // the caller's key is no sysop key
     EXPECT_EQ(line->ReadByte(), 'x');
     line->Close();
   }
@@ -353,7 +353,7 @@ TEST_F(PtyTest, HangUpOfTheTerminalLeavesTheScreenInMemory) {
   close(master_);
   master_ = -1;
   env.WaitForInput(0.2, nullptr);
-  EXPECT_EQ(env.console().ReadKey(), "");
+  EXPECT_EQ(env.console().ReadKey(), Key());
   EXPECT_FALSE(env.console().attached());
   // Waiting now sleeps instead of waking for the dead terminal.
   EXPECT_FALSE(env.WaitForInput(0.05, nullptr));
@@ -507,7 +507,7 @@ TEST_F(PtyTest, ThePictureComesBackWholeOnceTheTerminalIsBigEnough) {
 
   // Keys still work.
   Type("k");
-  EXPECT_EQ(NextKey(env), "k");
+  EXPECT_EQ(NextKey(env), 'k');
 
   // A new picture while the terminal is still small shows nothing of it.
   screen.Locate(2, 1);
@@ -521,7 +521,7 @@ TEST_F(PtyTest, ThePictureComesBackWholeOnceTheTerminalIsBigEnough) {
   // terminal is not asked again.
   SetWindow(60, 20);
   Resized();
-  EXPECT_EQ(console.ReadKey(), "");
+  EXPECT_EQ(console.ReadKey(), Key());
   out = Output();
   EXPECT_EQ(Count(out, "this terminal has 60 x 20."), 1);
   EXPECT_EQ(out.find("\x1b[8;"), std::string::npos);
@@ -576,7 +576,7 @@ TEST_F(PtyTest, AStoppedTerminalMissesPicturesAndIsDrawnWholeAfter) {
     console.Beep();
   }
   Type("OP");
-  EXPECT_EQ(NextKey(env), std::string("\0;", 2)) << "the sysop's keys still work";
+  EXPECT_EQ(NextKey(env), Key(NamedKey::kF1)) << "the sysop's keys still work";
 
   ASSERT_EQ(tcflow(slave_, TCOON), 0);
   console.Paint(screen);  // the door's next pass, nothing changed since

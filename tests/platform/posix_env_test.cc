@@ -574,7 +574,7 @@ TEST_F(PosixEnvTest, MemoryOnlyConsoleWithoutATerminal) {
   TextScreen screen;
   env.console().Paint(screen);
   env.console().Beep();
-  EXPECT_EQ(env.console().ReadKey(), "");
+  EXPECT_EQ(env.console().ReadKey(), platform::Key());
   EXPECT_EQ(env.console().PollFd(), -1);
   EXPECT_FALSE(env.console().attached());
 }

@@ -15,9 +15,9 @@
 namespace setup {
 namespace {
 
-const std::string kEnter = "\r", kEsc = "\x1b";
-std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-const std::string kUp = Ext(72), kDown = Ext(80);
+using platform::Key;
+constexpr Key kEnter = Key::kEnter, kEsc = Key::kEsc;
+constexpr Key kUp = platform::NamedKey::kUp, kDown = platform::NamedKey::kDown;
 
 // An entry that writes "E<number>" at (row, col) in grey.
 formats::LibraryEntry Marker(int number, int row, int col) {
@@ -44,11 +44,11 @@ class ConfigEditorTest : public ::testing::Test {
     entries[73 - 51] = Marker(73, 1, 1);
     env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
   }
-  void Keys(const std::vector<std::string>& keys) {
-    for (const auto& k : keys) env.fake_console().Press(k);
+  void Keys(const std::vector<Stroke>& keys) {
+    for (const Stroke& k : keys) env.fake_console().Press(k.key);
   }
   void Type(const std::string& text) {
-    for (char c : text) env.fake_console().Press(std::string(1, c));
+    for (char c : text) env.fake_console().Press(c);
   }
   // Runs the editor to its end; false when it ran out of keys first (or was
   // ended otherwise: end_status says how).
@@ -157,7 +157,7 @@ TEST_F(ConfigEditorTest, BoardNumbersFillTheBoardDropFileAndNodeVariable) {
     env.FileText("RIDGE-C.CFG") =
         Cfg({"", "", "", "", "Spitfire", "SFDOORS.DAT", "", "", "", "OLDVAR", "", "", "", ""});
     Down(4);
-    Keys({Ext(46)});  // Alt+C blanks the field
+    Keys({Key::Char('C', Key::kAlt)});  // Alt+C blanks the field
     Type(c.typed);
     Keys({kEnter});
     SaveAndLeave();
@@ -282,7 +282,7 @@ TEST_F(ConfigEditorTest, EscFromFieldElevenWithoutANodeTableReachesTheSaveQuesti
   struct Case {
     const char* name;
     std::string typed;
-    std::vector<std::string> keys;
+    std::vector<Stroke> keys;
     std::string saved;  // line 11 as saved
     bool created;  // DOORINFO.DAT made in the working directory
   } cases[] = {
@@ -319,10 +319,10 @@ TEST_F(ConfigEditorTest, EscFromFieldElevenWithoutANodeTableReachesTheSaveQuesti
 // Ctrl-C, wherever the program waits for a key, ends it at once as an
 // interrupted program ends: with nothing written and the screen cleared.
 TEST_F(ConfigEditorTest, CtrlCEndsTheProgramWithNothingWritten) {
-  const std::string kCtrlC = "\x03";
+  const Key kCtrlC = Key::Char('\x03');
   struct Case {
     const char* name;
-    std::vector<std::string> keys;
+    std::vector<Stroke> keys;
   } cases[] = {
       {"InAChangedField", {"X", kCtrlC}},
       {"InFieldEleven", {kUp, kUp, kUp, kUp, "/", kCtrlC}},
@@ -407,8 +407,8 @@ TEST(RunSetupTest, ATerminalSmallerThanTheScreenIsToldAndNothingIsTouched) {
   platform::FakeEnv env;
   platform::TextScreen screen;
   env.fake_console().too_small = true;
-  env.fake_console().Press("\x1b");
-  env.fake_console().Press("y");
+  env.fake_console().Press(Key::kEsc);
+  env.fake_console().Press('y');
   EXPECT_EQ(RunSetup(env, screen), 1);
   ASSERT_EQ(env.errors.size(), 1u);
   EXPECT_EQ(env.errors[0], kTooSmallNotice);

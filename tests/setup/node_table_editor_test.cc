@@ -12,10 +12,12 @@
 namespace setup {
 namespace {
 
-const std::string kEnter = "\r", kEsc = "\x1b";
-std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-const std::string kUp = Ext(72), kDown = Ext(80), kHome = Ext(71), kEnd = Ext(79),
-                  kIns = Ext(82), kRight = Ext(77);
+using platform::Key;
+using platform::NamedKey;
+constexpr Key kEnter = Key::kEnter, kEsc = Key::kEsc;
+constexpr Key kUp = NamedKey::kUp, kDown = NamedKey::kDown, kHome = NamedKey::kHome,
+              kEnd = NamedKey::kEnd, kIns = NamedKey::kInsert, kRight = NamedKey::kRight;
+constexpr Key kAltC = Key::Char('C', Key::kAlt);
 
 class NodeTableTest : public ::testing::Test {
  protected:
@@ -28,11 +30,11 @@ class NodeTableTest : public ::testing::Test {
     formats::CreateDoorInfo(env, "/bbs/");
     screen.Set(4, 8, platform::Cell{'F', 0x1E});  // the form under the editor
   }
-  void Keys(const std::vector<std::string>& keys) {
-    for (const auto& k : keys) env.fake_console().Press(k);
+  void Keys(const std::vector<Stroke>& keys) {
+    for (const Stroke& k : keys) env.fake_console().Press(k.key);
   }
   void Type(const std::string& text) {
-    for (char c : text) env.fake_console().Press(std::string(1, c));
+    for (char c : text) env.fake_console().Press(c);
   }
   // Runs the editor; false when it ran out of keys before Esc in the list.
   bool Run(const std::string& bbs_type = "GAP") {
@@ -67,7 +69,7 @@ TEST_F(NodeTableTest, TheListLine) {
 TEST_F(NodeTableTest, MovesHomeEndAndScroll) {
   struct Case {
     const char* name;
-    std::vector<std::string> keys;
+    std::vector<Stroke> keys;
     int highlight_row;
     std::string top, highlighted;
   } cases[] = {
@@ -130,13 +132,13 @@ TEST_F(NodeTableTest, EscOnThePortWritesTheRecordBackAndKeepsTheHighlight) {
 TEST_F(NodeTableTest, DirectoryProposalAndTrailingSeparator) {
   struct Case {
     std::string type;
-    std::vector<std::string> keys;
+    std::vector<Stroke> keys;
     std::string stored;
   } cases[] = {
       {"PCBoard", {kEnter, kEnter, kEsc}, "/pcb/node3/"},
       {"Wildcat", {kEnter, kEnter, kEsc}, "/wc30/wcwork/node3/"},
       {"GAP", {kEnter, kEnter, kEsc}, ""},
-      {"PCBoard", {kEnter, kEnter, Ext(46), kEsc}, ""},  // Alt+C: blank stays blank
+      {"PCBoard", {kEnter, kEnter, kAltC, kEsc}, ""},  // Alt+C: blank stays blank
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -157,14 +159,14 @@ TEST_F(NodeTableTest, LookingAndSteppingThroughANodeWritesNothing) {
   const std::string before = data;
   struct Case {
     const char* name;
-    std::vector<std::string> keys;
+    std::vector<Stroke> keys;
   } cases[] = {
       {"LookAndLeave", {kDown, kEnd, kHome, kEsc}},
       {"EnterThroughAll", {kDown, kEnter, kEnter, kEnter, kEnter, kEsc, kEsc}},
       {"RightToTheNext", {kDown, kIns, kEnd, kRight, kUp, kEsc}},
       {"EscOnThePort", {kDown, kEnter, kEsc, kEsc}},
       {"TypedBackAsItWas", {kDown, kEnter, kEnter, "3", kEsc, kEsc}},
-      {"ProposalRemovedAgain", {kDown, kDown, kEnter, kEnter, kEnter, Ext(46), kDown, kEsc}},
+      {"ProposalRemovedAgain", {kDown, kDown, kEnter, kEnter, kEnter, kAltC, kDown, kEsc}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

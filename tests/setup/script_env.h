@@ -10,6 +10,16 @@
 
 namespace setup {
 
+// One key of a test's script: a key, or the character of a one-character
+// text ("y").
+struct Stroke {
+  Stroke(platform::Key k) : key(k) {}
+  Stroke(platform::NamedKey k) : key(k) {}
+  Stroke(const char* c) : key(platform::Key::Char(c[0])) {}
+  Stroke(const std::string& c) : key(platform::Key::Char(c.at(0))) {}
+  platform::Key key;
+};
+
 // A sysop who types each key only once the program waits for it (in
 // WaitForInput): no key is ever typed ahead, so the discarding of typed-ahead
 // keys loses none. Without keys left the terminal is gone, which ends the
@@ -17,17 +27,18 @@ namespace setup {
 class ScriptConsole : public platform::Console {
  public:
   void Paint(const platform::TextScreen&) override {}
-  std::string ReadKey() override {
-    if (keys.empty() || !waiting) return "";
+  platform::Key ReadKey() override {
+    if (keys.empty() || !waiting) return {};
     waiting = false;
-    std::string k = keys.front();
+    const platform::Key k = keys.front();
     keys.pop_front();
     return k;
   }
   void Beep() override {}
   bool HasTerminal() override { return !keys.empty(); }
-  void Press(std::string key) { keys.push_back(std::move(key)); }
-  std::deque<std::string> keys;
+  void Press(platform::Key key) { keys.push_back(key); }
+  void Press(char c) { Press(platform::Key::Char(c)); }
+  std::deque<platform::Key> keys;
   bool waiting = false;
 };
 
