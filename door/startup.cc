@@ -175,7 +175,9 @@ DropFields ReadCaller(Session& s, bool node_named) {
 
 // Opens the caller's line (step 13): the descriptor a DOOR32.SYS names, or
 // the node's port.
-void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fields) {
+void OpenPort(Session& s, const CallPlan& plan) {
+  const DropFields& fields = plan.fields;
+  const formats::NodeRecord& node = plan.port;
   platform::LineRequest request;
   CallerLine& c = s.caller;
   request.telnet = s.command_line.telnet;
@@ -185,6 +187,9 @@ void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fie
     request.handle = fields.handle;
     request.handle_is_socket = fields.line == DropLine::kTelnetHandle;
     request.telnet = request.telnet || request.handle_is_socket;
+    // A board that names the line and hands the caller standard input and
+    // output as well: those are the caller's, never the sysop's console.
+    request.stdio_is_callers = s.command_line.stdio;
   }
   request.fossil = c.fossil != FossilState::kOff;
   request.port = node.PortNumber();
@@ -250,6 +255,43 @@ std::optional<std::string> RipVersionText(std::string_view reply) {
          std::string(tail.substr(4, 2));
 }
 
+void ReadSettings(Session& s) {
+  s.end.step = StartupStep::kConfiguration;
+  s.settings = platform::WithShareRetries(
+      s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, s.FileName(".CFG")); });
+}
+
+CallPlan PlanCall(Session& s) {
+  CallerLine& c = s.caller;
+  const CommandLine& line = s.command_line;
+  const DropFileSite site = FindDropFile(s);
+  if (line.stdio) c.fossil = FossilState::kAsked;
+  c.SplitWipe = line.split;
+  c.AliasMode = line.alias;
+  c.utf8_mode = line.utf8;
+
+  CallPlan plan;
+  if (c.LocalMode) {
+    c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
+    c.BaudText = "Local";
+    SetTimes(s, 99);
+    return plan;
+  }
+
+  plan.fields = ReadCaller(s, site.node_named);
+  if (c.LocalMode) return plan;
+  plan.port = site.record.value_or(formats::NodeRecord{});
+  plan.on_node_port = plan.fields.line == DropLine::kNodePort && c.fossil == FossilState::kOff;
+  if (!site.record && plan.on_node_port) {
+    // The caller is on the node's own serial port: its record says which.
+    const StartupStep step = s.end.step;
+    s.end.step = StartupStep::kConfiguration;
+    plan.port = PortRecord(s);
+    s.end.step = step;
+  }
+  return plan;
+}
+
 void ParaInitialize(Session& s) {
   Proc proc(s, "ParaInitialize");
   CallerLine& c = s.caller;
@@ -268,9 +310,7 @@ void ParaInitialize(Session& s) {
     throw platform::ProgramEnd{0};
   }
 
-  s.end.step = StartupStep::kConfiguration;
-  s.settings = platform::WithShareRetries(
-      s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, config); });
+  ReadSettings(s);
 
   if (s.command_line.setup) {
     c.LocalMode = true;
@@ -306,31 +346,8 @@ void ParaInitialize(Session& s) {
     throw RunError(platform::kProgramOwn, "the command line asks for help");
   }
 
-  const DropFileSite site = FindDropFile(s);
-  const CommandLine& line = s.command_line;
-  if (line.stdio) c.fossil = FossilState::kAsked;
-  c.SplitWipe = line.split;
-  c.AliasMode = line.alias;
-  c.utf8_mode = line.utf8;
-
-  if (c.LocalMode) {
-    c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
-    c.BaudText = "Local";
-    SetTimes(s, 99);
-    return;
-  }
-
-  const DropFields fields = ReadCaller(s, site.node_named);
-  if (c.LocalMode) return;
-  formats::NodeRecord port = site.record.value_or(formats::NodeRecord{});
-  if (!site.record && fields.line == DropLine::kNodePort && c.fossil == FossilState::kOff) {
-    // The caller is on the node's own serial port: its record says which.
-    const StartupStep step = s.end.step;
-    s.end.step = StartupStep::kConfiguration;
-    port = PortRecord(s);
-    s.end.step = step;
-  }
-  OpenPort(s, port, fields);
+  const CallPlan plan = PlanCall(s);
+  if (!c.LocalMode) OpenPort(s, plan);
 }
 
 namespace {

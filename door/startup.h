@@ -6,12 +6,30 @@
 #include <string>
 #include <string_view>
 
+#include "door/drop_file.h"
 #include "door/session.h"
+#include "formats/config_file.h"
 
 namespace door {
 
 void StartUp(Session& s);
 void ParaInitialize(Session& s);
+
+// Configuration lines 1-11 into the session (step 3).
+void ReadSettings(Session& s);
+
+// The call as start-up finds it, before its line is opened.
+struct CallPlan {
+  DropFields fields;  // the drop file's (nothing read for a local call)
+  // The caller is on the node's serial port, the one `port` names.
+  bool on_node_port = false;
+  formats::NodeRecord port;
+};
+
+// Steps 5-12 of ParaInitialize: the node, the drop file and the caller, into
+// the session (a local call when it is LocalMode), with nothing run, opened
+// or written. Throws RunError as start-up does, s.end.step telling where.
+CallPlan PlanCall(Session& s);
 
 // The split wipe of the local screen: rows 3-16 slide out to both sides.
 void ScrollBox(Session& s);

@@ -145,6 +145,10 @@ struct LineRequest {
   // The line is a raw telnet connection: negotiations are answered, not
   // taken as data, and the byte 255 is escaped both ways.
   bool telnet = false;
+  // Standard input and output are the caller's too, whatever the line is (a
+  // board that relays the caller there besides naming a descriptor): the
+  // sysop's console never paints there or reads keys from there.
+  bool stdio_is_callers = false;
 };
 
 // The FOSSIL driver's signature, answered when its port is usable.

@@ -640,9 +640,11 @@ OpenedLine PosixEnv::OpenLine(const LineRequest& request) {
   PosixLineOptions options;
   options.var = [this](const std::string& name) { return GetVar(name); };
   const bool console_line =
-      request.handle >= 0 ? console_.IsConsoleDescriptor(request.handle)
-                          : request.fossil ||
-                                console_.IsConsoleTerminal(DirectPortDevice(request.port, options.var));
+      request.stdio_is_callers ||
+      (request.handle >= 0
+           ? console_.IsConsoleDescriptor(request.handle)
+           : request.fossil ||
+                 console_.IsConsoleTerminal(DirectPortDevice(request.port, options.var)));
   if (!console_line) return OpenPosixLine(request, options);
   const bool had_terminal = console_.attached();
   console_.Restore();

@@ -387,6 +387,8 @@ TEST_F(StartupTest, Door32TelnetCallOnTheBoardsSocket) {
     EXPECT_EQ(r.handle_is_socket, c.socket) << c.type;
     EXPECT_EQ(r.telnet, c.socket || std::string(c.command_line) == "TELNET") << c.type;
     EXPECT_FALSE(r.fossil) << c.command_line;
+    EXPECT_EQ(r.stdio_is_callers, std::string(c.command_line) == "FOSSIL")
+        << "standard input/output are the caller's, never the sysop's console";
     EXPECT_TRUE(S().caller.PortOpen);
     EXPECT_FALSE(S().caller.LocalMode);
     EXPECT_EQ(S().caller.fossil, FossilState::kOff);

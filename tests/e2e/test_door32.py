@@ -189,6 +189,29 @@ def test_fossil_telnet_on_standard_input_and_output(build):
     assert log[2].endswith(" Quit Before Playing"), log
 
 
+def test_a_named_socket_beside_a_live_standard_input(build):
+    """A board that names the caller's socket in DOOR32.SYS and relays the
+    caller on the door's standard input and output as well: the game plays
+    on the socket, and with --stdio it takes standard input and output for
+    the caller's too, so the sysop's screen and keys never go there (the
+    terminal here stands for the board's relay)."""
+    work, caller, relay = door32_call(build, args=["--stdio"])
+    caller.wait_for("* Press Any Key to continue *", also=[relay])
+    f10 = "\x1b[21~"
+    relay.send(f10)  # what the caller would type through the relay
+    settle(caller, relay, seconds=1.0)
+    caller.send("x")
+    caller.wait_for("The daily patience tournament", also=[relay])
+    caller.send("x")
+    quit_from_menu(caller, also=[relay])
+    assert relay.wait_exit() == 0
+    for text in ("\x1b[?1049h", "Baud:", "[F10]=BBS", "Press Any Key"):
+        assert text not in relay.raw, (text, relay.raw[-600:])
+    log = log_lines(work)
+    assert log[2].endswith(" Quit Before Playing"), log
+    assert_no_sanitizer_report(relay)
+
+
 def test_handles_that_are_no_line_stop_the_start(build):
     work = demo_copy(build)
     notes = os.path.join(work, "notes.txt")
@@ -251,5 +274,6 @@ if __name__ == "__main__":
     run([test_telnet_call_on_an_inherited_socket,
          test_caller_who_hangs_up_is_carrier_dropped,
          test_fossil_telnet_on_standard_input_and_output,
+         test_a_named_socket_beside_a_live_standard_input,
          test_handles_that_are_no_line_stop_the_start,
          test_a_door32_that_says_local_on_standard_io_is_a_remote_call])
