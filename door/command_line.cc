@@ -47,8 +47,19 @@ constexpr Option kOptions[] = {
     {"version", 0, Takes::kNothing, &CommandLine::version},
 };
 
-constexpr char kFormatNames[] =
-    "DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, SFDOORS.DAT, CHAIN.TXT, DORINFOn.DEF and BBSDEV.DRP";
+// The formats' names as the usage lists them: "DOOR.SYS, ... and BBSDEV.DRP".
+std::string FormatNames() {
+  constexpr DropFormat kFormats[] = {DropFormat::kDoorSys,  DropFormat::kDoor32,
+                                     DropFormat::kCallInfo, DropFormat::kSfDoors,
+                                     DropFormat::kChainTxt, DropFormat::kDorInfo,
+                                     DropFormat::kBbsDev};
+  std::string names;
+  for (const DropFormat f : kFormats) {
+    if (!names.empty()) names += f == DropFormat::kBbsDev ? " and " : ", ";
+    names += DropFormatName(f);
+  }
+  return names;
+}
 
 const Option* LongOption(std::string_view name) {
   for (const Option& o : kOptions)
@@ -87,7 +98,7 @@ class Parser {
         format_ = DropFormatFor(*value);
         if (format_ == DropFormat::kUnknown)
           return Fail(shown + " " + *value + ": no drop file format; the formats are " +
-                      kFormatNames);
+                      FormatNames());
         break;
       case Takes::kNode: {
         const std::optional<int> node = PlainNodeNumber(*value);
@@ -145,7 +156,7 @@ class Parser {
       if (line_.drop_format == DropFormat::kUnknown)
         return Fail("--dropfile " + line_.drop_file +
                     ": its name tells no drop file format; name it with --dropfile-format (" +
-                    kFormatNames + ")");
+                    FormatNames() + ")");
     }
     if (line_.check && line_.maintenance) return Fail("--check and --maintenance go alone");
     return true;

@@ -50,6 +50,17 @@ class NeededLines {
     return n > static_cast<int>(lines_.size()) ? kNoLine : Need(n);
   }
 
+  // A line the reading does not need, as it stands: never a problem, empty
+  // when the file is shorter.
+  const std::string& Peek(int n) const {
+    return n > static_cast<int>(lines_.size()) ? kNoLine : lines_[static_cast<size_t>(n - 1)];
+  }
+
+  // The alias in line `n`: needed with ALIAS, else only looked at.
+  std::string Alias(int n, bool needed, bool optional = false) {
+    return Trim(!needed ? Peek(n) : optional ? Optional(n) : Need(n));
+  }
+
   // The minutes left: the number the line starts with, to the nearest whole
   // number, held to what a 16-bit count can carry.
   int Minutes(int n) {
@@ -116,10 +127,8 @@ constexpr int kDoor32Telnet = 2;  // a telnet socket
 DropFields ReadDoor32(NeededLines& need, const DropReading& how) {
   DropFields f;
   f.user_name = need.Need(6);
-  if (how.alias) {
-    std::string alias = Trim(need.Need(7));
-    if (!alias.empty()) f.user_name = alias;
-  }
+  f.alias = need.Alias(7, how.alias);
+  if (how.alias && !f.alias.empty()) f.user_name = f.alias;
   f.minutes = need.Minutes(9);
   // Every emulation from ANSI on understands the ANSI sequences.
   f.colour = ValueOf(need.Need(10)) >= 1.0;
@@ -155,6 +164,20 @@ DropFormat DropFormatFor(std::string_view drop_file_name) {
   if (name == "BBSDEV.DRP") return DropFormat::kBbsDev;
   if (name.compare(0, 7, "DORINFO") == 0) return DropFormat::kDorInfo;
   return DropFormat::kUnknown;
+}
+
+std::string DropFormatName(DropFormat format) {
+  switch (format) {
+    case DropFormat::kCallInfo: return "CALLINFO.BBS";
+    case DropFormat::kSfDoors: return "SFDOORS.DAT";
+    case DropFormat::kDoorSys: return "DOOR.SYS";
+    case DropFormat::kChainTxt: return "CHAIN.TXT";
+    case DropFormat::kDorInfo: return "DORINFOn.DEF";
+    case DropFormat::kDoor32: return "DOOR32.SYS";
+    case DropFormat::kBbsDev: return "BBSDEV.DRP";
+    case DropFormat::kUnknown: break;
+  }
+  return "";
 }
 
 std::vector<std::string> DropFileLines(std::string_view contents) {
@@ -197,10 +220,8 @@ DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines
       break;
     case DropFormat::kDoorSys: {
       f.user_name = need.Need(name_line = 10);
-      if (how.alias) {
-        std::string alias = Trim(need.Optional(36));
-        if (!alias.empty()) f.user_name = alias;
-      }
+      f.alias = need.Alias(36, how.alias, true);
+      if (how.alias && !f.alias.empty()) f.user_name = f.alias;
       f.minutes = need.Minutes(19);
       f.colour = need.Need(20) == "GR";
       f.local = need.Need(1) == "COM0:";
@@ -209,10 +230,8 @@ DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines
     }
     case DropFormat::kChainTxt: {
       f.user_name = need.Need(name_line = 3);
-      if (how.alias) {
-        std::string alias = Trim(need.Need(2));
-        if (!alias.empty()) f.user_name = alias;
-      }
+      f.alias = need.Alias(2, how.alias);
+      if (how.alias && !f.alias.empty()) f.user_name = f.alias;
       // Line 16 holds the seconds left.
       std::optional<double> seconds = LeadingNumber(need.Need(16));
       if (!seconds) need.Fail(DropProblem::kNoTime, 16, "the seconds left are no number");
@@ -245,6 +264,7 @@ DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines
       break;
   }
   f.user_name = Upper(Trim(f.user_name));
+  f.alias = Upper(f.alias);
   if (f.user_name.empty()) need.Fail(DropProblem::kNoName, name_line, "the caller's name is blank");
   if (need.damage().problem != DropProblem::kNone) return {.damage = need.damage()};
   return {.fields = std::move(f)};

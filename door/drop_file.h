@@ -32,6 +32,10 @@ enum class DropFormat {
 // whose first seven characters are "DORINFO" in any case.
 DropFormat DropFormatFor(std::string_view drop_file_name);
 
+// The format's name as the sysop knows it ("DOOR.SYS", "DORINFOn.DEF" ...);
+// "" for kUnknown.
+std::string DropFormatName(DropFormat format);
+
 // The file's first 60 lines, without their line ends (CR LF, LF or CR). A
 // DOS end-of-file mark (26) ends the text.
 std::vector<std::string> DropFileLines(std::string_view contents);
@@ -72,6 +76,10 @@ enum class DropLine {
 
 struct DropFields {
   std::string user_name;  // trimmed and in capitals
+  // The caller's alias where the format has one (DOOR.SYS, CHAIN.TXT,
+  // DOOR32.SYS), trimmed and in capitals; "" for none. With `alias` it is
+  // the user name as well.
+  std::string alias;
   int minutes = 0;        // as the file says (the clock caps it later)
   bool colour = false;    // the terminal shows ANSI colour
   bool local = false;     // the sysop is at the board's keyboard

@@ -2,6 +2,7 @@
 // door library about itself, and the start sequence.
 #pragma once
 
+#include "door/check.h"
 #include "door/program.h"
 #include "door/session.h"
 #include "formats/config_file.h"
@@ -55,6 +56,10 @@ ExtraDayMode DailyLimit(door::Session& s, const Game& game, const records::Recor
 // Runs the start sequence and the session; ends the session by throwing
 // (door::RunSession turns that into the closing sequence).
 [[noreturn]] void RunGame(door::Session& s, Game& game, records::Records& r);
+
+// What a call with the session's command line would get (`ridge-c
+// --check`): the door's part and the game's files, with nothing written.
+door::CheckReport CheckCall(door::Session& s);
 
 // The board's nightly event (`ridge-c --maintenance`): the day's upkeep
 // with no caller. Returns the program's exit status.

@@ -100,8 +100,14 @@ int main(int argc, char** argv) {
     if (line.maintenance) {
       status = game::RunNightly(session, game, records);
     } else if (line.check) {
-      env.WriteError("ridge-c: --check: not yet");
-      status = 1;
+      const door::CheckReport report = game::CheckCall(session);
+      for (const std::string& text : report.lines()) std::cout << text << "\n";
+      std::cout << (report.problems() == 0 ? "a call would start"
+                                          : "a call would not start: " +
+                                                std::to_string(report.problems()) + " problem" +
+                                                (report.problems() == 1 ? "" : "s"))
+                << "\n" << std::flush;
+      status = report.problems() == 0 && std::cout ? 0 : 1;
     } else {
       status = door::RunSession(session, [&] { game::RunGame(session, game, records); });
     }

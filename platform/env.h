@@ -162,6 +162,14 @@ struct OpenedLine {
   int fossil_status = 0;
 };
 
+// What this process may do with a file, found without opening it.
+struct FileAccess {
+  bool exists = false;
+  bool readable = false;
+  // For a file that is not there: whether it may be made in its directory.
+  bool writable = false;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -191,6 +199,9 @@ class Env {
   virtual void CheckDirectoryWritable(const std::string& name) { (void)name; }
   // Length in bytes, or -1 when the file does not exist.
   virtual int64_t FileLength(const std::string& name) = 0;
+  // Whether the file `name` is there and may be read and written, asked
+  // without opening, making or changing anything.
+  virtual FileAccess AccessOf(const std::string& name) = 0;
   virtual void Remove(const std::string& name) = 0;
   // Moves `from` to `to` in one step, replacing `to`: a reader finds the old
   // file or the new one, never a part of either.
@@ -301,6 +312,7 @@ class EnvWrapper : public Env {
     target_.CheckDirectoryWritable(name);
   }
   int64_t FileLength(const std::string& name) override { return target_.FileLength(name); }
+  FileAccess AccessOf(const std::string& name) override { return target_.AccessOf(name); }
   void Remove(const std::string& name) override { target_.Remove(name); }
   void Rename(const std::string& from, const std::string& to) override {
     target_.Rename(from, to);

@@ -291,6 +291,18 @@ bool FakeEnv::DirectoryExists(const std::string& name) {
   return false;
 }
 
+FileAccess FakeEnv::AccessOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash == 0 ? 1 : slash);
+  const bool denied = denied_.count(name) > 0;
+  FileAccess access;
+  access.exists = Exists(name);
+  access.readable = access.exists && !denied;
+  access.writable = !denied && !read_only_directories.count(dir) &&
+                    (access.exists || DirectoryExists(dir));
+  return access;
+}
+
 void FakeEnv::CheckDirectoryWritable(const std::string& name) {
   if (read_only_directories.count(name))
     throw RunError(kPermissionDenied, (name.empty() ? "." : name) + ": Permission denied");

@@ -99,6 +99,9 @@ class FakeEnv : public Env {
   bool DirectoryExists(const std::string& name) override;
   void CheckDirectoryWritable(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
+  // A file DenyAccess names may be neither read nor written; nothing may be
+  // made or written in the read-only directories.
+  FileAccess AccessOf(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
   // The file's new bytes in one step; no temporary file is to be seen.

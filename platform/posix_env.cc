@@ -470,6 +470,25 @@ int64_t PosixEnv::FileLength(const std::string& name) {
   return static_cast<int64_t>(st.st_size);
 }
 
+FileAccess PosixEnv::AccessOf(const std::string& name) {
+  FileAccess access;
+  struct stat st;
+  if (name.empty()) return access;
+  auto may = [](const std::string& path, int mode) {
+    return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+  };
+  if (stat(name.c_str(), &st) != 0) {
+    const std::string dir = DirectoryOf(name);
+    access.writable = IsDirectory(dir) && may(dir, W_OK | X_OK);
+    return access;
+  }
+  access.exists = true;
+  if (S_ISDIR(st.st_mode)) return access;  // no file to read or write
+  access.readable = may(name, R_OK);
+  access.writable = may(name, W_OK);
+  return access;
+}
+
 void PosixEnv::Rename(const std::string& from, const std::string& to) {
   CheckName(from);
   CheckName(to);

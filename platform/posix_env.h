@@ -31,6 +31,7 @@ class PosixEnv : public Env {
   bool DirectoryExists(const std::string& name) override;
   void CheckDirectoryWritable(const std::string& name) override;
   int64_t FileLength(const std::string& name) override;
+  FileAccess AccessOf(const std::string& name) override;
   void Remove(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
   void ReplaceFile(const std::string& name, std::string_view bytes) override;
