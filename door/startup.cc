@@ -72,7 +72,7 @@ void PrintLocal(Session& s, const std::string& text) {
   RefreshLocal(s);
 }
 
-std::string ReadDropFile(Session& s) {
+std::string DropFileBytes(Session& s) {
   return ReadDataFile(s, s.caller.DropFilePath, kDropFileReadLimit);
 }
 
@@ -87,18 +87,23 @@ DropFields ReadCaller(Session& s, bool node_named) {
     throw RunError(platform::kFileNotFound, c.DropFilePath + ": no drop file");
   }
   s.end.step = StartupStep::kReadingDropFile;
-  std::vector<std::string> lines = DropFileLines(ReadDropFile(s));
+  const std::string contents = DropFileBytes(s);
   DropFormat format = DropFormatFor(s.settings.DropFileName);
   if (format == DropFormat::kUnknown) {
     s.end.step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
-  DropRead read = ReadDropFields(format, lines,
-                                 {.alias = c.AliasMode, .local_is_remote = CallerOnStdio(s)});
+  DropRead read = ReadDropFile(format, contents,
+                               {.alias = c.AliasMode,
+                                .local_is_remote = CallerOnStdio(s),
+                                .now = s.env.Now().UnixSeconds()});
   if (!read.fields)
     throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, read.damage));
   DropFields fields = std::move(*read.fields);
 
+  // A drop file that names the caller's encoding chooses it for this call,
+  // whatever the command line says, before anything is sent.
+  if (fields.utf8_terminal) c.utf8_mode = *fields.utf8_terminal;
   c.UserName = fields.user_name;
   if (!node_named && !fields.node.empty()) c.NodeNumber = fields.node;
   SetTimes(s, fields.minutes);
@@ -130,12 +135,16 @@ void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fie
   platform::LineRequest request;
   CallerLine& c = s.caller;
   request.telnet = CommandHas(s, "TELNET");
-  if (fields.line != DropLine::kNodePort) {
+  if (fields.line == DropLine::kStdio) {
+    // The board's standard input and output are the FOSSIL driver's port.
+    c.fossil = FossilState::kAsked;
+  } else if (fields.line != DropLine::kNodePort) {
     // The board has opened the line itself: no driver to ask.
     c.fossil = FossilState::kOff;
     request.handle = fields.handle;
-    request.handle_is_socket = fields.line == DropLine::kTelnetHandle;
-    request.telnet = request.telnet || request.handle_is_socket;
+    request.handle_is_socket =
+        fields.line == DropLine::kTelnetHandle || fields.line == DropLine::kSocketHandle;
+    request.telnet = request.telnet || fields.line == DropLine::kTelnetHandle;
   }
   request.fossil = c.fossil != FossilState::kOff;
   request.port = node.PortNumber();
@@ -275,6 +284,11 @@ void ParaInitialize(Session& s) {
     return formats::ReadNodeRecord(s.env, s.settings.DoorInfoPath, record_no, s.SharedReading());
   });
   c.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
+  // A board names its BBSDEV.DRP in a variable, wherever it has written it.
+  if (DropFormatFor(s.settings.DropFileName) == DropFormat::kBbsDev) {
+    const std::string named = s.env.GetVar(kBbsDevVariable).value_or("");
+    if (!named.empty()) c.DropFilePath = named;
+  }
 
   if (CommandHas(s, "FOSSIL")) c.fossil = FossilState::kAsked;
   c.SplitWipe = CommandHas(s, "SPLIT");
