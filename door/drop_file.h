@@ -33,8 +33,9 @@ enum class DropFormat {
 // The environment variable in which a board names its BBSDEV.DRP.
 inline constexpr const char* kBbsDevVariable = "BBSDEV_DRP";
 
-// The format named by the DropFileName setting: the seven fixed names in any
-// letter case, or any name whose first seven characters are "DORINFO".
+// The format named by the DropFileName setting, or by the file name of a
+// drop file's path: the seven fixed names in any letter case, or any name
+// whose first seven characters are "DORINFO" in any case.
 DropFormat DropFormatFor(std::string_view drop_file_name);
 
 // The file's first 60 lines, without their line ends (CR LF, LF or CR). A

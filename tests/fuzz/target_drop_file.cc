@@ -32,7 +32,7 @@ void Call(uint8_t selector, const std::string& drop, const std::string& file, in
   f.env.FileText("DOORINFO.DAT") = formats::DefaultNodeRecord(1).Encode();
   f.env.FileText(drop) = file;
   f.env.SetTime(1994, 12, 25, 14, 2, 0);
-  f.s.command_line = selector & 0x80 ? "ALIAS" : "";
+  f.s.command_line.alias = (selector & 0x80) != 0;
   f.s.caller.line.reset();
   f.s.caller.PortOpen = false;
   f.env.line_requests.clear();
