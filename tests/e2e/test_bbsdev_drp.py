@@ -5,14 +5,14 @@ caller gets UTF-8 out and is read in UTF-8; an IBM437 caller gets the PC's
 own bytes."""
 
 import os
-import select
 import socket
 import subprocess
 import tempfile
 import time
 
-from door_harness import (CallerLine, ScreenReader, Terminal, config_line, demo_copy,
-                          faked_clock, note_output, quit_from_menu, read_text, run, settle)
+from door_harness import (CallerLine, Terminal, config_line, demo_copy, faked_clock,
+                          note_output, quit_from_menu, read_text, run, settle)
+from test_door32 import TelnetCaller
 
 START = "1994-12-25 14:02:00"
 
@@ -68,51 +68,52 @@ def end_call(child, errors, caller, ended=True):
     return status
 
 
-class SocketCaller(ScreenReader):
-    """The caller's end of a socket, his terminal of code page 437."""
+class SocketCaller(TelnetCaller):
+    """The caller's end of a socket with no telnet on it: every byte the door
+    sends is data, of code page 437."""
 
-    who = "caller"
-
-    def __init__(self, sock):
-        super().__init__()
-        self.sock = sock
-        self.raw = b""
-
-    def pump(self, seconds=0.1):
-        end = time.time() + seconds
-        while True:
-            ready, _, _ = select.select([self.sock], [], [], max(0.0, end - time.time()))
-            if not ready:
-                break
-            data = self.sock.recv(65536)
-            if not data:
-                break
-            self.raw += data
-            self.stream.feed(data.decode("cp437"))
-            if time.time() >= end:
-                break
-
-    def send(self, data):
-        self.sock.sendall(data.encode("cp437") if isinstance(data, str) else data)
+    def _take(self, data):
+        self.raw += data
+        self.stream.feed(data.decode("cp437"))
 
 
 def log_lines(work):
     return read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
 
 
-def test_a_utf8_caller_on_standard_io_without_the_word(build):
-    work, caller, child, errors = stdio_call(build, "UTF-8")
+def stdio_call_to_the_menu_and_back(build, encoding, at_the_menu=lambda caller: None):
+    """A call on standard input and output by a caller of `encoding`: the
+    opening screen, the title, the main menu (where `at_the_menu` has its
+    turn) and out without playing. Returns the game's directory and the
+    caller."""
+    work, caller, child, errors = stdio_call(build, encoding)
     try:
         caller.wait_for("* Press Any Key to continue *")
-        # The opening screen's frame and suits, in UTF-8.
+        # The opening screen's frame and suits, as the caller's terminal shows them.
         assert caller.row(1)[3:8] == "\u2554\u2550\u2550\u2550\u2550", caller.row(1)
-        assert caller.row(2)[5:8] == "\u2665 \u2660", caller.row(2)
+        if encoding == "UTF-8":  # the code page's suits are control bytes to pyte
+            assert caller.row(2)[5:8] == "\u2665 \u2660", caller.row(2)
         caller.send("x")
         caller.wait_for("The daily patience tournament")  # the title screen
         caller.send("x")
         caller.wait_for("Your choice:")
-        # What the caller types is read in UTF-8: one character in two
-        # writes is one key, so the help's "more" shows the second page.
+        at_the_menu(caller)
+        quit_from_menu(caller)
+        caller.wait_for("Closing the Synchronet Door")
+    except BaseException:
+        end_call(child, errors, caller, ended=False)
+        raise
+    assert end_call(child, errors, caller) == 0
+    log = log_lines(work)
+    assert log[1] == "IN: JANE DOE 14:02 12-25-1994 stdio Color", log
+    assert log[2].endswith(" Quit Before Playing"), log
+    return work, caller
+
+
+def test_a_utf8_caller_on_standard_io_without_the_word(build):
+    def types_in_utf8(caller):
+        # One character in two writes is one key, so the help's "more"
+        # shows the second page, not the third.
         caller.send("6")
         caller.wait_for("Any key for more")
         caller.send(b"\xc3")
@@ -122,38 +123,16 @@ def test_a_utf8_caller_on_standard_io_without_the_word(build):
         settle(caller, seconds=1.0)
         assert "Scoring" not in caller.text(), caller.text()
         caller.send("a")
-        quit_from_menu(caller)
-        caller.wait_for("Closing the Synchronet Door")
-    except BaseException:
-        end_call(child, errors, caller, ended=False)
-        raise
-    assert end_call(child, errors, caller) == 0
+
+    _, caller = stdio_call_to_the_menu_and_back(build, "UTF-8", types_in_utf8)
     caller.raw.decode("utf-8")  # strict: no byte of the code page went out
     assert b"\xe2\x95\x94" in caller.raw, caller.raw[:300]
-    log = log_lines(work)
-    assert log[1] == "IN: JANE DOE 14:02 12-25-1994 stdio Color", log
-    assert log[2].endswith(" Quit Before Playing"), log
 
 
 def test_an_ibm437_caller_on_standard_io_gets_the_pc_bytes(build):
-    work, caller, child, errors = stdio_call(build, "IBM437")
-    try:
-        caller.wait_for("* Press Any Key to continue *")
-        assert caller.row(1)[3:8] == "\u2554\u2550\u2550\u2550\u2550", caller.row(1)
-        caller.send("x")
-        caller.wait_for("The daily patience tournament")
-        caller.send("x")
-        quit_from_menu(caller)
-        caller.wait_for("Closing the Synchronet Door")
-    except BaseException:
-        end_call(child, errors, caller, ended=False)
-        raise
-    assert end_call(child, errors, caller) == 0
+    _, caller = stdio_call_to_the_menu_and_back(build, "IBM437")
     assert b"\xc9\xcd\xcd" in caller.raw and b"\x03 \x06" in caller.raw, caller.raw[:300]
     assert b"\xe2\x95" not in caller.raw, "a UTF-8 box line went to a code page 437 terminal"
-    log = log_lines(work)
-    assert log[1] == "IN: JANE DOE 14:02 12-25-1994 stdio Color", log
-    assert log[2].endswith(" Quit Before Playing"), log
 
 
 def test_a_socket_carries_the_bytes_as_they_are(build):
