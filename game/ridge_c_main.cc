@@ -5,6 +5,7 @@
 #include "door/session.h"
 #include "door/session_end.h"
 #include "formats/installation.h"
+#include "game/nightly.h"
 #include "game/program.h"
 #include "records/records.h"
 #include "platform/posix_env.h"
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
     if (word == "--help" || word == "-h") {
       std::cout << kUsage << std::flush;
       return std::cout ? 0 : 1;
+    }
+    // The board's nightly event: the day's maintenance with no caller.
+    if (word == "--maintenance") {
+      platform::PosixEnv env;
+      return game::RunNightly(env, std::cout);
     }
   }
   platform::PosixEnv env;
