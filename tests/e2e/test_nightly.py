@@ -35,12 +35,15 @@ def february_in(build, multi_node):
     return work
 
 
-def nightly(build, work, when, timeout=60):
+def nightly(build, work, when, timeout=60, from_elsewhere=False):
     """Runs `ridge-c --maintenance` in `work` with no terminal, to its end:
-    (status, standard output, standard error)."""
-    done = subprocess.run([os.path.join(build, "ridge-c"), "--maintenance"], cwd=work,
-                          env=faked(when), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=timeout)
+    (status, standard output, standard error). `from_elsewhere`: started in
+    another directory, with `--data work`."""
+    argv, cwd = [os.path.join(build, "ridge-c"), "--maintenance"], work
+    if from_elsewhere:
+        argv, cwd = argv + ["--data", work], os.path.dirname(work)
+    done = subprocess.run(argv, cwd=cwd, env=faked(when), stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     note_output("ridge-c --maintenance", done.stderr)
     return done.returncode, done.stdout.decode("cp437"), done.stderr.decode("cp437")
 
@@ -74,7 +77,8 @@ def test_the_first_of_a_month_is_closed_with_no_caller(build):
     for multi_node in (False, True):
         work = february_in(build, multi_node)
         old_hands = read(work, "RIDGE-C.HND")
-        status, out, err = nightly(build, work, FIRST)
+        # The board's event runs it in its own directory, naming the game's.
+        status, out, err = nightly(build, work, FIRST, from_elsewhere=True)
         assert (status, out, err) == (0, CLOSED_LINE, ""), (multi_node, status, out, err)
         check_closed(work)
         assert read(work, "RIDGE-C.HND")[:1166] != old_hands[:1166]  # shuffled anew
