@@ -16,13 +16,17 @@
 #include "records/layouts.h"
 #include "records/names_in_play.h"
 #include "records/records.h"
+#include "tests/records/month_files.h"
 
 namespace game {
 namespace {
 
-using records::Amount;
 using records::ChampRecord;
-using records::PlayerRecord;
+using records::testing::DayChampion;
+using records::testing::OldMonth;
+using records::testing::OrderedDecks;
+using records::testing::Player;
+using records::testing::Points;
 
 constexpr char kChamps[] = "RIDGE-C.CHP";
 constexpr char kPlayers[] = "RIDGE-C.DAT";
@@ -35,45 +39,7 @@ constexpr char kText[] = "BULLETIN.TXT";
 constexpr char kAnsi[] = "BULLETIN.ANS";
 const std::string kRule = std::string(58, '=') + "\r\n";
 
-Amount Points(int64_t points) { return points * records::kAmountScale; }
 std::string Trimmed(const std::string& text) { return formats::Trim(text); }
-
-PlayerRecord Player(const std::string& name, int64_t points, int day) {
-  PlayerRecord p;
-  p.PlayerName = name;
-  p.MonthScore = Points(points);
-  p.DayScore[day] = Points(points);
-  p.DaysPlayed = 1;
-  for (int d = 1; d <= 31; ++d) p.HandsAllowed[d] = 3;
-  p.DayDone[day] = records::kDayTakenUp;
-  p.LastVisit = "11-20-1994";
-  return p;
-}
-
-// The champions record of the month of `data_month`, upkept last on
-// `last_maint_day`; nobody holds a day yet.
-ChampRecord Month(const std::string& data_month, int last_maint_day) {
-  ChampRecord c;
-  c.LastMonthName = "CAROL";
-  c.LastMonthScore = Points(30000);
-  c.LastMonthDate = data_month;
-  c.AllTimeName = "DAVE";
-  c.AllTimeScore = Points(100000);
-  c.AllTimeDate = "06-01-1994";
-  for (int d = 1; d <= 31; ++d) c.DayChampName[d] = "Nobody Yet";
-  c.LastMaintDay = static_cast<int16_t>(last_maint_day);
-  return c;
-}
-
-// `days` days of decks in which every hand lies in order.
-std::string OrderedDecks(int days) {
-  records::DayHands day;
-  for (int h = 1; h <= records::kHands; ++h)
-    for (int p = 1; p <= records::kCards; ++p) day.hand[h][p] = static_cast<int16_t>(p);
-  std::string all;
-  for (int d = 0; d < days; ++d) all += day.Encode();
-  return all;
-}
 
 // True when the file holds `days` days of decks, each a shuffle of 1-52.
 bool SoundDecks(const std::string& bytes, int days) {
@@ -117,23 +83,26 @@ class NightlyTest : public ::testing::Test {
   // EVE, champion of the 3rd and the 5th.
   void November() {
     env.FileText(kPlayers) =
-        Player("ALICE", 40000, 2).Encode() + Player("BOB", 0, 4).Encode() +
-        Player("EVE", 35000, 3).Encode();
-    ChampRecord c = Month("11-01-1994", 30);
-    for (int day : {3, 5}) {
-      c.DayChampRec[day] = 3;
-      c.DayChampName[day] = "EVE";
-      c.DayChampScore[day] = Points(900);
-    }
+        Player("ALICE", 40000).Encode() + Player("BOB", 0).Encode() + Player("EVE", 35000).Encode();
+    ChampRecord c = OldMonth("11-01-1994", 30);
+    DayChampion(c, 3, 3, "EVE", 900);
+    DayChampion(c, 5, 3, "EVE", 900);
     env.FileText(kChamps) = c.Encode();
     env.FileText(kHands) = OrderedDecks(30);
   }
+  // A fresh board of one node or several on the 1st of December, with
+  // November to close.
+  void FirstOfDecember(bool multi_node) {
+    env = platform::FakeEnv();
+    Configure(multi_node);
+    At(1994, 12, 1);
+    November();
+  }
 
-  // December running, upkept last on `last_maint_day`; ALICE played on
-  // the 24th.
+  // December running, upkept last on `last_maint_day`; ALICE has played.
   void December(int last_maint_day) {
-    env.FileText(kPlayers) = Player("ALICE", 500, 24).Encode();
-    env.FileText(kChamps) = Month("12-01-1994", last_maint_day).Encode();
+    env.FileText(kPlayers) = Player("ALICE", 500).Encode();
+    env.FileText(kChamps) = OldMonth("12-01-1994", last_maint_day).Encode();
     env.FileText(kHands) = OrderedDecks(31);
   }
   // The 25th's first run: the day to begin.
@@ -198,7 +167,7 @@ TEST_F(NightlyTest, ANewDayIsNotedAndTheBulletinsRewritten) {
             "Ridgecard: nightly maintenance 12-25-1994: the new day begun, the bulletins written\n");
   EXPECT_EQ(Champs().LastMaintDay, 25);
   EXPECT_EQ(File(kHands), hands);
-  EXPECT_EQ(File(kPlayers), Player("ALICE", 500, 24).Encode());
+  EXPECT_EQ(File(kPlayers), Player("ALICE", 500).Encode());
   // The score card's last column is the new day's score.
   const std::string card = File(kText);
   const size_t alice = card.find("  1.  ALICE");
@@ -214,10 +183,7 @@ TEST_F(NightlyTest, ANewDayIsNotedAndTheBulletinsRewritten) {
 TEST_F(NightlyTest, TheFirstOfAMonthClosesItWithNoCaller) {
   for (bool multi_node : {false, true}) {
     SCOPED_TRACE(multi_node ? "multi-node" : "single node");
-    env = platform::FakeEnv();
-    Configure(multi_node);
-    At(1994, 12, 1);
-    November();
+    FirstOfDecember(multi_node);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(out.str(),
               "Ridgecard: nightly maintenance 12-01-1994: November closed (RIDGE-C.RES), "
@@ -343,7 +309,7 @@ TEST_F(NightlyNodesTest, AMarkerLetGoWithinFifteenSecondsLeavesTheOtherNodesWork
   November();
   MarkerHeldElsewhere();
   // The other node closes November and lets go during the third second.
-  ChampRecord december = Month("12-01-1994", 1);
+  ChampRecord december = OldMonth("12-01-1994", 1);
   december.LastMonthName = "EVE";
   const std::string their_champs = december.Encode();
   const std::string their_hands = OrderedDecks(31);
@@ -371,10 +337,7 @@ TEST_F(NightlyNodesTest, AMarkerLetGoWithinFifteenSecondsLeavesTheOtherNodesWork
 TEST_F(NightlyNodesTest, ACallInPlayOnASingleNodeBoardIsLeftAlone) {
   for (bool multi_node : {false, true}) {
     SCOPED_TRACE(multi_node ? "multi-node" : "single node");
-    env = platform::FakeEnv();
-    Configure(multi_node);
-    At(1994, 12, 1);
-    November();
+    FirstOfDecember(multi_node);
     Call call(env, "ALICE", multi_node);
     ASSERT_TRUE(records::HoldName(call.s, call.r));
     const std::map<std::string, std::string> before = Files();
