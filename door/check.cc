@@ -63,6 +63,13 @@ std::string LineText(Session& s, const CallPlan& plan, CheckReport& report) {
       text = "the board's socket, descriptor " + std::to_string(plan.fields.handle);
       telnet = true;
       break;
+    case DropLine::kSocketHandle:
+      text = "the board's socket, descriptor " + std::to_string(plan.fields.handle) +
+             ", its bytes as they are";
+      break;
+    case DropLine::kStdio:
+      text = "standard input and output";
+      break;
     case DropLine::kSerialHandle:
       text = "the terminal device on descriptor " + std::to_string(plan.fields.handle);
       break;
@@ -85,7 +92,8 @@ std::string LineText(Session& s, const CallPlan& plan, CheckReport& report) {
              c.NodeNumber + ")";
       break;
   }
-  if (plan.fields.line != DropLine::kNodePort && s.command_line.stdio)
+  if (plan.fields.line != DropLine::kNodePort &&
+      plan.fields.line != DropLine::kStdio && s.command_line.stdio)
     text += "; standard input and output are the caller's too";
   if (telnet) text += ", telnet";
   if (c.utf8_mode) text += ", UTF-8";

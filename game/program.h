@@ -61,8 +61,4 @@ ExtraDayMode DailyLimit(door::Session& s, const Game& game, const records::Recor
 // --check`): the door's part and the game's files, with nothing written.
 door::CheckReport CheckCall(door::Session& s);
 
-// The board's nightly event (`ridge-c --maintenance`): the day's upkeep
-// with no caller. Returns the program's exit status.
-int RunNightly(door::Session& s, Game& game, records::Records& r);
-
 }  // namespace game
