@@ -60,8 +60,8 @@ const BoardType kBoardTypes[] = {
     {"Renegade", "DOOR.SYS", nullptr},
 };
 
-const char* const kDropFileNames[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF",
-                                      "CHAIN.TXT"};
+const char* const kDropFileNames[] = {"DOOR.SYS",  "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF",
+                                      "CHAIN.TXT", "DOOR32.SYS",   "BBSDEV.DRP"};
 
 }  // namespace
 

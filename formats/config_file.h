@@ -151,7 +151,7 @@ struct BoardType {
 };
 const BoardType* FindBoardType(int number);  // nullptr outside 1-18
 
-// Drop files offered for line 6, numbered 1-5; nullptr outside.
+// Drop files offered for line 6, numbered 1-7; nullptr outside.
 const char* FindDropFileName(int number);
 
 }  // namespace formats

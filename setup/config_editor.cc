@@ -135,8 +135,9 @@ platform::Key Editor::Act(int field, platform::Key key) {
     }
     case kDropFileName: {
       const std::string& v = Value(kDropFileName);
-      if (!v.empty() && v[0] >= '1' && v[0] <= '5') {
-        Value(kDropFileName) = formats::FindDropFileName(v[0] - '0');
+      const char* numbered = v.empty() ? nullptr : formats::FindDropFileName(v[0] - '0');
+      if (numbered) {
+        Value(kDropFileName) = numbered;
         ShowValue(kDropFileName);
       }
       if (Value(kDropFileName).rfind("DORINFO", 0) == 0) {

@@ -59,7 +59,13 @@ def test_a_question_mark_shows_the_help_on_the_local_screen(build):
     assert (status, out) == (1, ""), (status, out)
     term = Terminal([os.path.join(build, "ridge-c"), "?"], cwd=work)
     assert term.wait_exit() == 1
-    assert "Usage:  ridge-c [LOCAL]" in term.raw, term.raw[-800:]
+    assert "Usage:  ridge-c [LOCAL] [FOSSIL] [TELNET] [SPLIT] [ALIAS] [UTF8]" in term.raw, \
+        term.raw[-800:]
+    screen = term.text()
+    for said in ("TELNET   the caller's line is a raw telnet connection",
+                 "ALIAS    take the caller's alias from DOOR.SYS, DOOR32.SYS or CHAIN.TXT",
+                 '"ridge-c --help" also lists the options: --dropfile, --node, --data ...'):
+        assert said in screen, (said, screen)
 
 
 def test_edit_without_a_data_editor_says_so(build):

@@ -150,6 +150,20 @@ def test_a_node_number_that_is_no_plain_number_stops_the_start(build):
     assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG"))
 
 
+def test_an_unknown_drop_file_lists_the_ones_read(build):
+    work = demo_copy(build)
+    config_line(work, 6, "EXITINFO.BBS")
+    door_sys(os.path.join(work, "EXITINFO.BBS"))
+    sysop = Terminal([os.path.join(build, "ridge-c"), "FOSSIL"], cwd=work, faketime=START)
+    assert sysop.wait_exit() == 1
+    screen = sysop.text()
+    assert "Ridgecard cannot start: it does not know the drop file named in" in screen, screen
+    assert "It reads DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, SFDOORS.DAT, CHAIN.TXT," in screen, screen
+    assert "BBSDEV.DRP and any name that begins with DORINFO (DORINFO1.DEF ...)." in screen, screen
+    assert "its path with --dropfile." in screen, screen
+    assert "Ridgecard: cannot start: EXITINFO.BBS: unknown drop file" in sysop.raw, sysop.raw[-600:]
+
+
 def test_each_damaged_drop_file_is_named_with_its_line(build):
     work = demo_copy(build)
     path = os.path.join(work, "DOOR.SYS")
@@ -267,6 +281,7 @@ if __name__ == "__main__":
          test_an_error_report_names_the_routine_and_fails_the_exit_status,
          test_a_hang_up_during_the_title_screen_is_a_dropped_carrier,
          test_a_node_number_that_is_no_plain_number_stops_the_start,
+         test_an_unknown_drop_file_lists_the_ones_read,
          test_each_damaged_drop_file_is_named_with_its_line,
          test_an_unwritable_game_directory_is_found_at_start_up,
          test_a_fossil_start_without_a_connection_says_why,

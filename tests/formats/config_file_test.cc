@@ -421,11 +421,11 @@ TEST(BoardTypes, TheEighteenBoardsAndTheFiveDropFiles) {
     if (FindBoardType(i)->node_variable) ++with_variable;
   EXPECT_EQ(with_variable, 2);
 
-  const char* drop[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF",
-                        "CHAIN.TXT"};
-  for (int i = 1; i <= 5; ++i) EXPECT_STREQ(FindDropFileName(i), drop[i - 1]);
+  const char* drop[] = {"DOOR.SYS",  "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF",
+                        "CHAIN.TXT", "DOOR32.SYS",   "BBSDEV.DRP"};
+  for (int i = 1; i <= 7; ++i) EXPECT_STREQ(FindDropFileName(i), drop[i - 1]);
   EXPECT_EQ(FindDropFileName(0), nullptr);
-  EXPECT_EQ(FindDropFileName(6), nullptr);
+  EXPECT_EQ(FindDropFileName(8), nullptr);
 }
 
 }  // namespace

@@ -184,8 +184,9 @@ TEST_F(ConfigEditorTest, DropFileNumberAndTheDorinfoNote) {
 }
 
 TEST_F(ConfigEditorTest, DropFileNumbersAndNoNoteForOthers) {
-  const char* names[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF", "CHAIN.TXT"};
-  for (int n = 1; n <= 5; ++n) {
+  const char* names[] = {"DOOR.SYS",  "CALLINFO.BBS", "SFDOORS.DAT", "DORINFO1.DEF",
+                         "CHAIN.TXT", "DOOR32.SYS",   "BBSDEV.DRP"};
+  for (int n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
     const std::string lib = env.FileText("RIDGE-C.SLB");
     env.~ScriptEnv();
