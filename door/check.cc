@@ -5,6 +5,7 @@
 #include "formats/installation.h"
 #include "formats/message_file.h"
 #include "formats/text.h"
+#include "platform/cp437.h"
 #include "platform/posix_line.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
@@ -15,12 +16,18 @@ namespace {
 
 using platform::RunError;
 
-// A value from a file as a line may show it: control characters as "?".
+// A value from a file in code page 437 as the sysop's terminal shows it: in
+// UTF-8, control characters as "?".
 std::string Shown(std::string_view text) {
   std::string out;
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 32 || u == 127 ? '?' : c;
+    if (u < 32 || u == 127)
+      out += '?';
+    else if (u < 128)
+      out += c;
+    else
+      out += platform::Cp437GlyphUtf8(u);
   }
   return out;
 }

@@ -268,6 +268,19 @@ std::string Cp437Text(std::string_view utf8) {
   return out;
 }
 
+// A name as an older drop file holds it: code page 437 as DOS boards write
+// it, or, from a board that writes UTF-8 (a whole UTF-8 text with letters
+// past ASCII), that text in code page 437, "?" for a character it lacks.
+std::string BoardName(std::string_view text) {
+  bool wide = false;
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    if (!platform::DecodeUtf8(text, at)) return std::string(text);
+    wide = wide || at - from > 1;
+  }
+  return wide ? Cp437Text(text) : std::string(text);
+}
+
 // Quoted for the sysop: a value read from the file.
 std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -526,8 +539,8 @@ DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines
       need.Fail(DropProblem::kTooFewLines, 0, "no drop file of a known kind");
       break;
   }
-  f.user_name = Upper(Trim(f.user_name));
-  f.alias = Upper(f.alias);
+  f.user_name = Upper(Trim(BoardName(f.user_name)));
+  f.alias = Upper(BoardName(f.alias));
   if (f.user_name.empty()) need.Fail(DropProblem::kNoName, name_line, "the caller's name is blank");
   if (need.damage().problem != DropProblem::kNone) return {.damage = need.damage()};
   return {.fields = std::move(f)};

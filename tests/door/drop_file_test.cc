@@ -342,6 +342,43 @@ TEST(DropFile, Door32NamesTheLineAndTheNode) {
   EXPECT_EQ(door_sys->node, "");
 }
 
+// A board that writes its callers' names in UTF-8: shown and stored in code
+// page 437 where it has the letter, "?" where it has none; a name in code
+// page 437, as DOS boards write it, is read as it is.
+TEST(DropFile, NamesInUtf8AreTakenIntoCodePage437) {
+  const std::string jurgen = "J\xC3\xBCrgen Wei\xC3\x9F";  // Jürgen Weiß
+  const std::string jurgen437 = "J\x81RGEN WEI\xE1";
+  struct {
+    const char* what;
+    DropFormat format;
+    std::vector<std::string> lines;
+    bool alias;
+    std::string name;
+  } cases[] = {
+      {"DOOR.SYS", DropFormat::kDoorSys, DoorSys({{10, jurgen}}), false, jurgen437},
+      {"DOOR.SYS alias", DropFormat::kDoorSys, DoorSys({{36, "Zo\xC3\xAB"}}), true, "ZO\x89"},
+      {"DOOR32.SYS", DropFormat::kDoor32, Door32({{6, jurgen}}), false, jurgen437},
+      {"DOOR32.SYS alias", DropFormat::kDoor32, Door32({{7, jurgen}}), true, jurgen437},
+      {"CALLINFO.BBS", DropFormat::kCallInfo, CallInfo({{1, jurgen}}), false, jurgen437},
+      {"SFDOORS.DAT", DropFormat::kSfDoors, SfDoors({{2, jurgen}}), false, jurgen437},
+      {"CHAIN.TXT", DropFormat::kChainTxt, ChainTxt({{3, jurgen}}), false, jurgen437},
+      {"DORINFO1.DEF first and last name", DropFormat::kDorInfo,
+       DorInfo({{7, "J\xC3\xBCrgen"}, {8, "Wei\xC3\x9F"}}), false, jurgen437},
+      {"no such letter in code page 437", DropFormat::kDoorSys,
+       DoorSys({{10, "Anna \xE2\x9C\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA"}}), false,
+       "ANNA ? ?\xA2" "D?"},
+      {"code page 437 kept", DropFormat::kDoorSys, DoorSys({{10, "J\x81rgen"}}), false,
+       "J\x81RGEN"},
+      {"code page 437 that is no UTF-8 as a whole", DropFormat::kDoorSys,
+       DoorSys({{10, "\xC3\xBC \x81"}}), false, "\xC3\xBC \x81"},
+  };
+  for (const auto& c : cases) {
+    const auto f = ReadDropFields(c.format, c.lines, {.alias = c.alias}).fields;
+    ASSERT_TRUE(f.has_value()) << c.what;
+    EXPECT_EQ(f->user_name, c.name) << c.what;
+  }
+}
+
 TEST(DropFile, NoiseInLinesNotReadDoesNotMatter) {
   auto lines = DoorSys({{50, std::string("\x00\x01", 2)}, {30, std::string(400, '#')}});
   EXPECT_TRUE(ReadDropFields(DropFormat::kDoorSys, lines, {}).fields.has_value());

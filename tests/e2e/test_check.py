@@ -33,7 +33,7 @@ def check(build, work, extra=(), prefix=()):
                                           drop, "--data", work, "--stdio"] + list(extra),
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=20)
-    return done.returncode, done.stdout.decode("cp437"), done.stderr.decode("utf-8", "replace")
+    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8", "replace")
 
 
 def test_a_good_board_names_the_caller_and_writes_nothing(build):
@@ -52,11 +52,25 @@ def test_a_good_board_names_the_caller_and_writes_nothing(build):
     assert not [l for l in lines if l.startswith("problem:")], out
     assert snapshot(work) == before
 
+    # A board that writes the name in UTF-8: the call has it in code page 437,
+    # and the sysop reads it on his terminal as it was.
+    drop = os.path.join(work, "DOOR.SYS")
+    with open(drop, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[9] = "Jürgen Weiß ✓".encode("utf-8")
+    with open(drop, "wb") as f:
+        f.write(b"\r\n".join(lines))
+    before = snapshot(work)
+    status, out, err = check(build, work)
+    assert (status, err) == (0, ""), (status, out, err)
+    assert "caller: JüRGEN WEIß ?" in out.splitlines(), out
+    assert snapshot(work) == before
+
     # At a terminal the same report, and the terminal is left as it was.
     term = Terminal([os.path.join(build, "ridge-c"), "--check", "-d", "DOOR.SYS", "--stdio"],
                     cwd=work)
     assert term.wait_exit() == 0, term.raw
-    assert "caller: MARY JONES" in term.raw and "\x1b[?1049h" not in term.raw, term.raw
+    assert "caller: J\u00fcRGEN WEI\u00df ?" in term.raw and "\x1b[?1049h" not in term.raw, term.raw
     assert snapshot(work) == before
 
 
