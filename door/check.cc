@@ -99,11 +99,11 @@ std::string LineText(Session& s, const CallPlan& plan, CheckReport& report) {
              c.NodeNumber + ")";
       break;
   }
-  if (plan.fields.line != DropLine::kNodePort &&
-      plan.fields.line != DropLine::kStdio && s.command_line.stdio)
-    text += "; standard input and output are the caller's too";
   if (telnet) text += ", telnet";
   if (c.utf8_mode) text += ", UTF-8";
+  if (plan.fields.line != DropLine::kNodePort && plan.fields.line != DropLine::kStdio &&
+      s.command_line.stdio)
+    text += "; standard input and output are the caller's too";
   return text;
 }
 
@@ -212,10 +212,9 @@ bool CheckStart(Session& s, CheckReport& report) {
       if (s.command_line.local) s.caller.LocalMode = true;
       const CallPlan plan = PlanCall(s);
       const bool table = s.command_line.drop_file.empty();
-      const std::string door_info =
-          s.env.ResolveName(formats::DoorInfoFileName(s.settings.DoorInfoPath));
-      if (table || (plan.on_node_port && s.env.Exists(door_info)))
-        report.File(s.env, door_info, FileUse::kRead);
+      if (plan.read_node_table)
+        report.File(s.env, s.env.ResolveName(formats::DoorInfoFileName(s.settings.DoorInfoPath)),
+                    FileUse::kRead);
       report.Say("node", s.caller.NodeNumber);
       if (!plan.fields.user_name.empty()) {  // a drop file was read
         const DropFormat format =

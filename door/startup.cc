@@ -298,12 +298,14 @@ CallPlan PlanCall(Session& s) {
   plan.fields = ReadCaller(s, site.node_named);
   if (c.LocalMode) return plan;
   plan.port = site.record.value_or(formats::NodeRecord{});
+  plan.read_node_table = site.record.has_value();
   plan.on_node_port = plan.fields.line == DropLine::kNodePort && c.fossil == FossilState::kOff;
   if (!site.record && plan.on_node_port) {
     // The caller is on the node's own serial port: its record says which.
     const StartupStep step = s.end.step;
     s.end.step = StartupStep::kConfiguration;
     plan.port = PortRecord(s);
+    plan.read_node_table = true;
     s.end.step = step;
   }
   return plan;

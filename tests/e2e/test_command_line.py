@@ -59,7 +59,7 @@ def test_a_question_mark_shows_the_help_on_the_local_screen(build):
     assert (status, out) == (1, ""), (status, out)
     term = Terminal([os.path.join(build, "ridge-c"), "?"], cwd=work)
     assert term.wait_exit() == 1
-    assert "Usage:  ridge-c [LOCAL] [FOSSIL] [TELNET] [SPLIT] [ALIAS] [UTF8]" in term.raw, \
+    assert "Usage:  ridge-c [LOCAL] [FOSSIL] [SPLIT] [ALIAS] [UTF8] [TELNET]" in term.raw, \
         term.raw[-800:]
     screen = term.text()
     for said in ("TELNET   the caller's line is a raw telnet connection",
