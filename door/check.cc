@@ -58,12 +58,16 @@ std::string Remedy(const Session& s, StartupStep step) {
   return "see the sysop's guide";
 }
 
-// How the caller would be reached; "" (and a problem) when the call could
-// not be.
-std::string LineText(Session& s, const CallPlan& plan, CheckReport& report) {
+// How the caller would be reached, with the node's serial device as a file;
+// a problem when the call could not reach him.
+void SayLine(Session& s, const CallPlan& plan, CheckReport& report) {
   const CallerLine& c = s.caller;
-  if (c.LocalMode) return "none: a local call at the sysop's console";
+  if (c.LocalMode) {
+    report.Say("line", "none: a local call at the sysop's console");
+    return;
+  }
   std::string text;
+  std::string device;
   bool telnet = s.command_line.telnet;
   switch (plan.fields.line) {
     case DropLine::kTelnetHandle:
@@ -85,7 +89,7 @@ std::string LineText(Session& s, const CallPlan& plan, CheckReport& report) {
         text = "standard input and output";
         break;
       }
-      const std::string device = platform::DirectPortDevice(
+      device = platform::DirectPortDevice(
           plan.port.PortNumber(), [&s](const std::string& name) { return s.env.GetVar(name); });
       if (device.empty()) {
         report.Problem("node " + c.NodeNumber + "'s port " + Shown(plan.port.port) +
@@ -93,7 +97,7 @@ std::string LineText(Session& s, const CallPlan& plan, CheckReport& report) {
                        "set the node's port with " + SetupProgram(s) +
                            " (the node table), or give the door the caller on standard input "
                            "and output with --stdio");
-        return "";
+        return;
       }
       text = "the serial device " + device + " (port " + Shown(plan.port.port) + " of node " +
              c.NodeNumber + ")";
@@ -104,7 +108,8 @@ std::string LineText(Session& s, const CallPlan& plan, CheckReport& report) {
   if (plan.fields.line != DropLine::kNodePort && plan.fields.line != DropLine::kStdio &&
       s.command_line.stdio)
     text += "; standard input and output are the caller's too";
-  return text;
+  report.Say("line", text);
+  if (!device.empty()) report.File(s.env, device, FileUse::kDevice);
 }
 
 // The caller as the call would have him.
@@ -124,8 +129,7 @@ void SayCaller(Session& s, const CallPlan& plan, CheckReport& report) {
                               ? "ANSI colour"
                               : "plain text (the caller is asked for colour, mono or abort)");
   report.Say("speed", Shown(c.BaudText));
-  const std::string line = LineText(s, plan, report);
-  if (!line.empty()) report.Say("line", line);
+  SayLine(s, plan, report);
 }
 
 // The message library: there, readable, and holding the door's screens.
@@ -165,18 +169,14 @@ void CheckReport::Problem(const std::string& what, const std::string& todo) {
   ++problems_;
 }
 
-void CheckReport::File(platform::Env& env, const std::string& name, FileUse use,
-                       const std::string& shown) {
-  const platform::FileAccess a = env.AccessOf(name);
-  const std::string& file = shown.empty() ? name : shown;
+void CheckReport::File(platform::Env& env, const std::string& file, FileUse use) {
+  const platform::FileAccess a = env.AccessOf(file);
   const bool reads = use != FileUse::kWritten;
-  const bool writes = use == FileUse::kReadWritten || use == FileUse::kWritten;
-  const char* how = use == FileUse::kReadWritten ? "read and written"
-                    : writes                     ? "written"
-                                                 : "read";
+  const bool writes = use != FileUse::kRead && use != FileUse::kReadIfThere;
+  const char* how = reads && writes ? "read and written" : writes ? "written" : "read";
   std::string state;
   if (!a.exists) {
-    if (use == FileUse::kRead) {
+    if (use == FileUse::kRead || use == FileUse::kDevice) {
       Problem(file + ": not there", "put it there, or name the right one");
       return;
     }
@@ -212,9 +212,12 @@ bool CheckStart(Session& s, CheckReport& report) {
       if (s.command_line.local) s.caller.LocalMode = true;
       const CallPlan plan = PlanCall(s);
       const bool table = s.command_line.drop_file.empty();
-      if (plan.read_node_table)
-        report.File(s.env, s.env.ResolveName(formats::DoorInfoFileName(s.settings.DoorInfoPath)),
-                    FileUse::kRead);
+      // With --dropfile a board without a node table has the port a new one
+      // would give the node.
+      const std::string door_info =
+          s.env.ResolveName(formats::DoorInfoFileName(s.settings.DoorInfoPath));
+      if (plan.read_node_table && s.env.Exists(door_info))
+        report.File(s.env, door_info, FileUse::kRead);
       report.Say("node", s.caller.NodeNumber);
       if (!plan.fields.user_name.empty()) {  // a drop file was read
         const DropFormat format =

@@ -17,6 +17,7 @@ enum class FileUse {
   kReadIfThere,  // read when it is there (a title screen)
   kReadWritten,  // read and written, made when it is not there
   kWritten,      // written, made when it is not there
+  kDevice,       // read and written: it must be there (the caller's line)
 };
 
 // The report, one line each: "caller: JOHN SMITH", "file: RIDGE-C.DAT:
@@ -26,10 +27,9 @@ class CheckReport {
   void Say(const std::string& what, const std::string& value);
   // A problem that would stop the call, and what to do about it.
   void Problem(const std::string& what, const std::string& todo);
-  // The file `name` (shown as `shown`, when given) as a call would use it:
-  // its state, and a problem when the call could not use it so.
-  void File(platform::Env& env, const std::string& name, FileUse use,
-            const std::string& shown = "");
+  // The file `name` as a call would use it: its state, and a problem when
+  // the call could not use it so.
+  void File(platform::Env& env, const std::string& name, FileUse use);
 
   const std::vector<std::string>& lines() const { return lines_; }
   int problems() const { return problems_; }

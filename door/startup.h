@@ -24,7 +24,9 @@ struct CallPlan {
   // The caller is on the node's serial port, the one `port` names.
   bool on_node_port = false;
   formats::NodeRecord port;
-  bool read_node_table = false;  // the node's record in DOORINFO.DAT was read
+  // The node's record was looked for in DOORINFO.DAT (for a port, only
+  // where there is one).
+  bool read_node_table = false;
 };
 
 // Steps 5-12 of ParaInitialize: the node, the drop file and the caller, into

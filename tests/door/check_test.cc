@@ -45,6 +45,9 @@ TEST(CheckReport, EachFileByHowTheCallUsesIt) {
        "file: /ro/KEPT: read and written: readable, not writable",
        "problem: /ro/KEPT: cannot be written: let the door's account write it and its directory "
        "(owner and mode)"},
+      {"HERE", FileUse::kDevice, "file: HERE: read and written: readable and writable", ""},
+      {"/dev/GONE", FileUse::kDevice, "",
+       "problem: /dev/GONE: not there: put it there, or name the right one"},
   };
   for (const auto& c : cases) {
     CheckReport report;
@@ -130,6 +133,24 @@ TEST_F(CheckStartTest, ABbsDevNamedByItsVariableNeedsNoNodeTable) {
   EXPECT_TRUE(Has(lines, "line: standard input and output, UTF-8"));
   EXPECT_TRUE(Has(lines, "minutes: 50"));
   for (const std::string& l : lines) EXPECT_EQ(l.find("DOORINFO"), std::string::npos) << l;
+}
+
+TEST_F(CheckStartTest, TheNodesSerialDeviceMustBeThere) {
+  env.FileText("/bbs/node2/DOOR.SYS") = Lines({"COM1:", "2400", "0", "2", "0", "0", "0", "0",
+                                               "0", "mary jones", "0", "0", "0", "0", "0", "0",
+                                               "0", "0", "30", "GR"});
+  env.SetVar("RC_COM1", "/dev/pts/7");
+  bool started = true;
+  auto lines = Check("--dropfile /bbs/node2/DOOR.SYS", &started);
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(Has(lines, "line: the serial device /dev/pts/7 (port 03F8 of node 1)"))
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "problem: /dev/pts/7: not there: put it there, or name the right one"));
+
+  env.FileText("/dev/pts/7") = "";
+  lines = Check("--dropfile /bbs/node2/DOOR.SYS", &started);
+  EXPECT_TRUE(started) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "file: /dev/pts/7: read and written: readable and writable"));
 }
 
 TEST_F(CheckStartTest, EachProblemIsNamedWithWhatToDo) {
