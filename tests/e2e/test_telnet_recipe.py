@@ -4,35 +4,15 @@ with the ordinary telnet client, read back with pyte."""
 
 import os
 import shutil
-import socket
 import subprocess
 import tempfile
-import time
 
-from door_harness import (Terminal, config_line, demo_copy, quit_from_menu, read_text, run,
-                          with_faked_clock)
+from door_harness import (Terminal, config_line, demo_copy, free_port, quit_from_menu,
+                          read_text, run, wait_listening, with_faked_clock)
 
 START = "1994-12-25 14:02:00"
 WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib",
                        "telnet", "ridgecard-telnet")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def listening(port):
-    """True once something listens on the localhost port (read from the
-    kernel's table, so that no call is made just to look)."""
-    with open("/proc/net/tcp") as f:
-        for line in f.readlines()[1:]:
-            fields = line.split()
-            local, state = fields[1], fields[3]
-            if local.endswith(":%04X" % port) and state == "0A":
-                return True
-    return False
 
 
 class Board:
@@ -51,10 +31,7 @@ class Board:
              "EXEC:%s %s,nofork" % (os.path.abspath(WRAPPER), work)],
             env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=self.errors)
-        end = time.time() + 10
-        while not listening(self.port):
-            assert time.time() < end and self.process.poll() is None, "socat never listened"
-            time.sleep(0.05)
+        wait_listening(self.port, self.process, "socat")
 
     def call(self):
         return Terminal(["telnet", "127.0.0.1", str(self.port)], cwd=os.getcwd())
@@ -129,20 +106,52 @@ def test_a_second_caller_on_a_one_node_board_is_told_it_is_busy(build):
     assert len([l for l in log if l.startswith("IN: ")]) == 1, log
 
 
-def test_a_game_directory_not_set_for_door32_is_refused(build):
-    work = demo_copy(build)  # DOOR.SYS, as shipped
-    board = Board(build, work)
+def test_the_sysops_words_reach_the_door(build):
+    work = game_directory(build)
+    board = Board(build, work, env={"RIDGECARD_NAME": "Ann Example",
+                                    "RIDGECARD_WORDS": "utf8  Split"})
     try:
         caller = board.call()
-        caller.wait_for("Ridgecard is not available.")
+        caller.wait_for("* Press Any Key to continue *")
+        # The caller's terminal is UTF-8: the frame and the suits in it.
+        assert caller.row(1)[3:8] == "\u2554\u2550\u2550\u2550\u2550", caller.row(1)
+        assert caller.row(2)[5:8] == "\u2665 \u2660", caller.row(2)
+        caller.send("x")
+        caller.wait_for("The daily patience tournament")
+        caller.send("x")
+        quit_from_menu(caller)
+        caller.wait_for("Connection closed by foreign host.")
         caller.wait_exit()
     finally:
         errors = board.stop()
-    assert "line 6 must name DOOR32.SYS, not 'DOOR.SYS'" in errors, errors
-    assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG"))
+    assert_clean(errors)
+    assert "\ufffd" not in caller.raw, "a byte that is no UTF-8 reached the caller"
+    log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
+    assert log[2].endswith(" Quit Before Playing"), log
+
+
+def test_a_board_the_script_cannot_serve_is_refused(build):
+    cases = [  # (drop file of line 6, settings, what the sysop is told)
+        ("DOOR.SYS", {}, "line 6 must name DOOR32.SYS, not 'DOOR.SYS'"),
+        ("DOOR32.SYS", {"RIDGECARD_WORDS": "UTF8 LOCAL"},
+         "RIDGECARD_WORDS: 'LOCAL' is none of UTF8, ALIAS and SPLIT"),
+    ]
+    for drop_file, env, told in cases:
+        work = demo_copy(build)
+        config_line(work, 6, drop_file)
+        board = Board(build, work, env=env)
+        try:
+            caller = board.call()
+            caller.wait_for("Ridgecard is not available.")
+            caller.wait_exit()
+        finally:
+            errors = board.stop()
+        assert told in errors, (env, errors)
+        assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), env
 
 
 if __name__ == "__main__":
     run([test_caller_reaches_the_menu_over_telnet,
          test_a_second_caller_on_a_one_node_board_is_told_it_is_busy,
-         test_a_game_directory_not_set_for_door32_is_refused])
+         test_the_sysops_words_reach_the_door,
+         test_a_board_the_script_cannot_serve_is_refused])
