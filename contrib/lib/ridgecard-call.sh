@@ -51,8 +51,9 @@ rc_start() {
   [[ $rc_minutes =~ ^[0-9]{1,4}$ ]] || rc_unavailable "RIDGECARD_MINUTES: not a number"
   [[ $rc_speed =~ ^[0-9]{1,9}$ ]] || rc_unavailable "RIDGECARD_SPEED: not a number"
   rc_words=()
-  local word
-  for word in ${RIDGECARD_WORDS:-}; do
+  local word words
+  read -r -a words <<<"${RIDGECARD_WORDS:-}"
+  for word in "${words[@]}"; do
     case ${word^^} in
       UTF8 | ALIAS | SPLIT) rc_words+=("${word^^}") ;;
       *) rc_unavailable "RIDGECARD_WORDS: '$word' is none of UTF8, ALIAS and SPLIT" ;;

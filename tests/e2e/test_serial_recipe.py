@@ -1,0 +1,114 @@
+"""The serial line without a board: agetty (util-linux) answers a
+pseudo-terminal that stands in for the line, asks the caller's login name
+and runs contrib/serial/ridgecard-serial, which runs the game on the line as
+an unprivileged account; the caller's end of the line is read back with
+pyte."""
+
+import atexit
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+
+from door_harness import (CallerLine, demo_copy, note_output, read_text, run, settle,
+                          with_faked_clock)
+from records_layouts import SCALE, node_record, read_players
+from test_game import Player
+from test_utf8_caller import utf8_form, wait_until
+
+START = "1994-12-25 14:02:00"
+SCRIPT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                      "contrib", "serial", "ridgecard-serial"))
+AGETTY = "/sbin/agetty"
+ACCOUNT = "nobody"  # the account the game runs as
+
+
+def serial_board(build):
+    """A game directory for node 1 on COM1, the account's."""
+    work = demo_copy(build)
+    with open(os.path.join(work, "DOORINFO.DAT"), "r+b") as f:
+        f.write(node_record("03F8", "4", "nodes/1/"))
+    for top, dirs, files in os.walk(work):
+        for name in [top] + [os.path.join(top, f) for f in files]:
+            shutil.chown(name, user=ACCOUNT)
+    return work
+
+
+def getty(build, work, line, settings):
+    """agetty on the caller's line with the script as its login program, as
+    the guide's recipe has it (node 1), its clock faked for the game."""
+    assert os.access(AGETTY, os.X_OK), "agetty (util-linux) is not installed"
+    assert os.geteuid() == 0, "a getty runs as root: run the serial recipe's test as root"
+    game = with_faked_clock(os.path.join(build, "ridge-c"), START)
+    os.chmod(os.path.dirname(game), 0o755)
+    # The lock files of the lines, in a directory of the test's that every
+    # account may write, as /var/lock is.
+    locks = tempfile.mkdtemp(prefix="ridgecard-serial-locks-")
+    atexit.register(shutil.rmtree, locks, True)
+    os.chmod(locks, 0o1777)
+    environment = dict(os.environ, RIDGECARD_USER=ACCOUNT, RIDGE_C=game, RC_LOCKDIR=locks)
+    environment.update(settings)
+    return subprocess.Popen(
+        [AGETTY, "-l", SCRIPT, "-o", "%s 1 -- \\u" % work, "--noissue", "--nohostname",
+         "--noclear", "--nohints", "-L", "38400", line.name[len("/dev/"):], "vt100"],
+        env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+
+
+def ended(process, caller, timeout=15.0):
+    for _ in range(int(timeout * 10)):
+        if process.poll() is not None:
+            return process.returncode
+        settle(caller, seconds=0.1)
+    process.kill()
+    raise AssertionError("the call did not end; the caller shows:\n" + caller.text())
+
+
+def test_a_caller_on_the_line_logs_in_plays_a_card_and_quits(build):
+    work = serial_board(build)
+    caller = CallerLine(encoding="utf-8")
+    process = getty(build, work, caller, {"RIDGECARD_WORDS": "utf8"})
+    try:
+        caller.wait_for("login:")
+        caller.send("Ann Example\r")
+        caller.wait_for("* Press Any Key to continue *")
+        # The word of the setting: UTF-8 on the caller's terminal.
+        assert caller.row(1)[3:8] == "\u2554\u2550\u2550\u2550\u2550", caller.row(1)
+        caller.send("x")
+        with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
+            tail = utf8_form(f.read()[:-1][-24:])  # the end-of-file mark is not sent
+        wait_until(lambda: tail in caller.raw, "the title screen never came whole", [caller])
+        caller.send("x")
+        caller.wait_for("Your choice:")
+        caller.send("1")
+        player = Player(caller)
+        player.wait_for_board()
+        player.play_hand(most_cards=1)
+        assert player.cards == 1, "no card was ever playable:\n" + caller.text()
+        caller.send("D")
+        caller.wait_for("hand(s) left to play")
+        caller.send("Q")
+        caller.wait_for("standings before you go?")
+        caller.send("N")
+        assert ended(process, caller) == 0, caller.text()
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        note_output("the caller's line", caller.raw)
+    caller.raw.decode("utf-8")  # strict: every byte the door sent was UTF-8
+    log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
+    assert log[1] == "IN: ANN EXAMPLE 14:02 12-25-1994 38400 Color", log
+    assert log[2].startswith("OUT: 14:") and log[2].endswith(" Normal Exit"), log
+    [record] = read_players(os.path.join(work, "RIDGE-C.DAT"))
+    assert record["name"].strip() == "ANN EXAMPLE", record["name"]
+    assert record["hands_played"][25] == 1, record["hands_played"]
+    assert record["day_score"][25] == player.points * SCALE > 0, (record["day_score"][25],
+                                                                 player.points)
+    for name in ("RIDGE-C.LOG", "RIDGE-C.DAT"):  # written by the game as the account
+        assert os.stat(os.path.join(work, name)).st_uid == pwd.getpwnam(ACCOUNT).pw_uid, name
+
+
+if __name__ == "__main__":
+    run([test_a_caller_on_the_line_logs_in_plays_a_card_and_quits])
