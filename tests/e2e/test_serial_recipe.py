@@ -11,11 +11,9 @@ import shutil
 import subprocess
 import tempfile
 
-from door_harness import (CallerLine, demo_copy, note_output, read_text, run, settle,
-                          with_faked_clock)
-from records_layouts import SCALE, node_record, read_players
-from test_game import Player
-from test_utf8_caller import utf8_form, wait_until
+from door_harness import CallerLine, demo_copy, note_output, run, settle, with_faked_clock
+from recipe_call import assert_call_recorded, play_a_card_and_quit
+from records_layouts import node_record
 
 START = "1994-12-25 14:02:00"
 SCRIPT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -72,25 +70,8 @@ def test_a_caller_on_the_line_logs_in_plays_a_card_and_quits(build):
     try:
         caller.wait_for("login:")
         caller.send("Ann Example\r")
-        caller.wait_for("* Press Any Key to continue *")
         # The word of the setting: UTF-8 on the caller's terminal.
-        assert caller.row(1)[3:8] == "\u2554\u2550\u2550\u2550\u2550", caller.row(1)
-        caller.send("x")
-        with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
-            tail = utf8_form(f.read()[:-1][-24:])  # the end-of-file mark is not sent
-        wait_until(lambda: tail in caller.raw, "the title screen never came whole", [caller])
-        caller.send("x")
-        caller.wait_for("Your choice:")
-        caller.send("1")
-        player = Player(caller)
-        player.wait_for_board()
-        player.play_hand(most_cards=1)
-        assert player.cards == 1, "no card was ever playable:\n" + caller.text()
-        caller.send("D")
-        caller.wait_for("hand(s) left to play")
-        caller.send("Q")
-        caller.wait_for("standings before you go?")
-        caller.send("N")
+        player = play_a_card_and_quit(caller, work)
         assert ended(process, caller) == 0, caller.text()
     finally:
         if process.poll() is None:
@@ -98,14 +79,7 @@ def test_a_caller_on_the_line_logs_in_plays_a_card_and_quits(build):
         process.wait()
         note_output("the caller's line", caller.raw)
     caller.raw.decode("utf-8")  # strict: every byte the door sent was UTF-8
-    log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
-    assert log[1] == "IN: ANN EXAMPLE 14:02 12-25-1994 38400 Color", log
-    assert log[2].startswith("OUT: 14:") and log[2].endswith(" Normal Exit"), log
-    [record] = read_players(os.path.join(work, "RIDGE-C.DAT"))
-    assert record["name"].strip() == "ANN EXAMPLE", record["name"]
-    assert record["hands_played"][25] == 1, record["hands_played"]
-    assert record["day_score"][25] == player.points * SCALE > 0, (record["day_score"][25],
-                                                                 player.points)
+    assert_call_recorded(work, "ANN EXAMPLE", player)
     for name in ("RIDGE-C.LOG", "RIDGE-C.DAT"):  # written by the game as the account
         assert os.stat(os.path.join(work, name)).st_uid == pwd.getpwnam(ACCOUNT).pw_uid, name
 

@@ -17,8 +17,8 @@ import tempfile
 from door_harness import (NO_SHIPPED_FILES, Terminal, config_line, demo_copy, free_port,
                           note_output, quit_from_menu, read_text, run, wait_listening,
                           with_faked_clock)
-from records_layouts import SCALE, read_players
-from test_game import Player, title_shown
+from recipe_call import assert_call_recorded, play_a_card_and_quit
+from test_game import title_shown
 
 START = "1994-12-25 14:02:00"
 CONTRIB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib")
@@ -233,35 +233,11 @@ def test_a_caller_on_the_door_account_gives_his_name_plays_a_card_and_quits(buil
         caller = board.call(board.accounts.names[0])
         caller.wait_for("Ridgecard - your name please:", timeout=20)
         caller.send("Ann Example\r")
-        caller.wait_for("* Press Any Key to continue *")
-        # UTF-8 on the caller's terminal: the frame and the suits.
-        assert caller.row(1)[3:8] == "\u2554\u2550\u2550\u2550\u2550", caller.row(1)
-        assert caller.row(2)[5:8] == "\u2665 \u2660", caller.row(2)
-        caller.send("x")
-        title_shown(caller, board.work)
-        caller.send("x")
-        caller.wait_for("Your choice:")
-        caller.send("1")
-        player = Player(caller)
-        player.wait_for_board()
-        player.play_hand(most_cards=1)
-        assert player.cards == 1, "no card was ever playable:\n" + caller.text()
-        caller.send("D")
-        caller.wait_for("hand(s) left to play")
-        caller.send("Q")
-        caller.wait_for("standings before you go?")
-        caller.send("N")
+        player = play_a_card_and_quit(caller, board.work)
         assert caller.wait_exit(timeout=15) == 0, caller.text()
         assert "\ufffd" not in caller.raw, "a byte that is no UTF-8 reached the caller"
     work = board.work
-    log = log_lines(work)
-    assert log[1] == "IN: ANN EXAMPLE 14:02 12-25-1994 38400 Color", (log, board.said)
-    assert log[2].startswith("OUT: 14:") and log[2].endswith(" Normal Exit"), log
-    [record] = read_players(os.path.join(work, "RIDGE-C.DAT"))
-    assert record["name"].strip() == "ANN EXAMPLE", record["name"]
-    assert record["hands_played"][25] == 1, record["hands_played"]
-    assert record["day_score"][25] == player.points * SCALE > 0, (record["day_score"][25],
-                                                                 player.points)
+    assert_call_recorded(work, "ANN EXAMPLE", player)
     assert not os.path.exists(os.path.join(work, "DOOR32.SYS")), "the drop file is removed"
 
 

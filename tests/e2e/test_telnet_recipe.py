@@ -9,6 +9,7 @@ import tempfile
 
 from door_harness import (Terminal, config_line, demo_copy, free_port, quit_from_menu,
                           read_text, run, wait_listening, with_faked_clock)
+from recipe_call import assert_call_recorded, play_a_card_and_quit
 
 START = "1994-12-25 14:02:00"
 WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib",
@@ -106,28 +107,22 @@ def test_a_second_caller_on_a_one_node_board_is_told_it_is_busy(build):
     assert len([l for l in log if l.startswith("IN: ")]) == 1, log
 
 
-def test_the_sysops_words_reach_the_door(build):
+def test_a_caller_with_the_sysops_words_plays_a_card_and_quits(build):
     work = game_directory(build)
-    board = Board(build, work, env={"RIDGECARD_NAME": "Ann Example",
-                                    "RIDGECARD_WORDS": "utf8  Split"})
+    # UTF8 for the caller's terminal, which is UTF-8.
+    board = Board(build, work, env={"RIDGECARD_WORDS": "utf8  Split"})
     try:
         caller = board.call()
-        caller.wait_for("* Press Any Key to continue *")
-        # The caller's terminal is UTF-8: the frame and the suits in it.
-        assert caller.row(1)[3:8] == "\u2554\u2550\u2550\u2550\u2550", caller.row(1)
-        assert caller.row(2)[5:8] == "\u2665 \u2660", caller.row(2)
-        caller.send("x")
-        caller.wait_for("The daily patience tournament")
-        caller.send("x")
-        quit_from_menu(caller)
-        caller.wait_for("Connection closed by foreign host.")
+        caller.wait_for("Ridgecard - your name please:")
+        caller.send("Ann Example\r")
+        player = play_a_card_and_quit(caller, work)
+        caller.wait_for("Connection closed by foreign host.", timeout=15)
         caller.wait_exit()
     finally:
         errors = board.stop()
     assert_clean(errors)
     assert "\ufffd" not in caller.raw, "a byte that is no UTF-8 reached the caller"
-    log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
-    assert log[2].endswith(" Quit Before Playing"), log
+    assert_call_recorded(work, "ANN EXAMPLE", player)
 
 
 def test_a_board_the_script_cannot_serve_is_refused(build):
@@ -153,5 +148,5 @@ def test_a_board_the_script_cannot_serve_is_refused(build):
 if __name__ == "__main__":
     run([test_caller_reaches_the_menu_over_telnet,
          test_a_second_caller_on_a_one_node_board_is_told_it_is_busy,
-         test_the_sysops_words_reach_the_door,
+         test_a_caller_with_the_sysops_words_plays_a_card_and_quits,
          test_a_board_the_script_cannot_serve_is_refused])
