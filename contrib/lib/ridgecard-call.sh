@@ -181,11 +181,15 @@ rc_write_drop_file() {
 # Runs the call and ends the script with ridge-c's status. A hang-up of the
 # caller's terminal reaches ridge-c itself, which ends the call its own way;
 # the script waits for that, holding the node, and removes the drop file.
+# The hang-up may reach the script's process group only after ridge-c has
+# ended (when the login's shell that leads the session goes): the clean-up
+# ignores it, or it would kill rm.
 rc_run() {
   trap : HUP
   [[ -n $rc_node_var ]] && export "$rc_node_var=$rc_node"
   "$rc_ridge_c" "${rc_words[@]}" 9>&-
   local status=$?
+  trap '' HUP
   rm -f "$rc_drop_file"
   exit $status
 }

@@ -11,14 +11,17 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
 from door_harness import (NO_SHIPPED_FILES, Terminal, config_line, demo_copy, free_port,
                           note_output, quit_from_menu, read_text, run, wait_listening,
                           with_faked_clock)
 from recipe_call import assert_call_recorded, play_a_card_and_quit
 from test_game import title_shown
+from test_utf8_caller import wait_until
 
 START = "1994-12-25 14:02:00"
 CONTRIB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib")
@@ -175,11 +178,39 @@ class Accounts:
                 f.write(public)
 
     def remove(self):
+        """Removes the accounts once the processes of their calls have
+        ended; those still running after a while are killed."""
         for name in self.names:
-            subprocess.run(["userdel", name], check=False)
+            uid = pwd.getpwnam(name).pw_uid
+            for _ in range(150):
+                if not processes_of(uid):
+                    break
+                time.sleep(0.1)
+            for pid in processes_of(uid):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            for _ in range(50):
+                if not processes_of(uid):
+                    break
+                time.sleep(0.1)
+            subprocess.run(["userdel", name], check=True)
         if self.group:
-            subprocess.run(["groupdel", self.group], check=False)
+            subprocess.run(["groupdel", self.group], check=True)
         shutil.rmtree(self.home, True)
+
+
+def processes_of(uid):
+    """The processes running as `uid` (the owner of their /proc entry)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.stat("/proc/" + entry).st_uid == uid:
+                found.append(int(entry))
+        except FileNotFoundError:
+            pass
+    return found
 
 
 def owned_by(work, account=None, group=None):
@@ -259,6 +290,30 @@ def test_callers_with_accounts_of_their_own_play_under_their_login_names(build):
         assert log[2 + 3 * n].endswith(" Quit Before Playing"), log
 
 
+def test_a_dropped_connection_ends_the_call_and_frees_its_node(build):
+    with ssh_door(build, settings={"RIDGECARD_NAME": "Ann Example"}) as board:
+        name = board.accounts.names[0]
+        caller = board.call(name)
+        caller.wait_for("* Press Any Key to continue *", timeout=20)
+        caller.child.kill(signal.SIGKILL)  # the client goes, and sshd hangs up the terminal
+        log = os.path.join(board.work, "RIDGE-C.LOG")
+
+        def dropped(calls):
+            return os.path.exists(log) and read_text(log).count(" Carrier Dropped") == calls
+        wait_until(lambda: dropped(1), "the game never logged the dropped line", [caller])
+        # The script removes the call's drop file, and the one node is free.
+        wait_until(lambda: not os.path.exists(os.path.join(board.work, "DOOR32.SYS")),
+                   "the drop file of the dropped call is left", [caller])
+        again = board.call(name)
+        again.wait_for("* Press Any Key to continue *", timeout=20)
+        again.child.kill(signal.SIGKILL)
+        wait_until(lambda: dropped(2), "the second call never logged its dropped line", [again])
+    log = log_lines(board.work)
+    for n in (1, 4):
+        assert log[n].startswith("IN: ANN EXAMPLE 14:02"), log
+        assert log[n + 1].endswith(" Carrier Dropped"), log
+
+
 def test_the_door_account_reaches_nothing_but_the_door(build):
     with ssh_door(build) as board:
         name = board.accounts.names[0]
@@ -290,4 +345,5 @@ def test_the_door_account_reaches_nothing_but_the_door(build):
 if __name__ == "__main__":
     run([test_a_caller_on_the_door_account_gives_his_name_plays_a_card_and_quits,
          test_callers_with_accounts_of_their_own_play_under_their_login_names,
+         test_a_dropped_connection_ends_the_call_and_frees_its_node,
          test_the_door_account_reaches_nothing_but_the_door])
