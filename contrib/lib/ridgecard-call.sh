@@ -1,12 +1,13 @@
 # What the scripts that take a call without a board (telnet/ridgecard-telnet,
-# ssh/ridgecard-ssh) share: their settings, a free node, the caller's name,
-# the call's drop file and the run of ridge-c. They read it from here
-# (share/ridgecard/contrib/lib/ under the prefix); it is no program of its
-# own.
+# ssh/ridgecard-ssh, serial/ridgecard-serial) share: their settings, a free
+# node, the caller's name, and the call itself: its drop file and the one
+# line of ridge-c. They read it from here (share/ridgecard/contrib/lib/
+# under the prefix); it is no program of its own.
 #
-# The script sets rc_prog (its name, for the sysop's messages) and then
-# calls, in this order: rc_start GAME_DIRECTORY, rc_take_node, rc_ask_name
-# (or sets rc_name itself), rc_write_drop_file COMM_TYPE, rc_run.
+# The script sets rc_prog (its name, for the sysop's messages), calls
+# rc_start GAME_DIRECTORY, takes a node (rc_take_node, or sets rc_node) and
+# the caller's name (rc_ask_name, or sets rc_name), and ends with rc_run
+# COMM_TYPE.
 #
 # Settings from the environment:
 #   RIDGECARD_NODES    calls at once, nodes 1..N (default 1)
@@ -19,6 +20,7 @@
 #                      directory, else on the PATH)
 #   RIDGECARD_LOG      a file for what the script and ridge-c tell the sysop
 #                      (default: standard error)
+#   TMPDIR             where each call's drop file is written (default /tmp)
 
 export LC_ALL=C
 if [[ -n ${RIDGECARD_LOG:-} ]]; then exec 2>>"$RIDGECARD_LOG"; fi
@@ -36,12 +38,10 @@ rc_fail() {
 
 rc_unavailable() { rc_fail "Ridgecard is not available." "$1"; }
 
-# Line $1 of the configuration, trimmed.
-rc_config_line() {
-  sed -n "${1}p" RIDGE-C.CFG | tr -d '\r' | sed 's/^ *//; s/ *$//'
-}
-
-# Enters the game's directory and checks the settings and the configuration.
+# Enters the game's directory and checks the settings: rc_nodes,
+# rc_minutes, rc_speed, rc_options (the words as ridge-c's options) and
+# rc_ridge_c. The game directory must have its configuration: without one
+# ridge-c would start rc_setup on the caller's line.
 rc_start() {
   cd "$1" 2>/dev/null || rc_unavailable "no game directory $1"
   rc_nodes=${RIDGECARD_NODES:-1}
@@ -50,26 +50,16 @@ rc_start() {
   [[ $rc_nodes =~ ^[1-9][0-9]{0,2}$ ]] || rc_unavailable "RIDGECARD_NODES: not a number"
   [[ $rc_minutes =~ ^[0-9]{1,4}$ ]] || rc_unavailable "RIDGECARD_MINUTES: not a number"
   [[ $rc_speed =~ ^[0-9]{1,9}$ ]] || rc_unavailable "RIDGECARD_SPEED: not a number"
-  rc_words=()
+  rc_options=()
   local word words
   read -r -a words <<<"${RIDGECARD_WORDS:-}"
   for word in "${words[@]}"; do
     case ${word^^} in
-      UTF8 | ALIAS | SPLIT) rc_words+=("${word^^}") ;;
+      UTF8 | ALIAS | SPLIT) rc_options+=("--${word,,}") ;;
       *) rc_unavailable "RIDGECARD_WORDS: '$word' is none of UTF8, ALIAS and SPLIT" ;;
     esac
   done
-
-  [[ -f RIDGE-C.CFG ]] || rc_unavailable "no RIDGE-C.CFG in $PWD"
-  rc_drop_name=$(rc_config_line 6)
-  rc_node_var=$(rc_config_line 10)
-  rc_info_path=$(rc_config_line 11)
-  [[ ${rc_drop_name^^} == DOOR32.SYS ]] ||
-    rc_unavailable "RIDGE-C.CFG line 6 must name DOOR32.SYS, not '$rc_drop_name'"
-  [[ -n $rc_node_var ]] || rc_nodes=1  # without a node variable every call is node 1
-  [[ -z $rc_node_var || $rc_node_var =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] ||
-    rc_unavailable "RIDGE-C.CFG line 10: '$rc_node_var' is no variable name"
-
+  [[ -f RIDGE-C.CFG ]] || rc_unavailable "no RIDGE-C.CFG in $PWD: run rc_setup there first"
   rc_ridge_c=${RIDGE_C:-}
   if [[ -z $rc_ridge_c ]]; then
     if [[ -x ./ridge-c ]]; then rc_ridge_c=./ridge-c; else rc_ridge_c=$(command -v ridge-c); fi
@@ -99,23 +89,6 @@ rc_take_node() {
   if ((rc_node == 0)); then
     [[ -z $unopened ]] || rc_unavailable "cannot open the lock of node(s)$unopened in $PWD/.node-locks"
     rc_fail "All lines of Ridgecard are busy. Please call again later." "all $rc_nodes nodes busy"
-  fi
-
-  # The node's drop-file directory: record $rc_node of DOORINFO.DAT (46
-  # bytes: port 4, interrupt 2, directory 40), found in any letter case.
-  local info_file
-  info_file=$(find "${rc_info_path:-.}" -maxdepth 1 -iname DOORINFO.DAT -print -quit 2>/dev/null)
-  rc_node_dir=""
-  if [[ -n $info_file ]]; then
-    rc_node_dir=$(dd if="$info_file" bs=46 skip=$((rc_node - 1)) count=1 2>/dev/null |
-                  cut -b 7-46 | sed 's/^ *//; s/ *$//')
-  fi
-  if [[ -z $rc_node_dir ]] && ((rc_nodes > 1)); then
-    rc_unavailable "node $rc_node has no drop-file directory in DOORINFO.DAT"
-  fi
-  if [[ -n $rc_node_dir ]]; then
-    [[ $rc_node_dir == */ ]] || rc_node_dir+=/
-    mkdir -p "$rc_node_dir" || rc_unavailable "cannot make $rc_node_dir"
   fi
 }
 
@@ -169,27 +142,31 @@ rc_ask_name() {
   [[ -n $rc_name ]] || exit 0
 }
 
-# The node's DOOR32.SYS: comm type $1 (1 a terminal, 2 telnet) on
-# descriptor 0, speed, board, record, real name, alias, security, minutes,
-# emulation 1 (ANSI), node.
-rc_write_drop_file() {
-  rc_drop_file="$rc_node_dir$rc_drop_name"
-  printf '%s\r\n' "$1" 0 "$rc_speed" "$rc_prog" 0 "$rc_name" "$rc_name" 10 "$rc_minutes" 1 \
-    "$rc_node" >"$rc_drop_file" || rc_unavailable "cannot write $rc_drop_file"
-}
-
-# Runs the call and ends the script with ridge-c's status. A hang-up of the
-# caller's terminal reaches ridge-c itself, which ends the call its own way;
-# the script waits for that, holding the node, and removes the drop file.
-# The hang-up may reach the script's process group only after ridge-c has
-# ended (when the login's shell that leads the session goes): the clean-up
-# ignores it, or it would kill rm.
+# Runs the call and ends the script with ridge-c's status. The call's
+# DOOR32.SYS, in a directory of its own under TMPDIR: comm type $1 (1 a
+# terminal, 2 telnet) on descriptor 0, speed, board, record, real name,
+# alias, security, minutes, emulation (rc_emulation: 1 ANSI, the default;
+# 0 asks the caller), node. Then the one line of ridge-c, the caller on
+# standard input/output.
+#
+# A hang-up of the caller's terminal reaches ridge-c itself, which ends the
+# call its own way; the script waits for that, holding the node, and removes
+# the drop file. The hang-up may reach the script's process group again
+# after ridge-c has ended (when the login's shell that leads the session
+# goes): the clean-up ignores it, or it would kill rm.
 rc_run() {
   trap : HUP
-  [[ -n $rc_node_var ]] && export "$rc_node_var=$rc_node"
-  "$rc_ridge_c" "${rc_words[@]}" 9>&-
+  rc_call_dir=$(mktemp -d "${TMPDIR:-/tmp}/ridgecard-call.XXXXXX") ||
+    rc_unavailable "cannot make a directory for the drop file in ${TMPDIR:-/tmp}"
+  local drop_file=$rc_call_dir/DOOR32.SYS
+  printf '%s\r\n' "$1" 0 "$rc_speed" "$rc_prog" 0 "$rc_name" "$rc_name" 10 "$rc_minutes" \
+    "${rc_emulation:-1}" "$rc_node" >"$drop_file" || {
+    rm -rf "$rc_call_dir"
+    rc_unavailable "cannot write $drop_file"
+  }
+  "$rc_ridge_c" --dropfile "$drop_file" --node "$rc_node" --stdio "${rc_options[@]}" 9>&-
   local status=$?
   trap '' HUP
-  rm -f "$rc_drop_file"
+  rm -rf "$rc_call_dir"
   exit $status
 }

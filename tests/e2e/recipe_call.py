@@ -3,11 +3,28 @@ it: the caller, on a UTF-8 terminal, reaches the board from the opening
 screen, plays a card, calls the hand over and quits; the log and the
 caller's record show the call."""
 
+import atexit
 import os
+import shutil
+import tempfile
 
 from door_harness import read_text
 from records_layouts import SCALE, read_players
 from test_game import Player, title_shown
+
+
+def calls_directory():
+    """A directory for the scripts' TMPDIR, where each call's drop file is
+    written: any account may write it, as /tmp."""
+    where = tempfile.mkdtemp(prefix="ridgecard-calls-")
+    atexit.register(shutil.rmtree, where, True)
+    os.chmod(where, 0o1777)
+    return where
+
+
+def assert_calls_cleaned_up(where):
+    """Every call's drop file and its directory are gone."""
+    assert os.listdir(where) == [], os.listdir(where)
 
 
 def assert_utf8_opening(caller):

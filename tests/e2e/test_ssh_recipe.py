@@ -16,10 +16,11 @@ import subprocess
 import tempfile
 import time
 
-from door_harness import (NO_SHIPPED_FILES, Terminal, config_line, demo_copy, free_port,
+from door_harness import (NO_SHIPPED_FILES, Terminal, demo_copy, free_port,
                           note_output, quit_from_menu, read_text, run, wait_listening,
                           with_faked_clock)
-from recipe_call import assert_call_recorded, play_a_card_and_quit
+from recipe_call import (assert_call_recorded, assert_calls_cleaned_up, calls_directory,
+                         play_a_card_and_quit)
 from test_game import title_shown
 from test_utf8_caller import wait_until
 
@@ -92,7 +93,8 @@ class SshBoard:
         os.chmod(self.log, 0o666)
         game = with_faked_clock(os.path.join(build, "ridge-c"), START)
         os.chmod(os.path.dirname(game), 0o755)
-        environment = {"RIDGE_C": game, "RIDGECARD_LOG": self.log,
+        self.calls = calls_directory()
+        environment = {"RIDGE_C": game, "RIDGECARD_LOG": self.log, "TMPDIR": self.calls,
                        "RIDGECARD_SHARE": NO_SHIPPED_FILES}
         environment.update(settings or {})
         config = os.path.join(self.dir, "sshd_config")
@@ -236,7 +238,6 @@ def ssh_door(build, count=1, group=False, settings=None):
     accounts = Accounts(count, group)
     try:
         work = demo_copy(build)
-        config_line(work, 6, "DOOR32.SYS")
         if group:
             owned_by(work, group=accounts.group)
         else:
@@ -269,7 +270,7 @@ def test_a_caller_on_the_door_account_gives_his_name_plays_a_card_and_quits(buil
         assert "\ufffd" not in caller.raw, "a byte that is no UTF-8 reached the caller"
     work = board.work
     assert_call_recorded(work, "ANN EXAMPLE", player)
-    assert not os.path.exists(os.path.join(work, "DOOR32.SYS")), "the drop file is removed"
+    assert_calls_cleaned_up(board.calls)
 
 
 def test_callers_with_accounts_of_their_own_play_under_their_login_names(build):
@@ -288,6 +289,7 @@ def test_callers_with_accounts_of_their_own_play_under_their_login_names(build):
     for n, name in enumerate(names):
         assert log[1 + 3 * n].startswith("IN: %s 14:" % name.upper()), (log, board.said)
         assert log[2 + 3 * n].endswith(" Quit Before Playing"), log
+    assert_calls_cleaned_up(board.calls)
 
 
 def test_a_dropped_connection_ends_the_call_and_frees_its_node(build):
@@ -302,12 +304,13 @@ def test_a_dropped_connection_ends_the_call_and_frees_its_node(build):
             return os.path.exists(log) and read_text(log).count(" Carrier Dropped") == calls
         wait_until(lambda: dropped(1), "the game never logged the dropped line", [caller])
         # The script removes the call's drop file, and the one node is free.
-        wait_until(lambda: not os.path.exists(os.path.join(board.work, "DOOR32.SYS")),
+        wait_until(lambda: not os.listdir(board.calls),
                    "the drop file of the dropped call is left", [caller])
         again = board.call(name)
         again.wait_for("* Press Any Key to continue *", timeout=20)
         again.child.kill(signal.SIGKILL)
-        wait_until(lambda: dropped(2), "the second call never logged its dropped line", [again])
+        wait_until(lambda: dropped(2) and not os.listdir(board.calls),
+                   "the second call never logged its dropped line and went", [again])
     log = log_lines(board.work)
     for n in (1, 4):
         assert log[n].startswith("IN: ANN EXAMPLE 14:02"), log
@@ -340,6 +343,7 @@ def test_the_door_account_reaches_nothing_but_the_door(build):
                                                or "forwarding failed" in err), (options, done)
     assert "no terminal: the caller asked for none" in board.said, board.said
     assert not os.path.exists(os.path.join(board.work, "RIDGE-C.LOG")), "no call was played"
+    assert_calls_cleaned_up(board.calls)
 
 
 if __name__ == "__main__":

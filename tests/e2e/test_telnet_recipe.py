@@ -7,9 +7,10 @@ import shutil
 import subprocess
 import tempfile
 
-from door_harness import (Terminal, config_line, demo_copy, free_port, quit_from_menu,
+from door_harness import (Terminal, demo_copy, free_port, quit_from_menu,
                           read_text, run, wait_listening, with_faked_clock)
-from recipe_call import assert_call_recorded, play_a_card_and_quit
+from recipe_call import (assert_call_recorded, assert_calls_cleaned_up, calls_directory,
+                         play_a_card_and_quit)
 
 START = "1994-12-25 14:02:00"
 WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib",
@@ -21,7 +22,8 @@ class Board:
 
     def __init__(self, build, work, env=None):
         self.port = free_port()
-        environment = dict(os.environ,
+        self.calls = calls_directory()
+        environment = dict(os.environ, TMPDIR=self.calls,
                            RIDGE_C=with_faked_clock(os.path.join(build, "ridge-c"), START))
         environment.update(env or {})
         # What socat, the script and the door say on standard error: a file,
@@ -45,9 +47,10 @@ class Board:
 
 
 def game_directory(build):
-    work = demo_copy(build)
-    config_line(work, 6, "DOOR32.SYS")
-    return work
+    """The demo's directory as it is: the script names the drop file on the
+    command line, so the configuration's line 6 and the node table are not
+    used."""
+    return demo_copy(build)
 
 
 def assert_clean(text):
@@ -79,7 +82,7 @@ def test_caller_reaches_the_menu_over_telnet(build):
     log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
     assert log[1] == "IN: ANN EXAMPLE 14:02 12-25-1994 38400 Color", log
     assert log[2].startswith("OUT: 14:0") and log[2].endswith(" Quit Before Playing"), log
-    assert not os.path.exists(os.path.join(work, "DOOR32.SYS")), "the drop file is removed"
+    assert_calls_cleaned_up(board.calls)
 
 
 def test_a_second_caller_on_a_one_node_board_is_told_it_is_busy(build):
@@ -123,17 +126,19 @@ def test_a_caller_with_the_sysops_words_plays_a_card_and_quits(build):
     assert_clean(errors)
     assert "\ufffd" not in caller.raw, "a byte that is no UTF-8 reached the caller"
     assert_call_recorded(work, "ANN EXAMPLE", player)
+    assert_calls_cleaned_up(board.calls)
 
 
 def test_a_board_the_script_cannot_serve_is_refused(build):
-    cases = [  # (drop file of line 6, settings, what the sysop is told)
-        ("DOOR.SYS", {}, "line 6 must name DOOR32.SYS, not 'DOOR.SYS'"),
-        ("DOOR32.SYS", {"RIDGECARD_WORDS": "UTF8 LOCAL"},
+    cases = [  # (file removed from the game directory, settings, what the sysop is told)
+        ("RIDGE-C.CFG", {}, "no RIDGE-C.CFG in "),
+        (None, {"RIDGECARD_WORDS": "UTF8 LOCAL"},
          "RIDGECARD_WORDS: 'LOCAL' is none of UTF8, ALIAS and SPLIT"),
     ]
-    for drop_file, env, told in cases:
+    for removed, env, told in cases:
         work = demo_copy(build)
-        config_line(work, 6, drop_file)
+        if removed:
+            os.remove(os.path.join(work, removed))
         board = Board(build, work, env=env)
         try:
             caller = board.call()
@@ -143,6 +148,7 @@ def test_a_board_the_script_cannot_serve_is_refused(build):
             errors = board.stop()
         assert told in errors, (env, errors)
         assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), env
+        assert_calls_cleaned_up(board.calls)
 
 
 if __name__ == "__main__":
