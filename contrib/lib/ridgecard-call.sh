@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the scripts that take a call without a board (telnet/ridgecard-telnet,
 # ssh/ridgecard-ssh, serial/ridgecard-serial) share: their settings, a free
 # node, the caller's name, and the call itself: its drop file and the one
@@ -29,6 +30,7 @@ rc_say() { printf '%s\r\n' "$*"; }
 
 # Tells the caller and the sysop why the call ends here; the pause lets the
 # words reach the caller before the connection closes.
+# shellcheck disable=SC2154  # rc_prog is the script's
 rc_fail() {
   rc_say "$1"
   printf '%s: %s\n' "$rc_prog" "${2:-$1}" >&2
@@ -87,7 +89,8 @@ rc_take_node() {
     exec 9>&-
   done
   if ((rc_node == 0)); then
-    [[ -z $unopened ]] || rc_unavailable "cannot open the lock of node(s)$unopened in $PWD/.node-locks"
+    [[ -z $unopened ]] ||
+      rc_unavailable "cannot open the lock of node(s)$unopened in $PWD/.node-locks"
     rc_fail "All lines of Ridgecard are busy. Please call again later." "all $rc_nodes nodes busy"
   fi
 }
