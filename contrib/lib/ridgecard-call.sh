@@ -18,12 +18,16 @@
 #                      any letter case, separated by blanks (default: none)
 #   RIDGECARD_NAME     the caller's name; when set, nobody is asked
 #   RIDGE_C            the game program (default: ridge-c in the game's
-#                      directory, else on the PATH)
+#                      directory, else the one installed with the scripts,
+#                      bin/ridge-c under their prefix, else on the PATH)
 #   RIDGECARD_LOG      a file for what the script and ridge-c tell the sysop
 #                      (default: standard error)
 #   TMPDIR             where each call's drop file is written (default /tmp)
 
 export LC_ALL=C
+# Where this library is installed: share/ridgecard/contrib/lib/ under the
+# prefix whose bin/ holds the ridge-c installed with it.
+rc_lib_dir=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 if [[ -n ${RIDGECARD_LOG:-} ]]; then exec 2>>"$RIDGECARD_LOG"; fi
 
 rc_say() { printf '%s\r\n' "$*"; }
@@ -64,7 +68,14 @@ rc_start() {
   [[ -f RIDGE-C.CFG ]] || rc_unavailable "no RIDGE-C.CFG in $PWD: run rc_setup there first"
   rc_ridge_c=${RIDGE_C:-}
   if [[ -z $rc_ridge_c ]]; then
-    if [[ -x ./ridge-c ]]; then rc_ridge_c=./ridge-c; else rc_ridge_c=$(command -v ridge-c); fi
+    local installed=${rc_lib_dir%/share/ridgecard/contrib/lib}/bin/ridge-c
+    if [[ -x ./ridge-c ]]; then
+      rc_ridge_c=./ridge-c
+    elif [[ $rc_lib_dir == */share/ridgecard/contrib/lib && -x $installed ]]; then
+      rc_ridge_c=$installed
+    else
+      rc_ridge_c=$(command -v ridge-c)
+    fi
   fi
   [[ -n $rc_ridge_c && -x $rc_ridge_c ]] || rc_unavailable "ridge-c not found"
 }

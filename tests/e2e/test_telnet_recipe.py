@@ -2,6 +2,7 @@
 contrib/telnet/ridgecard-telnet for each call; a caller reaches the game
 with the ordinary telnet client, read back with pyte."""
 
+import atexit
 import os
 import shutil
 import subprocess
@@ -11,6 +12,7 @@ from door_harness import (Terminal, demo_copy, free_port, quit_from_menu,
                           read_text, run, wait_listening, with_faked_clock)
 from recipe_call import (assert_call_recorded, assert_calls_cleaned_up, calls_directory,
                          play_a_card_and_quit)
+from test_install import installed, share
 
 START = "1994-12-25 14:02:00"
 WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib",
@@ -20,18 +22,19 @@ WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 class Board:
     """socat as the board's listener, its clock faked for the door it runs."""
 
-    def __init__(self, build, work, env=None):
+    def __init__(self, build, work, env=None, script=WRAPPER):
         self.port = free_port()
         self.calls = calls_directory()
         environment = dict(os.environ, TMPDIR=self.calls,
                            RIDGE_C=with_faked_clock(os.path.join(build, "ridge-c"), START))
         environment.update(env or {})
+        environment = {name: value for name, value in environment.items() if value is not None}
         # What socat, the script and the door say on standard error: a file,
         # which a call still running when the board stops cannot hold open.
         self.errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
             ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % self.port,
-             "EXEC:%s %s,nofork" % (os.path.abspath(WRAPPER), work)],
+             "EXEC:%s %s,nofork" % (os.path.abspath(script), work)],
             env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=self.errors)
         wait_listening(self.port, self.process, "socat")
@@ -151,8 +154,41 @@ def test_a_board_the_script_cannot_serve_is_refused(build):
         assert_calls_cleaned_up(board.calls)
 
 
+def test_the_installed_script_runs_the_ridge_c_installed_with_it(build):
+    """Without RIDGE_C, the script where it is installed runs bin/ridge-c of
+    its own prefix, not another ridge-c that comes first on the PATH."""
+    prefix = installed(build)
+    elsewhere = tempfile.mkdtemp(prefix="ridgecard-elsewhere-")
+    atexit.register(shutil.rmtree, elsewhere, True)
+    with open(os.path.join(elsewhere, "ridge-c"), "w") as f:
+        f.write("#!/bin/sh\necho another ridge-c ran >&2\nexit 1\n")
+    os.chmod(os.path.join(elsewhere, "ridge-c"), 0o755)
+    work = game_directory(build)
+    board = Board(build, work, script=os.path.join(share(prefix), "contrib", "telnet",
+                                                   "ridgecard-telnet"),
+                  env={"RIDGE_C": None, "RIDGECARD_NAME": "Ann Example",
+                       "PATH": elsewhere + os.pathsep + os.environ["PATH"]})
+    try:
+        caller = board.call()
+        caller.wait_for("* Press Any Key to continue *")
+        caller.send("x")
+        caller.wait_for("The daily patience tournament")
+        caller.send("x")
+        quit_from_menu(caller)
+        caller.wait_for("Connection closed by foreign host.")
+        caller.wait_exit()
+    finally:
+        errors = board.stop()
+    assert "another ridge-c ran" not in errors, errors
+    assert_clean(errors)
+    log = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
+    assert log[1].startswith("IN: ANN EXAMPLE "), log
+    assert_calls_cleaned_up(board.calls)
+
+
 if __name__ == "__main__":
     run([test_caller_reaches_the_menu_over_telnet,
          test_a_second_caller_on_a_one_node_board_is_told_it_is_busy,
          test_a_caller_with_the_sysops_words_plays_a_card_and_quits,
-         test_a_board_the_script_cannot_serve_is_refused])
+         test_a_board_the_script_cannot_serve_is_refused,
+         test_the_installed_script_runs_the_ridge_c_installed_with_it])
