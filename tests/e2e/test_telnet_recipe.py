@@ -60,6 +60,17 @@ def assert_clean(text):
     assert "Sanitizer" not in text and "runtime error" not in text, text[-2000:]
 
 
+def leave_from_the_opening(caller):
+    """From the opening screen through the title to the menu, and out: the
+    connection closes."""
+    caller.send("x")
+    caller.wait_for("The daily patience tournament")
+    caller.send("x")
+    quit_from_menu(caller)
+    caller.wait_for("Connection closed by foreign host.")
+    caller.wait_exit()
+
+
 def test_caller_reaches_the_menu_over_telnet(build):
     for needed in ("socat", "telnet"):
         assert shutil.which(needed), needed + " is not installed (scripts/deps)"
@@ -98,12 +109,7 @@ def test_a_second_caller_on_a_one_node_board_is_told_it_is_busy(build):
         second.wait_for("All lines of Ridgecard are busy. Please call again later.",
                         also=[first])
         second.wait_exit()
-        first.send("x")
-        first.wait_for("The daily patience tournament")
-        first.send("x")
-        quit_from_menu(first)
-        first.wait_for("Connection closed by foreign host.")
-        first.wait_exit()
+        leave_from_the_opening(first)
     finally:
         errors = board.stop()
     assert "all 1 nodes busy" in errors, errors
@@ -171,12 +177,7 @@ def test_the_installed_script_runs_the_ridge_c_installed_with_it(build):
     try:
         caller = board.call()
         caller.wait_for("* Press Any Key to continue *")
-        caller.send("x")
-        caller.wait_for("The daily patience tournament")
-        caller.send("x")
-        quit_from_menu(caller)
-        caller.wait_for("Connection closed by foreign host.")
-        caller.wait_exit()
+        leave_from_the_opening(caller)
     finally:
         errors = board.stop()
     assert "another ridge-c ran" not in errors, errors
