@@ -398,7 +398,7 @@ TEST(SetupConfig, LineEightIsProposedFromLineSeven) {
     EXPECT_EQ(ProposeAnsiBulletin(c.text, c.ansi), c.proposal) << c.text << "|" << c.ansi;
 }
 
-TEST(BoardTypes, TheEighteenBoardsAndTheFiveDropFiles) {
+TEST(BoardTypes, TheEighteenBoardsAndTheSevenDropFiles) {
   ASSERT_NE(FindBoardType(1), nullptr);
   EXPECT_STREQ(FindBoardType(1)->name, "Wildcat");
   EXPECT_STREQ(FindBoardType(1)->drop_file, "DOOR.SYS");
