@@ -16,10 +16,10 @@ int main(int argc, char** argv) {
   const long seconds = argc > 1 ? std::atol(argv[1]) : 10;
   platform::PosixEnv env;
   door::DoorProgram program;
-  program.ShortName = "RIDGE-C";
+  program.short_name = "RIDGE-C";
   door::Session s(env, program);
   s.caller.LocalMode = true;
-  s.clock.Phase = door::SessionPhase::kProgram;
+  s.clock.phase = door::SessionPhase::kProgram;
   s.clock.StartTime = door::ClockSeconds(s);
   s.clock.EndTime = s.clock.StartTime + seconds;
 

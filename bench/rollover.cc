@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
 
   NoPauseEnv env(-1, -1);
   door::DoorProgram program;
-  program.Title = "Ridgecard";
-  program.ShortName = "RIDGE-C";
+  program.GameTitle = "Ridgecard";
+  program.short_name = "RIDGE-C";
   const platform::LocalTime now = env.Now();
   platform::LocalTime last_month = now;  // a day of the month before
   last_month.month = now.month == 1 ? 12 : now.month - 1;

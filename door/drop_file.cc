@@ -115,31 +115,31 @@ constexpr int kDoor32Telnet = 2;  // a telnet socket
 // 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics), 11 node.
 DropFields ReadDoor32(NeededLines& need, const DropReading& how) {
   DropFields f;
-  f.UserName = need.Need(6);
+  f.user_name = need.Need(6);
   if (how.alias) {
     std::string alias = Trim(need.Need(7));
-    if (!alias.empty()) f.UserName = alias;
+    if (!alias.empty()) f.user_name = alias;
   }
-  f.Minutes = need.Minutes(9);
+  f.minutes = need.Minutes(9);
   // Every emulation from ANSI on understands the ANSI sequences.
-  f.Color = ValueOf(need.Need(10)) >= 1.0;
+  f.colour = ValueOf(need.Need(10)) >= 1.0;
   const std::optional<int> type = WholeNumber(need.Need(1));
   if (!type || *type > kDoor32Telnet)
     need.Fail(DropProblem::kBadLine, 1, "the line type is none of 0, 1 and 2");
-  f.Local = type == kDoor32Local;
-  if (!f.Local) {
+  f.local = type == kDoor32Local;
+  if (!f.local) {
     const std::optional<int> handle = WholeNumber(need.Need(2));
     if (!handle) need.Fail(DropProblem::kBadLine, 2, "the line's descriptor is no number");
-    f.Handle = handle.value_or(-1);
-    f.Line = type == kDoor32Telnet ? DropLine::kTelnetHandle : DropLine::kSerialHandle;
+    f.handle = handle.value_or(-1);
+    f.line = type == kDoor32Telnet ? DropLine::kTelnetHandle : DropLine::kSerialHandle;
   }
-  if (!f.Local || how.local_is_remote) f.SpeedText = Trim(need.Need(3));
+  if (!f.local || how.local_is_remote) f.speed_text = Trim(need.Need(3));
   // The node number names files of this node: only a plain number is used.
   const std::optional<int> node = PlainNodeNumber(need.Need(11));
   if (!node)
     need.Fail(DropProblem::kBadLine, 11,
               "the node number is no number from 1 to " + std::to_string(formats::kNodeRecordCount));
-  f.Node = node ? std::to_string(*node) : "";
+  f.node = node ? std::to_string(*node) : "";
   return f;
 }
 
@@ -178,59 +178,59 @@ DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines
   // The line of the caller's name, and whether the speed line of a remote
   // call is to be read.
   int name_line = 0;
-  auto remote = [&] { return !f.Local || how.local_is_remote; };
+  auto remote = [&] { return !f.local || how.local_is_remote; };
   switch (format) {
     case DropFormat::kCallInfo:
-      f.UserName = need.Need(name_line = 1);
-      f.Minutes = need.Minutes(5);
-      f.Color = need.Need(6) == "COLOR";
-      f.Local = need.Need(28) == "LOCAL";
-      if (remote()) f.SpeedText = CallInfoSpeed(need.Need(2));
+      f.user_name = need.Need(name_line = 1);
+      f.minutes = need.Minutes(5);
+      f.colour = need.Need(6) == "COLOR";
+      f.local = need.Need(28) == "LOCAL";
+      if (remote()) f.speed_text = CallInfoSpeed(need.Need(2));
       break;
     case DropFormat::kSfDoors:
-      f.UserName = need.Need(name_line = 2);
-      f.Minutes = need.Minutes(7);
-      f.Color = Upper(Trim(need.Need(10))) == "TRUE";
-      f.Local = ValueOf(need.Need(5)) == 0.0;
-      if (remote()) f.SpeedText = Trim(need.Need(5));
+      f.user_name = need.Need(name_line = 2);
+      f.minutes = need.Minutes(7);
+      f.colour = Upper(Trim(need.Need(10))) == "TRUE";
+      f.local = ValueOf(need.Need(5)) == 0.0;
+      if (remote()) f.speed_text = Trim(need.Need(5));
       break;
     case DropFormat::kDoorSys: {
-      f.UserName = need.Need(name_line = 10);
+      f.user_name = need.Need(name_line = 10);
       if (how.alias) {
         std::string alias = Trim(need.Optional(36));
-        if (!alias.empty()) f.UserName = alias;
+        if (!alias.empty()) f.user_name = alias;
       }
-      f.Minutes = need.Minutes(19);
-      f.Color = need.Need(20) == "GR";
-      f.Local = need.Need(1) == "COM0:";
-      if (remote()) f.SpeedText = Trim(need.Need(2));
+      f.minutes = need.Minutes(19);
+      f.colour = need.Need(20) == "GR";
+      f.local = need.Need(1) == "COM0:";
+      if (remote()) f.speed_text = Trim(need.Need(2));
       break;
     }
     case DropFormat::kChainTxt: {
-      f.UserName = need.Need(name_line = 3);
+      f.user_name = need.Need(name_line = 3);
       if (how.alias) {
         std::string alias = Trim(need.Need(2));
-        if (!alias.empty()) f.UserName = alias;
+        if (!alias.empty()) f.user_name = alias;
       }
       // Line 16 holds the seconds left.
       std::optional<double> seconds = LeadingNumber(need.Need(16));
       if (!seconds) need.Fail(DropProblem::kNoTime, 16, "the seconds left are no number");
-      f.Minutes = NeededLines::Clamp16(RoundHalfEven(seconds.value_or(0.0)) / 60);
-      f.Color = ValueOf(need.Need(14)) == 1.0;
-      f.Local = need.Need(20) == "KB";
-      if (remote()) f.SpeedText = Trim(need.Need(20));
+      f.minutes = NeededLines::Clamp16(RoundHalfEven(seconds.value_or(0.0)) / 60);
+      f.colour = ValueOf(need.Need(14)) == 1.0;
+      f.local = need.Need(20) == "KB";
+      if (remote()) f.speed_text = Trim(need.Need(20));
       break;
     }
     case DropFormat::kDorInfo: {
-      f.UserName = Trim(need.Need(name_line = 7)) + " " + Trim(need.Need(8));
-      f.Minutes = need.Minutes(12);
-      f.Color = need.Need(10) != "0";
-      f.Local = need.Need(4) == "COM0";
+      f.user_name = Trim(need.Need(name_line = 7)) + " " + Trim(need.Need(8));
+      f.minutes = need.Minutes(12);
+      f.colour = need.Need(10) != "0";
+      f.local = need.Need(4) == "COM0";
       if (remote()) {
         // "2400 BAUD,N,8,1": the speed is the text before the first blank.
         const std::string& line = need.Need(5);
         size_t blank = line.find(' ');
-        if (blank != std::string::npos) f.SpeedText = Trim(line.substr(0, blank));
+        if (blank != std::string::npos) f.speed_text = Trim(line.substr(0, blank));
       }
       break;
     }
@@ -242,8 +242,8 @@ DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines
       need.Fail(DropProblem::kTooFewLines, 0, "no drop file of a known kind");
       break;
   }
-  f.UserName = Upper(Trim(f.UserName));
-  if (f.UserName.empty()) need.Fail(DropProblem::kNoName, name_line, "the caller's name is blank");
+  f.user_name = Upper(Trim(f.user_name));
+  if (f.user_name.empty()) need.Fail(DropProblem::kNoName, name_line, "the caller's name is blank");
   if (need.damage().problem != DropProblem::kNone) return {.damage = need.damage()};
   return {.fields = std::move(f)};
 }

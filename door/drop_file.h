@@ -69,18 +69,18 @@ enum class DropLine {
 };
 
 struct DropFields {
-  std::string UserName;  // trimmed and in capitals
-  int Minutes = 0;       // as the file says (the clock caps it later)
-  bool Color = false;    // the terminal shows ANSI colour
-  bool Local = false;    // the sysop is at the board's keyboard
+  std::string user_name;  // trimmed and in capitals
+  int minutes = 0;        // as the file says (the clock caps it later)
+  bool colour = false;    // the terminal shows ANSI colour
+  bool local = false;     // the sysop is at the board's keyboard
   // The speed text of a remote call; no value when the file's speed line
   // cannot be read (a DORINFO speed line without a blank).
-  std::optional<std::string> SpeedText;
+  std::optional<std::string> speed_text;
   // DOOR32.SYS: the descriptor of a remote call's line, and the board's node
   // number (1-250; "" for the other formats, which name no node).
-  DropLine Line = DropLine::kNodePort;
-  int Handle = -1;
-  std::string Node;
+  DropLine line = DropLine::kNodePort;
+  int handle = -1;
+  std::string node;
 };
 
 // How a drop file is read.

@@ -132,7 +132,7 @@ class LineReader {
   int Character() {
     for (;;) {
       const int b = Byte();
-      if (b < 0 || !c_.Utf8Mode) return b;
+      if (b < 0 || !c_.utf8_mode) return b;
       if (c_.utf8_in.Feed(static_cast<uint8_t>(b))) {
         if (std::optional<uint8_t> pc = platform::TypedCp437(c_.utf8_in.code_point()))
           return *pc;
@@ -274,7 +274,7 @@ platform::Key TimeDelay(Session& s, double seconds, bool key_ends) {
     if (key_ends) {
       const platform::Key key = ReadEitherKey(s);
       if (key) {
-        s.term.LastKey = key;
+        s.term.last_key = key;
         return key;
       }
       s.env.WaitForInput(wait, WaitLine(s));
@@ -288,7 +288,7 @@ platform::Key TimeDelay(Session& s, double seconds, bool key_ends) {
 int SetTimes(Session& s, int minutes) {
   Proc proc(s, "SetTimes");
   SessionClock& c = s.clock;
-  s.end.Step = StartupStep::kTimeSet;
+  s.end.step = StartupStep::kTimeSet;
   if (minutes > 99) minutes = 99;
   StartClock(s);
   const double clock = SessionTimer(s);
@@ -317,8 +317,8 @@ void CheckTime(Session& s, TimeCheck check) {
   c.MinutesLeft = static_cast<int>(FloorDiv(c.SecondsLeft, 60));
   // A time that ran out during start-up ends the call as soon as the
   // program's own part has begun, not a minute later.
-  if (c.SecondsLeft <= 0 && c.Phase == SessionPhase::kProgram &&
-      s.end.Reason == ExitReason::kTimeLimit)
+  if (c.SecondsLeft <= 0 && c.phase == SessionPhase::kProgram &&
+      s.end.reason == ExitReason::kTimeLimit)
     EndSession(ExitReason::kTimeLimit);
   if (!check.force && c.MinutesLeft == c.LastShownMinutes) return;
   c.LastShownMinutes = c.MinutesLeft;
@@ -326,8 +326,8 @@ void CheckTime(Session& s, TimeCheck check) {
   if (c.SecondsLeft <= 0) {
     // During start-up the reason is only noted; the time limit ends the call
     // once the program's own part has begun.
-    s.end.Reason = ExitReason::kTimeLimit;
-    if (c.Phase == SessionPhase::kProgram) EndSession(ExitReason::kTimeLimit);
+    s.end.reason = ExitReason::kTimeLimit;
+    if (c.phase == SessionPhase::kProgram) EndSession(ExitReason::kTimeLimit);
   }
 
   const int fg = s.term.CurrentFg, bg = s.term.CurrentBg;
@@ -337,13 +337,13 @@ void CheckTime(Session& s, TimeCheck check) {
   ShowStatusText(s, 24, 77, minutes);
 
   if (c.ShowTimeLeft) {
-    const TimeCounters& at = s.program.Counters;
-    if (c.Phase == SessionPhase::kProgram && at.UsedRow != 0) {
+    const TimeCounters& at = s.program.counters;
+    if (c.phase == SessionPhase::kProgram && at.TimeUsedRow != 0) {
       long used = RoundHalfEven((now - c.StartTime) / 60.0);
-      ShowText(s, std::to_string(used) + (used < 10 ? " " : ""), at.UsedRow, at.UsedColumn,
-               at.Foreground, at.Background);
-      ShowText(s, std::to_string(c.MinutesLeft) + (c.MinutesLeft < 10 ? " " : ""), at.LeftRow,
-               at.LeftColumn, at.Foreground, at.Background);
+      ShowText(s, std::to_string(used) + (used < 10 ? " " : ""), at.TimeUsedRow, at.TimeUsedColumn,
+               at.TimeForeground, at.TimeBackground);
+      ShowText(s, std::to_string(c.MinutesLeft) + (c.MinutesLeft < 10 ? " " : ""), at.TimeLeftRow,
+               at.TimeLeftColumn, at.TimeForeground, at.TimeBackground);
     }
     if (c.MinutesLeft < 4 && !check.no_warn) c.TimeWarning = true;
   }
@@ -415,8 +415,8 @@ platform::Key WaitForKey(Session& s) {
       // answers to what he types now, not a backlog played back for minutes
       // after he stops: beyond a screenful of keys read without a pause,
       // what is waiting is dropped.
-      if (input && ++s.caller.KeysWithoutPause > kTypeAhead) {
-        s.caller.KeysWithoutPause = 0;
+      if (input && ++s.caller.keys_without_pause > kTypeAhead) {
+        s.caller.keys_without_pause = 0;
         DropLineInput(s);
       }
     }
@@ -424,7 +424,7 @@ platform::Key WaitForKey(Session& s) {
       s.clock.LastKeyTime = ClockSeconds(s);
       return input;
     }
-    s.caller.KeysWithoutPause = 0;
+    s.caller.keys_without_pause = 0;
     FlushOutput(s);
     RefreshLocal(s);
     s.env.WaitForInput(IdleWait(s), WaitLine(s));

@@ -51,7 +51,7 @@ std::string KeyText(platform::Key key);
 // Discards waiting keys.
 void FlushKeys(Session& s);
 // Waits `seconds`; with key_ends, a key ends the wait and is returned (and
-// kept in term.LastKey). A dropped line ends the session within a second.
+// kept in term.last_key). A dropped line ends the session within a second.
 platform::Key TimeDelay(Session& s, double seconds, bool key_ends);
 
 // Ends the session when the caller's line has dropped, or when a local

@@ -14,8 +14,8 @@ namespace {
 
 // Ends the display when the key last read is one of ValidKeys.
 bool AbortRequested(const Session& s) {
-  return s.term.AbortCheck && s.term.LastKey.IsChar() &&
-         s.term.ValidKeys.find(s.term.LastKey.character()) != std::string::npos;
+  return s.term.AbortCheck && s.term.last_key.IsChar() &&
+         s.term.ValidKeys.find(s.term.last_key.character()) != std::string::npos;
 }
 
 // Shows the text gathered so far, if any.
@@ -70,7 +70,7 @@ TokenValue ValueOfToken(const std::string& token) {
 std::string TokenField(const Session& s, const std::string& token, std::string& previous) {
   std::string value;
   switch (ValueOfToken(token)) {
-    case TokenValue::kTitle: value = s.program.Title; break;
+    case TokenValue::kTitle: value = s.program.GameTitle; break;
     case TokenValue::kVersion: value = "Version " + s.program.Version; break;
     case TokenValue::kCopyright: value = s.program.Copyright; break;
     case TokenValue::kBBSType: value = s.settings.BBSType; break;
@@ -80,7 +80,7 @@ std::string TokenField(const Session& s, const std::string& token, std::string& 
       return previous;  // exactly the digits, whatever the token's width
     case TokenValue::kSysopName: value = s.settings.SysopName; break;
     case TokenValue::kBBSName: value = s.settings.BBSName; break;
-    case TokenValue::kShortName: value = s.program.ShortName; break;
+    case TokenValue::kShortName: value = s.program.short_name; break;
     case TokenValue::kNone: value = previous; break;
   }
   previous = value;

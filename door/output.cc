@@ -34,14 +34,14 @@ std::string CursorTo(int row, int col) {
   return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
-void SetLocalColor(Session& s, int fg, int bg) {
+void SetLocalColour(Session& s, int fg, int bg) {
   int f = fg >= 0 && fg <= 15 ? fg : LocalFg(s);
   int b = bg >= 0 && bg <= 15 ? bg : LocalBg(s);
   s.screen.SetAttr(static_cast<uint8_t>(b * 16 + f));
 }
 
 void AppendLineBytes(const CallerLine& c, std::string_view text, std::string& out) {
-  if (!c.Utf8Mode) {
+  if (!c.utf8_mode) {
     out += text;
     return;
   }
@@ -101,7 +101,7 @@ void ChangeColor(Session& s, int fg, int bg) {
   Proc proc(s, "ChangeColor");
   int f = fg;
   int b = bg;
-  if (s.term.Graphics == GraphicsMode::kMono) {
+  if (s.term.graphics == GraphicsMode::kMono) {
     if (f == 0) {
       f = bg == 7 ? 0 : 7;
     } else if (f >= 1 && f <= 7) {
@@ -142,7 +142,7 @@ void ChangeColor(Session& s, int fg, int bg) {
       if (local_bg >= 0) local_bg = local_bg == 7 ? 7 : 0;
     }
   }
-  SetLocalColor(s, local_fg, local_bg);
+  SetLocalColour(s, local_fg, local_bg);
 
   std::string text;
   if (clear) {
@@ -187,7 +187,7 @@ void ShowText(Session& s, const std::string& text, int row, int col, int fg, int
   SendToCaller(s, remote);
 
   if (s.term.AbortCheck)
-    s.term.LastKey = s.caller.LocalMode ? s.env.console().ReadKey() : SerialPort(s);
+    s.term.last_key = s.caller.LocalMode ? s.env.console().ReadKey() : SerialPort(s);
 }
 
 void ShowTextHere(Session& s, const std::string& text, int fg, int bg) {
@@ -206,11 +206,11 @@ void ClearLine(Session& s, int first_row, int col, int last_row) {
 
 bool CheckCarrier(Session& s) {
   CallerLine& c = s.caller;
-  if (c.CarrierDropped) return true;
+  if (c.carrier_dropped) return true;
   if (!c.PortOpen || c.LocalMode || !c.line) return false;
   if (!c.line->CarrierLost()) return false;
   c.LocalMode = true;
-  c.CarrierDropped = true;
+  c.carrier_dropped = true;
   c.pending.clear();
   return true;
 }

@@ -26,7 +26,7 @@ inline constexpr int kClearScreen = 16;
 // Shows `text` at (row, col), or at the cursor when row is 0 or below, in fg
 // on bg (negative: unchanged; fg kClearScreen clears the screen first). ESC
 // "J" and a number skips that many columns. While the abort test is on, looks
-// for a key afterwards (term.LastKey).
+// for a key afterwards (term.last_key).
 void ShowText(Session& s, const std::string& text, int row, int col, int fg, int bg,
               LineMode mode = LineMode::kStay);
 // The same at the cursor.
@@ -66,7 +66,7 @@ void ShowStatusText(Session& s, int row, int col, const std::string& text);
 void ReturnTo(Session& s, int row, int col, int fg, int bg);
 
 // Sets the local screen's colour only (nothing is sent).
-void SetLocalColor(Session& s, int fg, int bg);
+void SetLocalColour(Session& s, int fg, int bg);
 
 // Queues bytes for the caller unless the call is local.
 void SendToCaller(Session& s, const std::string& bytes);

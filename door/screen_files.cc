@@ -32,9 +32,9 @@ std::string ScreenFileBytes(std::string file) {
 void DisplayAnsAsc(Session& s) {
   Proc proc(s, "DisplayAnsAsc");
   std::string name;
-  if (s.term.Graphics == GraphicsMode::kColour)
+  if (s.term.graphics == GraphicsMode::kColour)
     name = s.FileName(".ANS");
-  else if (s.term.Graphics == GraphicsMode::kMono)
+  else if (s.term.graphics == GraphicsMode::kMono)
     name = s.FileName(".ASC");
   else
     return;
@@ -88,18 +88,18 @@ void ScrollTen(Session& s) {
 
 void ViewHelp(Session& s, int pages, int first) {
   Proc proc(s, "ViewHelp");
-  const DoorMessages& m = s.program.Messages;
+  const DoorMessages& m = s.program.messages;
   s.clock.ShowTimeLeft = false;
-  ShowMessage(s, m.HelpHeader, true);
+  ShowMessage(s, m.help_header, true);
   for (int k = 1; k <= pages; ++k) {
     ShowMessage(s, first + k - 1, false);
     if (k == pages) break;
-    ShowMessage(s, m.HelpMore, false);
+    ShowMessage(s, m.help_more, false);
     if (GetKey(s).Upper() == 'A') return;
     ClearLine(s, 4, 1, 21);
     ClearLine(s, 23, 1, 23);
   }
-  ShowMessage(s, m.HelpEnd, false);
+  ShowMessage(s, m.help_end, false);
   GetKey(s);
   ClearLine(s, 23, 26, 23);
 }

@@ -49,15 +49,15 @@ struct CallerLine {
   std::string DropFilePath;
   bool LocalMode = false;  // nobody on the line: nothing is sent or read
   bool PortOpen = false;
-  bool CarrierDropped = false;  // the line dropped: the session goes on locally until it ends
-  FossilState Fossil = FossilState::kOff;
-  int FossilStatus = 0;  // the driver's answer once asked (6484: usable)
+  bool carrier_dropped = false;  // the line dropped: the session goes on locally until it ends
+  FossilState fossil = FossilState::kOff;
+  int FossilMode = 0;  // the driver's answer once asked (6484: usable)
   bool AliasMode = false;
   bool SplitWipe = false;
   // The caller's terminal speaks UTF-8 ("UTF8" on the command line): what
   // goes out is translated from the PC's characters and what comes in back
   // to them.
-  bool Utf8Mode = false;
+  bool utf8_mode = false;
   std::unique_ptr<platform::Line> line;  // once opened
   // Bytes for the caller not yet handed to the line: they go out when the
   // program next waits, at the end of a screen, when the session ends, or
@@ -68,7 +68,7 @@ struct CallerLine {
   std::string unread;
   // A UTF-8 caller's character whose bytes have not all come yet.
   platform::Utf8Decoder utf8_in;
-  int KeysWithoutPause = 0;  // keys read from the line with no idle wait between
+  int keys_without_pause = 0;  // keys read from the line with no idle wait between
 };
 
 // The session clock, in seconds after midnight, and the phase that decides
@@ -87,7 +87,7 @@ struct SessionClock {
   long AdjustedMinutes = 0;  // minutes left before midnight on a multi-node board
   long LastKeyTime = 0;
   bool TimeWarning = false;  // the few-minutes warning is due
-  SessionPhase Phase = SessionPhase::kStartUp;
+  SessionPhase phase = SessionPhase::kStartUp;
   bool ShowTimeLeft = false;  // the time counters on the board are showing
   // Where the clock was started: the wall clock's seconds after midnight and
   // the steady clock's reading at the same moment.
@@ -98,7 +98,7 @@ struct SessionClock {
 
 // The terminal state: colours, the abort test and the last key.
 struct TerminalState {
-  GraphicsMode Graphics = GraphicsMode::kColour;
+  GraphicsMode graphics = GraphicsMode::kColour;
   GraphicsMode LocalDisplay = GraphicsMode::kColour;  // the sysop's screen
   int CurrentFg = 7;
   int CurrentBg = 0;
@@ -108,7 +108,7 @@ struct TerminalState {
   std::string ValidKeys;
   // The key read by the abort test or the key that ended a timed wait: the
   // one key a routine may look at after the call that read it.
-  platform::Key LastKey;
+  platform::Key last_key;
   bool LocalKeyboard = false;  // the sysop's keyboard toggle (Alt-K)
   std::string LocalErase = "\x1d \x1d";
   std::string RemoteErase = "\b \b";
@@ -117,8 +117,8 @@ struct TerminalState {
 
 // The end of the session and what the error report needs.
 struct SessionEnding {
-  ExitReason Reason = ExitReason::kNone;
-  StartupStep Step = StartupStep::kDone;
+  ExitReason reason = ExitReason::kNone;
+  StartupStep step = StartupStep::kDone;
   int ShareRetries = 0;  // consecutive sharing conflicts of a data file
   std::string CurrentProc;  // the routine running, for the error report
   std::string LastProc;
@@ -126,7 +126,7 @@ struct SessionEnding {
   std::string LogInLine;  // the log's "IN:" line
   // A line the log gives the call between its "IN:" and "OUT:" lines, for
   // something about it the sysop should know; "" for none.
-  std::string LogNote;
+  std::string log_note;
 };
 
 struct Session {
@@ -138,7 +138,7 @@ struct Session {
   platform::TextScreen screen;  // the sysop's local screen
   DoorProgram program;          // what the program told the door about itself
   formats::DoorSettings settings;  // configuration lines 1-11
-  std::string CommandLine;         // the program's arguments joined by blanks
+  std::string command_line;        // the program's arguments joined by blanks
 
   CallerLine caller;
   SessionClock clock;
@@ -147,7 +147,7 @@ struct Session {
 
   // Set by the program: saves the caller's record and writes the bulletins
   // when a session that involved play ends.
-  std::function<void()> UpdateRecords;
+  std::function<void()> update_records;
 
   // The retry rule for data files of this session.
   platform::ShareRetryPolicy RetryPolicy();
@@ -158,7 +158,7 @@ struct Session {
 
   // File names built on the short name: FileName(".LOG") is "RIDGE-C.LOG".
   std::string FileName(const std::string& extension) const {
-    return program.ShortName + extension;
+    return program.short_name + extension;
   }
 };
 

@@ -36,7 +36,7 @@ void AppendToFile(Session& s, const std::string& name, const std::string& text,
 }
 
 const ProgramExit* FindExit(const DoorProgram& program, ExitReason reason) {
-  for (const ProgramExit& e : program.Exits)
+  for (const ProgramExit& e : program.exits)
     if (e.reason == reason) return &e;
   return nullptr;
 }
@@ -45,7 +45,7 @@ const ProgramExit* FindExit(const DoorProgram& program, ExitReason reason) {
 bool UpdatesRecords(const DoorProgram& program, ExitReason reason) {
   if (reason == ExitReason::kNoneAnsi || reason == ExitReason::kSelectedNoTime) return false;
   const ProgramExit* e = FindExit(program, reason);
-  return e == nullptr || e->UpdatesRecords;
+  return e == nullptr || e->updates_records;
 }
 
 }  // namespace
@@ -66,14 +66,14 @@ std::string ReasonText(const DoorProgram& program, ExitReason reason) {
 }
 
 void CloseDoor(Session& s, ExitReason reason) {
-  s.end.Reason = reason;
+  s.end.reason = reason;
   if (UpdatesRecords(s.program, reason)) {
     if (reason != ExitReason::kCarrierDropped) ShowText(s, "", 1, 1, kClearScreen, 0);
     ShowPieces(s, 1, 1,
                {{"Updating ", 14}, {"Records", 15}, {" & ", 14}, {"Bulletins", 15},
                 {".....", 14}},
                0);
-    if (s.UpdateRecords) s.UpdateRecords();
+    if (s.update_records) s.update_records();
   } else {
     ShowText(s, "", 1, 1, kClearScreen, 0);
   }
@@ -91,7 +91,7 @@ void UserLogOff(Session& s, ExitReason reason) {
   Proc proc(s, "UserLogOff");
   if (!s.settings.LoggingOn()) return;
   const platform::LocalTime now = s.env.Now();
-  const std::string note = s.end.LogNote.empty() ? "" : s.end.LogNote + "\r\n";
+  const std::string note = s.end.log_note.empty() ? "" : s.end.log_note + "\r\n";
   const std::string lines = std::string(58, '=') + "\r\n" + s.end.LogInLine + "\r\n" + note +
                             "OUT: " + now.TimeHhMm() + " " + ReasonText(s.program, reason) +
                             "\r\n";
@@ -125,12 +125,12 @@ const char* ErrorText(int code) {
 
 int StartupMessage(const DoorMessages& m, StartupStep step) {
   switch (step) {
-    case StartupStep::kCommandLine: return m.Usage;
-    case StartupStep::kConfiguration: return m.BadConfiguration;
-    case StartupStep::kNoDropFile: return m.NoDropFile;
-    case StartupStep::kReadingDropFile: return m.BadDropFile;
-    case StartupStep::kTimeSet: return m.TimeProblem;
-    case StartupStep::kUnknownDropFile: return m.UnknownDropFile;
+    case StartupStep::kCommandLine: return m.usage;
+    case StartupStep::kConfiguration: return m.bad_configuration;
+    case StartupStep::kNoDropFile: return m.no_drop_file;
+    case StartupStep::kReadingDropFile: return m.bad_drop_file;
+    case StartupStep::kTimeSet: return m.time_problem;
+    case StartupStep::kUnknownDropFile: return m.unknown_drop_file;
     case StartupStep::kDone: break;
   }
   return 0;
@@ -153,7 +153,7 @@ std::string ScreenText(const Session& s) {
 // words when that is known.
 void AppendErrorFile(Session& s, int code, const std::string& proc, const std::string& detail) {
   const platform::LocalTime now = s.env.Now();
-  std::string lines = s.program.Title + " ERROR " + std::to_string(code) + " on " +
+  std::string lines = s.program.GameTitle + " ERROR " + std::to_string(code) + " on " +
                       now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
                       "Last Precedure Was: " + proc + "\r\n";
   if (!detail.empty()) lines += detail + "\r\n";
@@ -166,7 +166,7 @@ void AppendErrorFile(Session& s, int code, const std::string& proc, const std::s
 // writes one), and nothing in a directory without a configuration, which is
 // no game directory.
 bool RecordsStartupFailure(Session& s) {
-  return s.end.Step != StartupStep::kCommandLine && s.end.Step != StartupStep::kNoDropFile &&
+  return s.end.step != StartupStep::kCommandLine && s.end.step != StartupStep::kNoDropFile &&
          s.env.Exists(s.FileName(".CFG"));
 }
 
@@ -174,8 +174,8 @@ bool RecordsStartupFailure(Session& s) {
 // standard error, and with "FOSSIL" the message as plain text on the
 // caller's connection, which has not been opened yet.
 void TellStartupFailure(Session& s, const platform::RunError& error, bool usage) {
-  if (!usage) s.env.WriteError(s.program.Title + ": cannot start: " + error.what());
-  if (s.caller.Fossil == FossilState::kOff || s.caller.PortOpen) return;
+  if (!usage) s.env.WriteError(s.program.GameTitle + ": cannot start: " + error.what());
+  if (s.caller.fossil == FossilState::kOff || s.caller.PortOpen) return;
   platform::LineRequest request;
   request.fossil = true;
   if (std::unique_ptr<platform::Line> line = s.env.OpenLine(request).line) {
@@ -195,20 +195,20 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   if (error.sharing_conflict() && s.settings.MultiNode &&
       s.end.ShareRetries > platform::kMaxShareRetries)
     ErrorReport(s, error.code(), error.detail());
-  SetLocalColor(s, 7, 0);
+  SetLocalColour(s, 7, 0);
   WidenWindow(s);
   s.screen.ClearWindow();
-  if (s.end.Step == StartupStep::kDone) ErrorReport(s, error.code(), error.detail());
-  if (int message = StartupMessage(s.program.Messages, s.end.Step)) {
+  if (s.end.step == StartupStep::kDone) ErrorReport(s, error.code(), error.detail());
+  if (int message = StartupMessage(s.program.messages, s.end.step)) {
     try {
       ShowMessage(s, message, false);
     } catch (const platform::RunError&) {
       // The library itself is what failed: the program still ends quietly.
     }
   }
-  SetLocalColor(s, 7, 0);
+  SetLocalColour(s, 7, 0);
   // The command line's help is said on the screen alone.
-  const bool usage = s.end.Step == StartupStep::kCommandLine;
+  const bool usage = s.end.step == StartupStep::kCommandLine;
   s.caller.pending.clear();
   if (RecordsStartupFailure(s)) {
     try {
@@ -233,8 +233,8 @@ void ErrorReport(Session& s, int code, const std::string& detail) {
     // A failure that comes after the caller has gone is reported on the
     // local screen only.
     CheckCarrier(s);
-    const std::string shown[] = {ErrorText(code),
-                                 "Please notify SYSOP of program failure in " + s.program.Title};
+    const std::string shown[] = {
+        ErrorText(code), "Please notify SYSOP of program failure in " + s.program.GameTitle};
     try {
       for (int i = 0; i < 23; ++i) ShowText(s, "", 0, 0, 0, 0, LineMode::kNewLine);
       for (const std::string& line : shown) ShowText(s, line, 0, 0, 15, 0, LineMode::kNewLine);
@@ -244,7 +244,7 @@ void ErrorReport(Session& s, int code, const std::string& detail) {
     // The local screen goes when the program ends: standard error keeps
     // what it said, and what failed.
     for (const std::string& line : shown) s.env.WriteError(line);
-    s.env.WriteError(s.program.Title + ": error " + std::to_string(code) + " in " +
+    s.env.WriteError(s.program.GameTitle + ": error " + std::to_string(code) + " in " +
                      s.end.LastProc + (detail.empty() ? "" : ": " + detail));
     try {
       AppendErrorFile(s, code, s.end.LastProc, detail);
@@ -261,16 +261,16 @@ int RunSession(Session& s, const std::function<void()>& body) {
       try {
         body();
       } catch (const SessionEnd& end) {
-        const DoorMessages& m = s.program.Messages;
+        const DoorMessages& m = s.program.messages;
         switch (end.reason) {
           case ExitReason::kForcedOff:
             ForceUserOff(s);
           case ExitReason::kCarrierDropped:
             WidenWindow(s);
-            ShowMessage(s, m.CarrierDropped, true);
+            ShowMessage(s, m.carrier_dropped, true);
             break;
           case ExitReason::kTimeLimit:
-            ShowMessage(s, m.TimeLimit, true);
+            ShowMessage(s, m.time_limit, true);
             break;
           default:
             break;

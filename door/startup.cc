@@ -22,7 +22,7 @@ constexpr int64_t kDropFileReadLimit = 1 << 20;
 constexpr size_t kRipReplyLimit = 256;
 
 bool CommandHas(const Session& s, const char* word) {
-  return formats::Upper(s.CommandLine).find(word) != std::string::npos;
+  return formats::Upper(s.command_line).find(word) != std::string::npos;
 }
 
 // The caller's line is the standard input and output that the board hands
@@ -44,7 +44,7 @@ std::string Quoted(std::string_view text) {
 
 // The command line asks for the usage: "?", or the help words of Linux.
 bool AsksForHelp(const Session& s) {
-  const std::string line = formats::Trim(s.CommandLine);
+  const std::string line = formats::Trim(s.command_line);
   return line == "?" || line == "--help" || line == "-h";
 }
 
@@ -83,14 +83,14 @@ DropFields ReadCaller(Session& s, bool node_named) {
   CallerLine& c = s.caller;
   c.DropFilePath = s.env.ResolveName(c.DropFilePath);
   if (!s.env.Exists(c.DropFilePath)) {
-    s.end.Step = StartupStep::kNoDropFile;
+    s.end.step = StartupStep::kNoDropFile;
     throw RunError(platform::kFileNotFound, c.DropFilePath + ": no drop file");
   }
-  s.end.Step = StartupStep::kReadingDropFile;
+  s.end.step = StartupStep::kReadingDropFile;
   std::vector<std::string> lines = DropFileLines(ReadDropFile(s));
   DropFormat format = DropFormatFor(s.settings.DropFileName);
   if (format == DropFormat::kUnknown) {
-    s.end.Step = StartupStep::kUnknownDropFile;
+    s.end.step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
   DropRead read = ReadDropFields(format, lines,
@@ -99,27 +99,27 @@ DropFields ReadCaller(Session& s, bool node_named) {
     throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, read.damage));
   DropFields fields = std::move(*read.fields);
 
-  c.UserName = fields.UserName;
-  if (!node_named && !fields.Node.empty()) c.NodeNumber = fields.Node;
-  SetTimes(s, fields.Minutes);
-  s.term.Graphics = fields.Color ? GraphicsMode::kColour : GraphicsMode::kPlain;
-  if (fields.Local && CallerOnStdio(s)) {
+  c.UserName = fields.user_name;
+  if (!node_named && !fields.node.empty()) c.NodeNumber = fields.node;
+  SetTimes(s, fields.minutes);
+  s.term.graphics = fields.colour ? GraphicsMode::kColour : GraphicsMode::kPlain;
+  if (fields.local && CallerOnStdio(s)) {
     // A board with nothing to hand its door says "local" (DOOR32.SYS line 1
     // of 0), yet runs it on the caller's connection: the sysop's keys and a
     // local call's freedoms are for the sysop at a terminal of his own.
-    fields.Local = false;
-    s.end.LogNote = "NOTE: " + c.DropFilePath +
-                    " says the call is local, but the caller is on standard input/output:"
-                    " taken as a remote call";
+    fields.local = false;
+    s.end.log_note = "NOTE: " + c.DropFilePath +
+                     " says the call is local, but the caller is on standard input/output:"
+                     " taken as a remote call";
   }
-  if (fields.Local) {
+  if (fields.local) {
     c.LocalMode = true;
     c.BaudText = "Local";
   } else {
     c.LocalMode = false;
-    if (!fields.SpeedText)
+    if (!fields.speed_text)
       throw RunError(platform::kProgramOwn, c.DropFilePath + ": no connection speed");
-    c.BaudText = *fields.SpeedText;
+    c.BaudText = *fields.speed_text;
   }
   return fields;
 }
@@ -130,27 +130,27 @@ void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fie
   platform::LineRequest request;
   CallerLine& c = s.caller;
   request.telnet = CommandHas(s, "TELNET");
-  if (fields.Line != DropLine::kNodePort) {
+  if (fields.line != DropLine::kNodePort) {
     // The board has opened the line itself: no driver to ask.
-    c.Fossil = FossilState::kOff;
-    request.handle = fields.Handle;
-    request.handle_is_socket = fields.Line == DropLine::kTelnetHandle;
+    c.fossil = FossilState::kOff;
+    request.handle = fields.handle;
+    request.handle_is_socket = fields.line == DropLine::kTelnetHandle;
     request.telnet = request.telnet || request.handle_is_socket;
   }
-  request.fossil = c.Fossil != FossilState::kOff;
+  request.fossil = c.fossil != FossilState::kOff;
   request.port = node.PortNumber();
   request.irq = node.Interrupt();
   platform::OpenedLine opened = s.env.OpenLine(request);
   if (request.fossil) {
-    c.Fossil = FossilState::kAnswered;
-    c.FossilStatus = opened.fossil_status;
-    if (c.FossilStatus != platform::kFossilSignature || !opened.line) {
+    c.fossil = FossilState::kAnswered;
+    c.FossilMode = opened.fossil_status;
+    if (c.FossilMode != platform::kFossilSignature || !opened.line) {
       const std::string why = s.env.StdioLineTrouble();
-      PrintLocal(s, "Fossil Error #" + std::to_string(c.FossilStatus) + " / " +
+      PrintLocal(s, "Fossil Error #" + std::to_string(c.FossilMode) + " / " +
                         "Shutting Down Door...");
       PrintLocal(s, "Try Door Using Standard COM Port Addressing...");
       TimeDelay(s, 5.0, true);
-      s.end.Step = StartupStep::kDone;
+      s.end.step = StartupStep::kDone;
       throw RunError(platform::kProgramOwn,
                      "no FOSSIL driver answered" + (why.empty() ? "" : ": " + why));
     }
@@ -210,35 +210,35 @@ void ParaInitialize(Session& s) {
     // started on; with the caller on standard input/output that would be the
     // caller's, so a call without a configuration is refused instead.
     if (CallerOnStdio(s)) {
-      s.end.Step = StartupStep::kConfiguration;
+      s.end.step = StartupStep::kConfiguration;
       throw RunError(platform::kFileNotFound, config + ": no configuration");
     }
     c.LocalMode = true;
-    s.end.Step = StartupStep::kCommandLine;
+    s.end.step = StartupStep::kCommandLine;
     RunCompanion(s, "_SETUP");
     throw platform::ProgramEnd{0};
   }
 
-  s.end.Step = StartupStep::kConfiguration;
+  s.end.step = StartupStep::kConfiguration;
   s.settings = platform::WithShareRetries(
       s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, config); });
 
   if (CommandHas(s, "SETUP")) {
     c.LocalMode = true;
-    s.end.Step = StartupStep::kCommandLine;
+    s.end.step = StartupStep::kCommandLine;
     RunCompanion(s, "_SETUP");
     throw platform::ProgramEnd{0};
   }
   if (CommandHas(s, "EDIT")) {
     c.LocalMode = true;
-    s.end.Step = StartupStep::kCommandLine;
+    s.end.step = StartupStep::kCommandLine;
     std::string trouble;
     try {
       RunCompanion(s, "_EDIT");
     } catch (const RunError& e) {
       trouble = e.detail();
     }
-    SetLocalColor(s, 7, 0);
+    SetLocalColour(s, 7, 0);
     s.screen.ClearWindow();
     if (trouble.empty()) {
       RefreshLocal(s);
@@ -248,12 +248,12 @@ void ParaInitialize(Session& s) {
     // the sysop is told so, not shown the usage.
     PrintLocal(s, "No data editor: " + trouble);
     PrintLocal(s, "It is a program of its own, looked for beside this one and on the PATH.");
-    s.env.WriteError(s.program.Title + ": no data editor: " + trouble);
+    s.env.WriteError(s.program.GameTitle + ": no data editor: " + trouble);
     throw platform::ProgramEnd{1};
   }
   if (CommandHas(s, "LOCAL")) c.LocalMode = true;
   if (AsksForHelp(s)) {
-    s.end.Step = StartupStep::kCommandLine;
+    s.end.step = StartupStep::kCommandLine;
     throw RunError(platform::kProgramOwn, "the command line asks for help");
   }
 
@@ -276,10 +276,10 @@ void ParaInitialize(Session& s) {
   });
   c.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
 
-  if (CommandHas(s, "FOSSIL")) c.Fossil = FossilState::kAsked;
+  if (CommandHas(s, "FOSSIL")) c.fossil = FossilState::kAsked;
   c.SplitWipe = CommandHas(s, "SPLIT");
   c.AliasMode = CommandHas(s, "ALIAS");
-  c.Utf8Mode = CommandHas(s, "UTF8");
+  c.utf8_mode = CommandHas(s, "UTF8");
 
   if (c.LocalMode) {
     c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
@@ -298,7 +298,7 @@ namespace {
 std::string LogInLine(Session& s) {
   const platform::LocalTime now = s.env.Now();
   return "IN: " + s.caller.UserName + " " + now.TimeHhMm() + " " + now.DateText() + " " +
-         s.caller.BaudText + " " + (s.term.Graphics == GraphicsMode::kColour ? "Color" : "Mono");
+         s.caller.BaudText + " " + (s.term.graphics == GraphicsMode::kColour ? "Color" : "Mono");
 }
 
 }  // namespace
@@ -309,7 +309,7 @@ void StartUp(Session& s) {
   WidenWindow(s);
   s.screen.ClearWindow();
   RefreshLocal(s);
-  s.clock.Phase = SessionPhase::kStartUp;
+  s.clock.phase = SessionPhase::kStartUp;
   c.PortOpen = false;
   s.term.LocalErase = "\x1d \x1d";
   s.term.RemoteErase = "\b \b";
@@ -333,14 +333,14 @@ void StartUp(Session& s) {
 
   if (c.LocalMode && !c.PortOpen && !s.env.console().HasTerminal()) {
     // Nobody could play this call: the sysop's keyboard is not there.
-    s.env.WriteError(s.program.Title +
+    s.env.WriteError(s.program.GameTitle +
                      ": cannot start: a local session needs the sysop's terminal on standard "
                      "input and output");
     throw platform::ProgramEnd{1};
   }
 
   if (c.LocalMode) {
-    s.term.Graphics = s.term.LocalDisplay;
+    s.term.graphics = s.term.LocalDisplay;
   } else {
     RipProbe(s);
   }
@@ -350,28 +350,28 @@ void StartUp(Session& s) {
     s.term.LocalKeyboard = false;
     ToggleKeyBoard(s);
   }
-  SetLocalColor(s, 7, 0);
+  SetLocalColour(s, 7, 0);
   s.term.CurrentFg = 7;
   s.term.CurrentBg = 0;
 
   s.end.LogInLine = LogInLine(s);
 
-  const DoorMessages& m = s.program.Messages;
-  ShowMessage(s, m.Opening, true);
+  const DoorMessages& m = s.program.messages;
+  ShowMessage(s, m.opening, true);
 
   if (s.clock.AdjustedMinutes > 0) {
-    ShowMessage(s, m.TimeQuestion, false);
+    ShowMessage(s, m.time_question, false);
     if (AskKey(s, "YN") == 'N') EndSession(ExitReason::kSelectedNoTime);
   }
 
-  if (s.term.Graphics != GraphicsMode::kColour) {
-    ShowMessage(s, m.ColourQuestion, false);
+  if (s.term.graphics != GraphicsMode::kColour) {
+    ShowMessage(s, m.colour_question, false);
     switch (AskKey(s, "CMA")) {
       case 'C':
-        s.term.Graphics = GraphicsMode::kColour;
+        s.term.graphics = GraphicsMode::kColour;
         break;
       case 'M':
-        s.term.Graphics = GraphicsMode::kMono;
+        s.term.graphics = GraphicsMode::kMono;
         break;
       default:
         EndSession(ExitReason::kNoneAnsi);
@@ -385,7 +385,7 @@ void StartUp(Session& s) {
     GetKey(s);
   }
 
-  s.end.Step = StartupStep::kDone;
+  s.end.step = StartupStep::kDone;
   if (c.SplitWipe) ScrollBox(s);
 }
 

@@ -57,7 +57,7 @@ void WriteInWindow(Session& s, ChatWindow& w, char c) {
     w.col = kChatLeft;
   }
   SendToCaller(s, CursorTo(w.row, w.col) + w.code + std::string(1, c));
-  SetLocalColor(s, w.fg, 0);
+  SetLocalColour(s, w.fg, 0);
   s.screen.Locate(w.row, w.col);
   s.screen.SetCursorVisible(true);
   s.screen.Print(std::string(1, c));
@@ -66,7 +66,7 @@ void WriteInWindow(Session& s, ChatWindow& w, char c) {
 
 void EraseInWindow(Session& s, ChatWindow& w) {
   if (w.row == w.first_row && w.col == kChatLeft) return;
-  SetLocalColor(s, w.fg, 0);
+  SetLocalColour(s, w.fg, 0);
   s.screen.Locate(w.row, w.col);
   s.screen.SetCursorVisible(true);
   s.screen.Print(s.term.LocalErase);
@@ -121,10 +121,10 @@ void SysopLines(Session& s) {
 
   const CallerLine& c = s.caller;
   std::string baud = "Baud: " + c.BaudText;
-  if (c.Fossil != FossilState::kOff) baud += " F";
+  if (c.fossil != FossilState::kOff) baud += " F";
   if (!c.NodeNumber.empty()) baud += " / Node " + c.NodeNumber;
   PrintAt(s, 24, 2, baud);
-  const std::string title = s.program.Title + " " + s.program.Version;
+  const std::string title = s.program.GameTitle + " " + s.program.Version;
   PrintAt(s, 24, (79 - static_cast<int>(title.size())) / 2, title);
   PrintAt(s, 24, 72, "Time:");
 
@@ -184,11 +184,11 @@ void IncreaseTime(Session& s) {
 
 void ForceUserOff(Session& s) {
   Proc proc(s, "ForceUserOff");
-  s.end.Reason = ExitReason::kForcedOff;
+  s.end.reason = ExitReason::kForcedOff;
   ShowText(s, "* ", 12, 24, 14, 0);
   ShowTextHere(s, "Sysop Forcing You Back To BBS", 15, -1);
   ShowTextHere(s, " *", 14, -1);
-  SetLocalColor(s, 7, 0);
+  SetLocalColour(s, 7, 0);
   UserLogOff(s, ExitReason::kForcedOff);
   CloseCommPort(s);
 }
@@ -203,14 +203,14 @@ void ChatMode(Session& s) {
   const int saved_row = s.screen.row(), saved_col = s.screen.col();
   const platform::SavedArea saved = s.screen.Save(kSaveTop, kSaveLeft, kSaveBottom, kSaveRight);
 
-  ShowMessage(s, s.program.Messages.ChatFrame, false);
+  ShowMessage(s, s.program.messages.chat_frame, false);
 
   ChatWindow sysop{.first_row = 7, .last_row = 10, .fg = 14, .code = "\x1b[1;33m",
                    .row = 7, .col = kChatLeft};
   ChatWindow caller{.first_row = 12, .last_row = 15, .fg = 11, .code = "\x1b[1;36m",
                     .row = 12, .col = kChatLeft};
   ShowText(s, "", caller.row, caller.col, 11, 0);
-  SetLocalColor(s, 11, 0);
+  SetLocalColour(s, 11, 0);
   s.screen.Locate(sysop.row, sysop.col);
   s.screen.SetCursorVisible(true);
 

@@ -198,24 +198,24 @@ void ShowBoardCleared(door::Session& s, const Table& t, const records::Records& 
 
 void ShowPlay(door::Session& s, const Table& t, const records::Records& r,
               const PlayResult& play) {
-  if (play.Outcome == PlayOutcome::kNotPlayed) return;
-  const int col = play.FromColumn + 1;
-  if (play.ColumnEmptied) {
-    ShowText(s, "$1000", play.FromRow, col, 14, 5);
-    ShowText(s, "BONUS", play.FromRow + 1, col, 15, 5);
-    ShowText(s, kCardBlank, play.FromRow + 2, col, -1, 0);
+  if (play.outcome == PlayOutcome::kNotPlayed) return;
+  const int col = play.from_column + 1;
+  if (play.column_emptied) {
+    ShowText(s, "$1000", play.from_row, col, 14, 5);
+    ShowText(s, "BONUS", play.from_row + 1, col, 15, 5);
+    ShowText(s, kCardBlank, play.from_row + 2, col, -1, 0);
   } else {
-    DrawCard(s, t, play.Uncovered, play.FromRow - 2, col, {.uncover = true});
+    DrawCard(s, t, play.uncovered, play.from_row - 2, col, {.uncover = true});
   }
-  DrawCard(s, t, play.Position, kPileRow, kDiscardColumn);
-  ShowScores(s, play.DayScore, records::AddAmount(play.MonthScore, r.BonusTotal));
-  if (play.AtFreeHandCard == FreeHandAward::kFreeHand) AnnounceFreeHand(s, r);
-  if (play.AtFreeHandCard == FreeHandAward::kDailyLimit) AnnounceDailyLimit(s);
-  if (play.Outcome == PlayOutcome::kBoardCleared) {
-    ShowBoardCleared(s, t, r, play.FreeGame);
+  DrawCard(s, t, play.position, kPileRow, kDiscardColumn);
+  ShowScores(s, play.day_score, records::AddAmount(play.month_score, r.BonusTotal));
+  if (play.at_free_hand_card == FreeHandAward::kFreeHand) AnnounceFreeHand(s, r);
+  if (play.at_free_hand_card == FreeHandAward::kDailyLimit) AnnounceDailyLimit(s);
+  if (play.outcome == PlayOutcome::kBoardCleared) {
+    ShowBoardCleared(s, t, r, play.free_game);
     return;
   }
-  ShowText(s, " ", play.FromRow, play.FromColumn, -1, 0);
+  ShowText(s, " ", play.from_row, play.from_column, -1, 0);
   DrawMarker(s, t);
 }
 

@@ -63,7 +63,7 @@ void LoadHand(Table& t, const records::DayHands& hands, int hand, bool mono) {
 }
 
 void LoadHand(Table& t, const records::Records& r, bool mono) {
-  LoadHand(t, r.Hands, r.Player.HandsPlayed[DayIndex(r.PlayDay)], mono);
+  LoadHand(t, r.hands, r.Player.HandsPlayed[DayIndex(r.PlayDay)], mono);
 }
 
 void StartHand(Table& t) {
@@ -121,36 +121,36 @@ PlayResult PlaySelectedCard(Table& t, records::PlayerRecord& p, int day) {
   if (!IsPlayable(t)) return result;
 
   const int k = t.Selected;
-  result.Position = k;
-  result.FromRow = t.CursorRow;
-  result.FromColumn = t.CursorColumn;
-  result.ColumnEmptied = RowOf(k) == 1;
+  result.position = k;
+  result.from_row = t.CursorRow;
+  result.from_column = t.CursorColumn;
+  result.column_emptied = RowOf(k) == 1;
   // The card's points first: an overflow leaves the table as it was.
-  AddPoints(p, day, result.ColumnEmptied ? kCardPoints + kColumnPoints : kCardPoints);
-  if (!result.ColumnEmptied) result.Uncovered = k - kColumns;
+  AddPoints(p, day, result.column_emptied ? kCardPoints + kColumnPoints : kCardPoints);
+  if (!result.column_emptied) result.uncovered = k - kColumns;
   t.DiscardCard = k;
   t.Deck[static_cast<size_t>(k)].Played = true;
   t.JustPlayed = true;
-  result.DayScore = p.DayScore[d];
-  result.MonthScore = p.MonthScore;
+  result.day_score = p.DayScore[d];
+  result.month_score = p.MonthScore;
 
   const int played = PlayedCount(t);
   if (played == kFreeHandCard)
-    result.AtFreeHandCard =
+    result.at_free_hand_card =
         AwardFreeHand(p, d) ? FreeHandAward::kFreeHand : FreeHandAward::kDailyLimit;
 
   if (played < kTableauCards) {
-    result.Outcome = PlayOutcome::kPlayed;
+    result.outcome = PlayOutcome::kPlayed;
     t.LastMove = t.LastMove == kMoveLeft ? kMoveLeft : kMoveRight;
     SelectInColumn(t);
     return result;
   }
 
-  result.Outcome = PlayOutcome::kBoardCleared;
+  result.outcome = PlayOutcome::kBoardCleared;
   t.BoardCleared = true;
   AddPoints(p, day, kClearedPoints);
   ++p.HandsWon;
-  result.FreeGame = AwardFreeHand(p, d);
+  result.free_game = AwardFreeHand(p, d);
   return result;
 }
 

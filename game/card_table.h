@@ -79,7 +79,7 @@ Card CardOf(int value, bool mono);
 // value outside 1-52 is never dealt: RunError 255.
 void LoadHand(Table& t, const records::DayHands& hands, int hand, bool mono);
 // The same for the hand the caller is on: hand HandsPlayed(PlayDay) of the
-// decks in r.Hands (read with records::ReadDayHands for r.PlayDay).
+// decks in r.hands (read with records::ReadDayHands for r.PlayDay).
 void LoadHand(Table& t, const records::Records& r, bool mono);
 
 // The table before the first stock card of a hand is turned: the stock
@@ -112,19 +112,19 @@ enum class PlayOutcome {
 enum class FreeHandAward { kNone, kFreeHand, kDailyLimit };
 
 struct PlayResult {
-  PlayOutcome Outcome = PlayOutcome::kNotPlayed;
-  int Position = 0;            // the card played, now the discard card
-  bool ColumnEmptied = false;  // it was its column's back card
-  int Uncovered = 0;           // the card now available behind it, or 0
+  PlayOutcome outcome = PlayOutcome::kNotPlayed;
+  int position = 0;             // the card played, now the discard card
+  bool column_emptied = false;  // it was its column's back card
+  int uncovered = 0;            // the card now available behind it, or 0
   // The selection marker's place before the play.
-  int FromRow = 0;
-  int FromColumn = 0;
+  int from_row = 0;
+  int from_column = 0;
   // The day's and the month's scores once the card itself had scored
   // (before the bonus of a cleared board).
-  records::Amount DayScore = 0;
-  records::Amount MonthScore = 0;
-  FreeHandAward AtFreeHandCard = FreeHandAward::kNone;
-  bool FreeGame = false;  // the cleared board raised the day's allowance
+  records::Amount day_score = 0;
+  records::Amount month_score = 0;
+  FreeHandAward at_free_hand_card = FreeHandAward::kNone;
+  bool free_game = false;  // the cleared board raised the day's allowance
 };
 
 // Plays the selected card onto the pile if it may go there, scoring into

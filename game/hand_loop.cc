@@ -55,7 +55,7 @@ void LoadDeck(door::Session& s, Board& b, records::Records& r) {
   records::ReadDayHands(s, r, r.PlayDay);
   door::ShowText(s, "Shuffling", 20, 8, 15, 0);
   for (int dot = 0; dot < 5; ++dot) door::ShowTextHere(s, ".", 5, 0);
-  LoadHand(b.table, r, s.term.Graphics == door::GraphicsMode::kMono);
+  LoadHand(b.table, r, s.term.graphics == door::GraphicsMode::kMono);
   door::ShowTextHere(s, "Done!", 15, -1);
   door::TimeDelay(s, 1.0, false);
   door::ShowText(s, std::string(19, ' '), 20, 8, -1, -1);
@@ -73,7 +73,7 @@ Step FromStatistics(door::Session& s, Game& g, Board& b, records::Records& r) {
     DrawDiscard(s, b.table);
     ShowStockCount(s, b.table);
     b.RedrawBoard = false;
-  } else if (g.ExtraDay != ExtraDayMode::kNormal) {
+  } else if (g.extra_day != ExtraDayMode::kNormal) {
     return Step::kOfferExtraDay;
   } else {
     // A hand is counted once, when it is dealt, and only while one is left.
@@ -110,9 +110,9 @@ Step PlayLoop(door::Session& s, Board& b, records::Records& r) {
       if (TurnStockCard(t)) ShowTurn(s, t);
     } else if (key == ' ' || key == '5') {
       const PlayResult play = PlaySelectedCard(t, r.Player, r.PlayDay);
-      if (play.Outcome == PlayOutcome::kNotPlayed) continue;
+      if (play.outcome == PlayOutcome::kNotPlayed) continue;
       ShowPlay(s, t, r, play);
-      if (play.Outcome == PlayOutcome::kBoardCleared) return Step::kHandOver;
+      if (play.outcome == PlayOutcome::kBoardCleared) return Step::kHandOver;
     } else if (key == 'D') {
       return Step::kHandOver;
     } else if (key == 'H') {
@@ -180,7 +180,7 @@ Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
   // and in the calls before.
   if (extra_days <= b.ExtraDaysThisCall || r.Player.ExtraDaysToday >= extra_days)
     LeaveGame(s, r);
-  if (g.ExtraDay == ExtraDayMode::kNormal) {
+  if (g.extra_day == ExtraDayMode::kNormal) {
     ClearMessageArea(s);
     door::ShowMessage(s, kOfferDayMessage, false);
     for (;;) {
@@ -199,11 +199,11 @@ Step OfferExtraDay(door::Session& s, Game& g, Board& b, records::Records& r) {
   r.MissedDays = 0;
   for (int d = 1; d <= std::min(r.Today, 31); ++d)
     if (r.Player.DayDone[static_cast<size_t>(d)] != records::kDayTakenUp) ++r.MissedDays;
-  g.settings.PlayAheadDay = g.PlayAheadDayCopy;
+  g.settings.PlayAheadDay = g.play_ahead_day_copy;
   Save(s, r);
   b.table.BoardCleared = false;
   b.RedrawBoard = false;
-  g.ExtraDay = ExtraDayMode::kNormal;
+  g.extra_day = ExtraDayMode::kNormal;
   door::ShowTextHere(s, "", -1, 0);
   door::ClearLine(s, 7, 34, 22);
   ClearMessageArea(s);
@@ -234,7 +234,7 @@ void PlayBoard(door::Session& s, Game& g, records::Records& r) {
     switch (step) {
       case Step::kFromTop:
         door::ShowMessage(s, kBoardMessage, true);
-        if (g.ExtraDay == ExtraDayMode::kNormal) door::ShowMessage(s, kPlayNoteMessage, false);
+        if (g.extra_day == ExtraDayMode::kNormal) door::ShowMessage(s, kPlayNoteMessage, false);
         ShowPlayerName(s, r);
         [[fallthrough]];
       case Step::kFromDateLine:

@@ -29,10 +29,10 @@ void RunMenu(door::Session& s, int message, const char* valid, Action act) {
   for (;;) {
     s.term.AbortCheck = true;
     s.term.ValidKeys = valid;
-    s.term.LastKey = {};
+    s.term.last_key = {};
     door::ShowMessage(s, message, true);
     s.term.AbortCheck = false;
-    platform::Key key = s.term.LastKey;
+    platform::Key key = s.term.last_key;
     Next next = Next::kWait;
     for (;;) {
       next = act(key.Upper());
@@ -88,7 +88,7 @@ void MainMenu(door::Session& s, records::Records& r) {
       return Next::kWait;
     }
     if (key == 'A') {
-      s.term.Graphics = s.term.Graphics == door::GraphicsMode::kColour
+      s.term.graphics = s.term.graphics == door::GraphicsMode::kColour
                             ? door::GraphicsMode::kMono
                             : door::GraphicsMode::kColour;
       return Next::kRedisplay;

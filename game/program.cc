@@ -19,34 +19,35 @@ namespace game {
 
 door::DoorProgram RidgecardProgram() {
   door::DoorProgram p;
-  p.Title = "Ridgecard";
-  p.ShortName = "RIDGE-C";
+  p.GameTitle = "Ridgecard";
+  p.short_name = "RIDGE-C";
   p.Version = formats::ProgramVersion();  // "4.2\xAB A": 171 is the one-half sign
   p.Copyright = "Copyright (c) 2026 Ridgecard developers";
   p.Prefix = "RC";
   // The board shows the minutes used and left on row 23, white on magenta.
-  p.Counters = door::TimeCounters{.UsedRow = 23, .UsedColumn = 14, .LeftRow = 23,
-                                  .LeftColumn = 27, .Foreground = 15, .Background = 5};
-  door::DoorMessages& m = p.Messages;
-  m.Opening = 1;
-  m.TimeQuestion = 3;
-  m.ColourQuestion = 9;
-  m.Usage = 10;
-  m.UnknownDropFile = 11;
-  m.BadConfiguration = 13;
-  m.NoDropFile = 15;
-  m.BadDropFile = 16;
-  m.TimeProblem = 17;
-  m.HelpHeader = 18;
-  m.HelpMore = 19;
-  m.HelpEnd = 20;
-  m.CarrierDropped = 21;
-  m.ChatFrame = 22;
-  m.TimeLimit = 23;
-  p.Exits = {
+  p.counters = door::TimeCounters{.TimeUsedRow = 23, .TimeUsedColumn = 14,
+                                  .TimeLeftRow = 23, .TimeLeftColumn = 27,
+                                  .TimeForeground = 15, .TimeBackground = 5};
+  door::DoorMessages& m = p.messages;
+  m.opening = 1;
+  m.time_question = 3;
+  m.colour_question = 9;
+  m.usage = 10;
+  m.unknown_drop_file = 11;
+  m.bad_configuration = 13;
+  m.no_drop_file = 15;
+  m.bad_drop_file = 16;
+  m.time_problem = 17;
+  m.help_header = 18;
+  m.help_more = 19;
+  m.help_end = 20;
+  m.carrier_dropped = 21;
+  m.chat_frame = 22;
+  m.time_limit = 23;
+  p.exits = {
       {.reason = kAlreadyPlayed, .text = "Already Played Today"},
       {.reason = kQuitBeforePlaying, .text = "Quit Before Playing"},
-      {.reason = kNormalExit, .text = "Normal Exit", .UpdatesRecords = true},
+      {.reason = kNormalExit, .text = "Normal Exit", .updates_records = true},
       // A session turned away by maintenance never played: nothing to record.
       {.reason = kMaintenanceWait, .text = "Maintenance Wait Abandoned"},
       {.reason = kMonthClosed, .text = "Month Closed By Another Node"},
@@ -79,7 +80,7 @@ ExtraDayMode DailyLimit(door::Session& s, const Game& game, const records::Recor
 
 void RunGame(door::Session& s, Game& game, records::Records& r) {
   door::StartUp(s);
-  s.clock.Phase = door::SessionPhase::kProgram;
+  s.clock.phase = door::SessionPhase::kProgram;
   s.clock.ShowTimeLeft = false;
   // One name plays on one node at a time: the name is held before any
   // record is touched, to the end of the program.
@@ -91,17 +92,17 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
       return formats::ReadGameSettings(s.env, s.FileName(".CFG"), s.settings.MultiNode);
     });
   }
-  game.PlayAheadDayCopy = game.settings.PlayAheadDay;
+  game.play_ahead_day_copy = game.settings.PlayAheadDay;
 
   door::DisplayAnsAsc(s);
 
   r.HandsPerDay = game.settings.HandsPerDay;
-  r.MaintenanceMessage = kMaintenanceMessage;
+  r.maintenance_message = kMaintenanceMessage;
   records::RunMaintenance(s, r);
   records::FindPlayer(s, r);
   // From here a session that ends writes the caller's record, the day's
   // title and the bulletins (the closing sequence decides by its reason).
-  s.UpdateRecords = [&s, &r] { records::CloseSessionRecords(s, r); };
+  s.update_records = [&s, &r] { records::CloseSessionRecords(s, r); };
 
   MainMenu(s, r);
   try {
@@ -114,7 +115,7 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
                      " players): a new player was turned away");
     TurnAway(s, kPlayerFileFullMessage, kPlayerFileFull);
   }
-  if (!r.CanPlayToday) game.ExtraDay = DailyLimit(s, game, r);
+  if (!r.CanPlayToday) game.extra_day = DailyLimit(s, game, r);
   PlayBoard(s, game, r);
 }
 

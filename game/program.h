@@ -43,8 +43,8 @@ enum class ExtraDayMode : int {
 
 struct Game {
   formats::GameSettings settings;
-  int PlayAheadDayCopy = 31;  // the offer of extra days overwrites the working value
-  ExtraDayMode ExtraDay = ExtraDayMode::kNormal;
+  int play_ahead_day_copy = 31;  // the offer of extra days overwrites the working value
+  ExtraDayMode extra_day = ExtraDayMode::kNormal;
 };
 
 // Once today's hands are used up: the extra-day mode the board starts in

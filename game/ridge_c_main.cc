@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   platform::InstallSignalHandlers(&env.console(), platform::StopSignals::kNote);
   door::Session session(env, game::RidgecardProgram());
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) session.CommandLine += ' ';
-    session.CommandLine += argv[i];
+    if (i > 1) session.command_line += ' ';
+    session.command_line += argv[i];
   }
   game::Game game;
   records::Records records;

@@ -64,7 +64,7 @@ BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
   w.plain += "\f";
   w.End();
   w.Put(kYellow, std::string(25, ' ') + "* ");
-  w.Put(kWhite, s.program.Title + " Score Card");
+  w.Put(kWhite, s.program.GameTitle + " Score Card");
   w.Put(kYellow, " *");
   w.End();
   Rule(w, std::string(79, '\xDF'));

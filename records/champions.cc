@@ -68,7 +68,7 @@ void UpdateChamps(door::Session& s, Records& r) {
   if (r.PlayerRecNo < 1 || r.PlayerRecNo > kMaxPlayerRecords) return;
   const int day = std::clamp(r.PlayDay, 1, 31);
   const PlayerRecord& p = r.Player;
-  const std::string today = r.TodayDate.empty() ? s.env.Now().DateText() : r.TodayDate;
+  const std::string today = r.today_date.empty() ? s.env.Now().DateText() : r.today_date;
   // No champions file: no month of this session's any more. Opening it for
   // update would leave an empty one that no later start-up could read.
   if (!s.env.Exists(ChampionsFile(s))) throw MonthClosed{};
@@ -80,7 +80,7 @@ void UpdateChamps(door::Session& s, Records& r) {
                                ChampionsFile(s) + ": shorter than its record");
     ChampRecord c = ChampRecord::Decode(bytes);
     // Under the lock: is this still the session's month?
-    if (c.ChangeUnderWay || c.LastMonthDate != r.DataMonth) throw MonthClosed{};
+    if (c.change_under_way || c.LastMonthDate != r.data_month) throw MonthClosed{};
     bool changed = false;
     const Amount score = p.DayScore[day];
     if (score > c.DayChampScore[day]) {

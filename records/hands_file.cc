@@ -79,7 +79,7 @@ void ReadDayHands(door::Session& s, Records& r, int day) {
     throw platform::RunError(platform::kProgramOwn,
                              HandsFile(s) + ": the decks of day " + std::to_string(day) +
                                  " are damaged");
-  r.Hands = hands;
+  r.hands = hands;
 }
 
 bool HandsFileSound(door::Session& s, int days) {

@@ -25,7 +25,7 @@ std::string ShuffledMonth(int days, const Draw& draw);
 // writes the file under a building name, moved into place when whole.
 void ShuffleMonth(door::Session& s, int days, const Draw& draw = SystemDraw());
 
-// Reads day `day`'s decks into r.Hands. A record that is missing or whose
+// Reads day `day`'s decks into r.hands. A record that is missing or whose
 // hands are no permutations of 1-52 is never dealt: RunError.
 void ReadDayHands(door::Session& s, Records& r, int day);
 

@@ -160,11 +160,11 @@ std::string ChampRecord::Encode() const {
   PutText(b, 0, kNameSize, LastMonthName);
   PutI64(b, 30, LastMonthScore);
   PutText(b, 38, 10, LastMonthDate);
-  PutI16(b, 48, ResultsMonth);
+  PutI16(b, 48, results_month);
   PutText(b, 50, kNameSize, AllTimeName);
   PutI64(b, 80, AllTimeScore);
   PutText(b, 88, 10, AllTimeDate);
-  PutI16(b, 98, ChangeUnderWay ? 1 : 0);
+  PutI16(b, 98, change_under_way ? 1 : 0);
   for (int d = 1; d <= 31; ++d) {
     PutU16(b, 100 + 2 * d, DayChampRec[d]);
     PutText(b, 164 + 30 * d, kNameSize, DayChampName[d]);
@@ -181,11 +181,11 @@ ChampRecord ChampRecord::Decode(std::string_view bytes) {
   c.LastMonthName = GetText(bytes, 0, kNameSize);
   c.LastMonthScore = GetI64(bytes, 30);
   c.LastMonthDate = GetText(bytes, 38, 10);
-  c.ResultsMonth = GetI16(bytes, 48);
+  c.results_month = GetI16(bytes, 48);
   c.AllTimeName = GetText(bytes, 50, kNameSize);
   c.AllTimeScore = GetI64(bytes, 80);
   c.AllTimeDate = GetText(bytes, 88, 10);
-  c.ChangeUnderWay = GetI16(bytes, 98) == 1;
+  c.change_under_way = GetI16(bytes, 98) == 1;
   for (int d = 1; d <= 31; ++d) {
     c.DayChampRec[d] = GetU16(bytes, 100 + 2 * d);
     c.DayChampName[d] = GetText(bytes, 164 + 30 * d, kNameSize);

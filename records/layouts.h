@@ -80,14 +80,14 @@ struct ChampRecord {
   // The month (1-12) whose results the results file holds, set by the month
   // change; 0 in records written before it was kept. Stored as read, in the
   // spare word after LastMonthDate.
-  int16_t ResultsMonth = 0;
+  int16_t results_month = 0;
   std::string AllTimeName;
   Amount AllTimeScore = 0;
   std::string AllTimeDate;
   // Set while a month change is being finished: the new month's record is in
   // place, the old month's player and hands files may still be there. Kept in
   // the record's reserved word, which readers of the format leave alone.
-  bool ChangeUnderWay = false;
+  bool change_under_way = false;
   // The record number of the day's champion, 0 for nobody: unsigned, so
   // every record number up to kMaxPlayerRecords fits.
   std::array<uint16_t, 32> DayChampRec{};

@@ -18,11 +18,11 @@
 // Everything is decided from the old month's files, which are left alone
 // until the new month is committed: the results replace the old ones whole
 // (Env::ReplaceFile; a repeated run builds the same file again), and then
-// the new month's champions record, with ChangeUnderWay set, replaces the
+// the new month's champions record, with change_under_way set, replaces the
 // old one in one step. That replacement is the point of no return: from
 // it on the month is closed, its champion named and the all-time title given,
 // once. What is left (removing the old month's player records, shuffling the
-// new month's decks, clearing ChangeUnderWay) is done by whoever finds the
+// new month's decks, clearing change_under_way) is done by whoever finds the
 // flag set: the same run, or the next session after a crash, under the
 // marker. While the flag is set no session gets past maintenance, and no
 // session of the old month writes (every write checks the month first).
@@ -57,7 +57,7 @@ int DaysOf(const platform::LocalTime& now) { return door::DaysInMonthOf(now.mont
 
 void Loaded(Records& r, const ChampRecord& c) {
   r.Champs = c;
-  r.DataMonth = c.LastMonthDate;
+  r.data_month = c.LastMonthDate;
 }
 
 void RemoveIfThere(door::Session& s, const std::string& name) {
@@ -82,7 +82,7 @@ ChampRecord ChangeChamps(door::Session& s, const std::function<void(ChampRecord&
 }
 
 void ShowWorking(door::Session& s, const Records& r) {
-  door::ShowMessage(s, r.MaintenanceMessage, true);
+  door::ShowMessage(s, r.maintenance_message, true);
 }
 
 // Shuffles the current month's decks. They replace whatever decks the file
@@ -107,7 +107,7 @@ ChampRecord FinishMonthChange(door::Session& s, const platform::LocalTime& now,
                               const Draw& draw) {
   RemoveIfThere(s, PlayersFile(s));
   NewDecks(s, now, draw);
-  return ChangeChamps(s, [](ChampRecord& c) { c.ChangeUnderWay = false; });
+  return ChangeChamps(s, [](ChampRecord& c) { c.change_under_way = false; });
 }
 
 ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime& now,
@@ -124,9 +124,9 @@ ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime&
     if (champ_bytes.size() < kChampRecordSize)
       throw RunError(platform::kBadRecordLength, ChampionsFile(s) + ": shorter than its record");
     const ChampRecord old = ChampRecord::Decode(champ_bytes);
-    if (!old.ChangeUnderWay && SameMonth(old, now)) {
+    if (!old.change_under_way && SameMonth(old, now)) {
       unchanged = old;
-    } else if (!old.ChangeUnderWay) {
+    } else if (!old.change_under_way) {
       std::unique_ptr<platform::File> players_file;
       std::string player_bytes;
       if (s.env.Exists(PlayersFile(s))) {
@@ -137,7 +137,7 @@ ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime&
       }
       MonthEnd end = CloseMonth(DecodePlayers(player_bytes, PlayersFile(s)), old, now);
       s.env.ReplaceFile(ResultsFile(s), end.results);
-      end.champs.ChangeUnderWay = true;
+      end.champs.change_under_way = true;
       s.env.ReplaceFile(ChampionsFile(s), end.champs.Encode());  // the point of no return
     }
   }  // both files closed: the locks go
@@ -149,7 +149,7 @@ ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime&
 void DoWork(door::Session& s, Records& r, const platform::LocalTime& now, const Draw& draw) {
   if (!s.env.Exists(ChampionsFile(s))) return FirstTimeSetUp(s, r, now, draw);
   ChampRecord c = ReadChamps(s);
-  if (c.ChangeUnderWay) {
+  if (c.change_under_way) {
     ShowWorking(s, r);
     c = FinishMonthChange(s, now, draw);
     // Found on a later day, or in a later month: the calendar goes on below.
@@ -170,7 +170,7 @@ void DoWork(door::Session& s, Records& r, const platform::LocalTime& now, const 
 }
 
 bool NeedsWork(door::Session& s, const ChampRecord& c, const platform::LocalTime& now) {
-  return c.ChangeUnderWay || !SameMonth(c, now) || c.LastMaintDay != now.day ||
+  return c.change_under_way || !SameMonth(c, now) || c.LastMaintDay != now.day ||
          !HandsFileSound(s, DaysOf(now));
 }
 
@@ -291,7 +291,7 @@ MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord&
   // The results belong to the month of the old date: the month before
   // today's, or an earlier one when a whole month went by without a call.
   const int closed = MonthOf(champs.LastMonthDate);
-  c.ResultsMonth = static_cast<int16_t>(closed >= 1 && closed <= 12 ? closed : 0);
+  c.results_month = static_cast<int16_t>(closed >= 1 && closed <= 12 ? closed : 0);
   c.LastMonthDate = today;
   if (c.LastMonthScore > c.AllTimeScore) {
     c.AllTimeName = c.LastMonthName;
@@ -304,7 +304,7 @@ MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord&
     c.DayChampScore[d] = 0;
   }
   c.LastMaintDay = static_cast<int16_t>(now.day);
-  c.ChangeUnderWay = false;
+  c.change_under_way = false;
   return end;
 }
 
@@ -313,7 +313,7 @@ void RunMaintenance(door::Session& s, Records& r, const Draw& draw) {
   const platform::LocalTime now = s.env.Now();
   r.Today = now.day;
   r.PlayDay = r.Today;
-  r.TodayDate = now.DateText();
+  r.today_date = now.DateText();
   int attempts = 0;
   for (;;) {
     if (s.env.Exists(ChampionsFile(s))) {

@@ -10,7 +10,7 @@
 namespace records {
 
 // Sets r.Today and r.PlayDay, does what the calendar asks for, and leaves
-// r.Champs and r.DataMonth loaded. On a multi-node board the work is done by
+// r.Champs and r.data_month loaded. On a multi-node board the work is done by
 // one node at a time, under the maintenance marker; a node that waits for
 // another's maintenance more than 15 seconds ends the session (reason 99).
 void RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw());
@@ -19,7 +19,7 @@ void RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw(
 // month's players and champions, as the month change writes them: the
 // results of every player with a positive score, in record order; last
 // month's champion (the highest total with bonus, the first of equal ones)
-// and the all-time champion. The new record's ResultsMonth names the month
+// and the all-time champion. The new record's results_month names the month
 // closed (the month of the old record's LastMonthDate).
 struct MonthEnd {
   std::string results;  // the .RES file

@@ -57,7 +57,7 @@ void NotAvailable(door::Session& s, const std::string& month) {
 }
 
 void DrawFrame(door::Session& s, const std::string& month) {
-  const std::string game = s.program.Title + " ";
+  const std::string game = s.program.GameTitle + " ";
   const std::string title = "* " + game + "Monthly Summary For " + month + " *";
   door::ShowText(s, "* ", 1, 40 - static_cast<int>(title.size()) / 2, 12, 0);
   door::ShowTextHere(s, game, 15, -1);
@@ -103,7 +103,7 @@ bool NextPage(door::Session& s) {
 }  // namespace
 
 std::string ResultsMonthName(const Records& r) {
-  const int month = r.Champs.ResultsMonth;
+  const int month = r.Champs.results_month;
   if (month >= 1 && month <= 12) return door::MonthNameOf(month);
   const int session = MonthOfSession(r).month;
   if (session < 1) return "";

@@ -9,7 +9,7 @@
 
 namespace records {
 
-// The name of the month the results file belongs to: r.Champs.ResultsMonth,
+// The name of the month the results file belongs to: r.Champs.results_month,
 // or, in a champions record written before that was kept, the month before
 // the session's month.
 std::string ResultsMonthName(const Records& r);

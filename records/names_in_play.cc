@@ -71,7 +71,7 @@ bool HoldName(door::Session& s, Records& r) {
     table->WriteAt(SlotAt(mine), Line(key));
   }
   table->UnlockRange(0, kLine);
-  r.NameInPlay = std::move(table);
+  r.name_in_play = std::move(table);
   return true;
 }
 

@@ -16,7 +16,7 @@
 
 namespace records {
 
-// Holds the caller's name in play (in r.NameInPlay) for the rest of the
+// Holds the caller's name in play (in r.name_in_play) for the rest of the
 // program's run. False, holding nothing and writing nothing, when another
 // session has the name in play now. On a single-node board whose directory
 // cannot hold locks at all the session plays on unguarded (true).

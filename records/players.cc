@@ -90,7 +90,7 @@ void RecordVisit(door::Session& s, Records& r) {
   door::Proc proc(s, "RecordVisit");
   PlayerRecord& p = r.Player;
   const int day = std::clamp(r.PlayDay, 1, 31);
-  const std::string today = r.TodayDate.empty() ? s.env.Now().DateText() : r.TodayDate;
+  const std::string today = r.today_date.empty() ? s.env.Now().DateText() : r.today_date;
   if (r.PlayerRecNo > kMaxPlayerRecords) throw PlayerFileFull{};
   if (p.DayDone[day] != kDayTakenUp) {
     // The first visit of the day. The file is held while the length is read

@@ -23,8 +23,8 @@ std::optional<SessionMonth> MonthOfDate(const std::string& date) {
 }  // namespace
 
 SessionMonth MonthOfSession(const Records& r) {
-  if (auto m = MonthOfDate(r.DataMonth)) return *m;
-  if (auto m = MonthOfDate(r.TodayDate)) return *m;
+  if (auto m = MonthOfDate(r.data_month)) return *m;
+  if (auto m = MonthOfDate(r.today_date)) return *m;
   return SessionMonth{};
 }
 
@@ -64,7 +64,7 @@ ChampRecord ReadChamps(door::Session& s) {
 void CheckMonth(door::Session& s, const Records& r) {
   if (!s.env.Exists(ChampionsFile(s))) throw MonthClosed{};
   const ChampRecord now = ReadChamps(s);
-  if (now.ChangeUnderWay || now.LastMonthDate != r.DataMonth) throw MonthClosed{};
+  if (now.change_under_way || now.LastMonthDate != r.data_month) throw MonthClosed{};
 }
 
 void EndForClosedMonth(door::Session& s) {

@@ -24,7 +24,7 @@ struct MonthClosed {};
 
 struct Records {
   int HandsPerDay = 1;  // the setting new records start with
-  int MaintenanceMessage = 0;  // the library entry shown while maintenance works
+  int maintenance_message = 0;  // the library entry shown while maintenance works
 
   PlayerRecord Player;
   int PlayerRecNo = 0;  // 0: no record in the file yet
@@ -37,17 +37,17 @@ struct Records {
   int PlayDay = 1;  // the day whose hands are played
   // The date maintenance read at the start of the session (mm-dd-yyyy): the
   // date of every rule and screen of the session, however long it runs.
-  std::string TodayDate;
+  std::string today_date;
   ChampRecord Champs;
   // The champions record's LastMonthDate when maintenance ended: the month
   // whose files this session reads and writes.
-  std::string DataMonth;
+  std::string data_month;
 
-  DayHands Hands;  // the working decks
+  DayHands hands;  // the working decks
 
   // The caller's slot in the names file, held locked from before any record
   // is touched to the end of the program (null when nothing is held).
-  std::shared_ptr<platform::File> NameInPlay;
+  std::shared_ptr<platform::File> name_in_play;
 };
 
 // The month and year the session plays in: those of the data month (the

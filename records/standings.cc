@@ -28,7 +28,7 @@ constexpr int kChampionsScreen = 26;
 constexpr int kNoSuchDay = 37;
 constexpr int kScoreCardQuestion = 38;
 
-// The month the session belongs to: that of its data (r.DataMonth), which a
+// The month the session belongs to: that of its data (r.data_month), which a
 // session running past the end of a month keeps; the clock's only when no
 // data month is known.
 SessionMonth MonthOf(door::Session&, const Records& r) { return MonthOfSession(r); }

@@ -2,7 +2,7 @@
 // standings, the score card of one day, and the day champions of the month.
 // They read the player records file once and rank it in memory; the
 // champions come from r.Champs. Dates are the session's: r.Today and the
-// month of r.DataMonth.
+// month of r.data_month.
 #pragma once
 
 #include "door/session.h"

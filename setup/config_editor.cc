@@ -20,7 +20,7 @@ namespace {
 using platform::Key;
 using platform::NamedKey;
 
-constexpr int kTicksPerSecond_x10 = 182;  // the PC clock: 18.2 ticks a second
+constexpr int kTicksPerTenSeconds = 182;  // the PC clock: 18.2 ticks a second
 constexpr int kNoticeRow = 20, kNoticeCol = 16;
 constexpr int kConfirmRow = 21, kConfirmCol = 27;
 constexpr char kNotFound[] = " Configuration File Not Found, Editing New File ";
@@ -241,7 +241,7 @@ bool Editor::SaveQuestion() {
 
 void WaitTicks(platform::Env& env, platform::TextScreen& screen, int ticks) {
   env.console().Paint(screen);
-  env.Sleep(ticks * 10.0 / kTicksPerSecond_x10);
+  env.Sleep(ticks * 10.0 / kTicksPerTenSeconds);
 }
 
 platform::Key WaitFreshKey(platform::Env& env, platform::TextScreen& screen) {

@@ -16,7 +16,7 @@ class CloseDoorTest : public DoorTest {
     s.settings.BBSName = "The Ridge";
     s.settings.LogFlag = "LOG";
     s.end.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
-    s.UpdateRecords = [this] { ++updates; };
+    s.update_records = [this] { ++updates; };
   }
   int updates = 0;
 };
@@ -26,8 +26,8 @@ TEST_F(CloseDoorTest, ReasonsWithoutPlaySkipTheUpdate) {
        {kAlreadyPlayed, kQuitBeforePlaying, kNoneAnsi, kSelectedNoTime, kMaintenanceWait}) {
     s.screen.Locate(10, 1);
     s.screen.Print("left over");
-    s.end.Reason = reason;
-    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s, s.end.Reason); }), reason);
+    s.end.reason = reason;
+    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s, s.end.reason); }), reason);
     EXPECT_EQ(Row(10).substr(0, 9), "         ") << static_cast<int>(reason);  // cleared
     EXPECT_EQ(Row(1).find("Updating"), std::string::npos);
   }
@@ -36,8 +36,8 @@ TEST_F(CloseDoorTest, ReasonsWithoutPlaySkipTheUpdate) {
 
 TEST_F(CloseDoorTest, ReasonsWithPlayUpdateTheRecords) {
   for (ExitReason reason : {kNormalExit, kNoInputTimeOut, kTimeLimit}) {
-    s.end.Reason = reason;
-    ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
+    s.end.reason = reason;
+    ExpectEnd([&] { CloseDoor(s, s.end.reason); });
     EXPECT_EQ(Row(1).substr(0, 33), "Updating Records & Bulletins.....") << static_cast<int>(reason);
   }
   EXPECT_EQ(updates, 3);
@@ -47,8 +47,8 @@ TEST_F(CloseDoorTest, CarrierDroppedKeepsTheScreen) {
   s.screen.Locate(10, 1);
   s.screen.Print("the board");
   Local();  // the line has gone
-  s.end.Reason = kCarrierDropped;
-  ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
+  s.end.reason = kCarrierDropped;
+  ExpectEnd([&] { CloseDoor(s, s.end.reason); });
   EXPECT_EQ(Row(10).substr(0, 9), "the board");
   EXPECT_EQ(updates, 1);
 }
@@ -57,8 +57,8 @@ TEST_F(CloseDoorTest, HangingUpDuringTheGoodbyeKeepsTheReason) {
   for (ExitReason reason : {kQuitBeforePlaying, kNormalExit}) {
     Remote();
     env.line().carrier_lost = true;  // the caller hangs up at once
-    s.end.Reason = reason;
-    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s, s.end.Reason); }), reason);
+    s.end.reason = reason;
+    EXPECT_EQ(ExpectEnd([&] { CloseDoor(s, s.end.reason); }), reason);
     EXPECT_TRUE(s.caller.LocalMode);
     EXPECT_EQ(Row(3).substr(0, 12), "Closing the ");
   }
@@ -70,9 +70,9 @@ TEST_F(CloseDoorTest, HangingUpDuringTheGoodbyeKeepsTheReason) {
 }
 
 TEST_F(CloseDoorTest, GoodbyeLineAndLog) {
-  s.end.Reason = kNormalExit;
+  s.end.reason = kNormalExit;
   env.Advance(33 * 60);
-  ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
+  ExpectEnd([&] { CloseDoor(s, s.end.reason); });
   EXPECT_EQ(Row(3).substr(0, 60),
             "Closing the Synchronet Door and Returning to The Ridge...   ");
   EXPECT_EQ(s.screen.At(3, 13).attr, 0x0E);  // the board type in yellow
@@ -86,9 +86,9 @@ TEST_F(CloseDoorTest, GoodbyeLineAndLog) {
 TEST_F(CloseDoorTest, SharingConflictsOnTheLogAreRetriedOnAMultiNodeBoard) {
   s.settings.MultiNode = true;
   env.InjectConflicts("RIDGE-C.LOG", 3);
-  s.end.Reason = kQuitBeforePlaying;
+  s.end.reason = kQuitBeforePlaying;
   const double before = env.Timer();
-  ExpectEnd([&] { CloseDoor(s, s.end.Reason); });
+  ExpectEnd([&] { CloseDoor(s, s.end.reason); });
   EXPECT_NEAR(env.Timer() - before, 3.0, 0.01);  // one second per conflict
   EXPECT_EQ(s.end.ShareRetries, 0);
   EXPECT_NE(env.FileText("RIDGE-C.LOG").find("Quit Before Playing"), std::string::npos);
@@ -97,9 +97,9 @@ TEST_F(CloseDoorTest, SharingConflictsOnTheLogAreRetriedOnAMultiNodeBoard) {
 TEST_F(CloseDoorTest, TheTwentySixthConflictIsAFailure) {
   s.settings.MultiNode = true;
   env.InjectConflicts("RIDGE-C.LOG", 26);
-  s.end.Reason = kQuitBeforePlaying;
+  s.end.reason = kQuitBeforePlaying;
   try {
-    CloseDoor(s, s.end.Reason);
+    CloseDoor(s, s.end.reason);
     FAIL() << "no failure";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.code(), platform::kPermissionDenied);
@@ -110,10 +110,10 @@ TEST_F(CloseDoorTest, TheTwentySixthConflictIsAFailure) {
 TEST_F(CloseDoorTest, PermissionDeniedIsReportedAtOnceEvenOnAMultiNodeBoard) {
   s.settings.MultiNode = true;
   env.DenyAccess("RIDGE-C.LOG");
-  s.end.Reason = kQuitBeforePlaying;
+  s.end.reason = kQuitBeforePlaying;
   const double before = env.Timer();
   try {
-    CloseDoor(s, s.end.Reason);
+    CloseDoor(s, s.end.reason);
     FAIL() << "no failure";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.code(), platform::kPermissionDenied) << "reported as error 70 all the same";
@@ -125,8 +125,8 @@ TEST_F(CloseDoorTest, PermissionDeniedIsReportedAtOnceEvenOnAMultiNodeBoard) {
 
 TEST_F(CloseDoorTest, SingleNodeConflictIsNotRetried) {
   env.InjectConflicts("RIDGE-C.LOG", 1);
-  s.end.Reason = kQuitBeforePlaying;
-  EXPECT_THROW(CloseDoor(s, s.end.Reason), platform::RunError);
+  s.end.reason = kQuitBeforePlaying;
+  EXPECT_THROW(CloseDoor(s, s.end.reason), platform::RunError);
   EXPECT_EQ(s.end.ShareRetries, 0);
 }
 

@@ -27,21 +27,21 @@ namespace door::testing {
 // tests' libraries use.
 inline DoorProgram TestProgram() {
   DoorProgram p;
-  p.Title = "Ridgecard";
-  p.ShortName = "RIDGE-C";
+  p.GameTitle = "Ridgecard";
+  p.short_name = "RIDGE-C";
   p.Version = "4.2\xAB A";
   p.Copyright = "Copyright (c) 2026 Ridgecard developers";
   p.Prefix = "RC";
-  p.Counters = TimeCounters{.UsedRow = 23, .UsedColumn = 14, .LeftRow = 23, .LeftColumn = 27,
-                            .Foreground = 15, .Background = 5};
-  p.Messages = DoorMessages{.Opening = 1, .TimeQuestion = 3, .ColourQuestion = 9, .Usage = 10,
-                            .UnknownDropFile = 11, .BadConfiguration = 13, .NoDropFile = 15,
-                            .BadDropFile = 16, .TimeProblem = 17, .HelpHeader = 18,
-                            .HelpMore = 19, .HelpEnd = 20, .CarrierDropped = 21,
-                            .ChatFrame = 22, .TimeLimit = 23};
-  p.Exits = {{.reason = kAlreadyPlayed, .text = "Already Played Today"},
+  p.counters = TimeCounters{.TimeUsedRow = 23, .TimeUsedColumn = 14, .TimeLeftRow = 23,
+                            .TimeLeftColumn = 27, .TimeForeground = 15, .TimeBackground = 5};
+  p.messages = DoorMessages{.opening = 1, .time_question = 3, .colour_question = 9, .usage = 10,
+                            .unknown_drop_file = 11, .bad_configuration = 13, .no_drop_file = 15,
+                            .bad_drop_file = 16, .time_problem = 17, .help_header = 18,
+                            .help_more = 19, .help_end = 20, .carrier_dropped = 21,
+                            .chat_frame = 22, .time_limit = 23};
+  p.exits = {{.reason = kAlreadyPlayed, .text = "Already Played Today"},
              {.reason = kQuitBeforePlaying, .text = "Quit Before Playing"},
-             {.reason = kNormalExit, .text = "Normal Exit", .UpdatesRecords = true},
+             {.reason = kNormalExit, .text = "Normal Exit", .updates_records = true},
              {.reason = kMaintenanceWait, .text = "Maintenance Wait Abandoned"}};
   return p;
 }
@@ -59,7 +59,7 @@ class DoorTest : public ::testing::Test {
     s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
     s.caller.LocalMode = false;
-    s.caller.CarrierDropped = false;
+    s.caller.carrier_dropped = false;
     env.line().carrier_lost = false;
   }
   // The sysop at the local keyboard; no line.
@@ -85,7 +85,7 @@ class DoorTest : public ::testing::Test {
       returned = true;
     });
     if (returned) ADD_FAILURE() << "the session did not end";
-    return s.end.Reason;
+    return s.end.reason;
   }
 
   platform::FakeEnv env;

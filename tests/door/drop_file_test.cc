@@ -25,7 +25,7 @@ struct Case {
   // Expected:
   std::string name;
   int minutes;
-  bool color;
+  bool colour;
   bool local;
   std::optional<std::string> speed;
 };
@@ -169,11 +169,11 @@ TEST(DropFile, EachFormatByItsLineTable) {
     const std::optional<DropFields>& f = read.fields;
     ASSERT_TRUE(f.has_value()) << c.what;
     EXPECT_EQ(read.damage.problem, DropProblem::kNone) << c.what;
-    EXPECT_EQ(f->UserName, c.name) << c.what;
-    EXPECT_EQ(f->Minutes, c.minutes) << c.what;
-    EXPECT_EQ(f->Color, c.color) << c.what;
-    EXPECT_EQ(f->Local, c.local) << c.what;
-    EXPECT_EQ(f->SpeedText, c.speed) << c.what;
+    EXPECT_EQ(f->user_name, c.name) << c.what;
+    EXPECT_EQ(f->minutes, c.minutes) << c.what;
+    EXPECT_EQ(f->colour, c.colour) << c.what;
+    EXPECT_EQ(f->local, c.local) << c.what;
+    EXPECT_EQ(f->speed_text, c.speed) << c.what;
   }
 }
 
@@ -287,14 +287,14 @@ TEST(DropFile, ALocalCallReadAsARemoteOneTakesItsSpeedLine) {
   for (const auto& c : cases) {
     auto as_is = ReadDropFields(c.format, c.lines, {}).fields;
     ASSERT_TRUE(as_is.has_value()) << c.what;
-    EXPECT_TRUE(as_is->Local) << c.what;
-    EXPECT_EQ(as_is->SpeedText, std::nullopt) << c.what << ": a local call's speed is not read";
+    EXPECT_TRUE(as_is->local) << c.what;
+    EXPECT_EQ(as_is->speed_text, std::nullopt) << c.what << ": a local call's speed is not read";
     auto remote = ReadDropFields(c.format, c.lines, {.local_is_remote = true}).fields;
     EXPECT_EQ(remote.has_value(), c.speed.has_value()) << c.what;
     if (!remote) continue;
-    EXPECT_TRUE(remote->Local) << c.what << ": the file's word is kept for start-up to judge";
-    EXPECT_EQ(remote->SpeedText, c.speed) << c.what;
-    EXPECT_EQ(remote->Line, DropLine::kNodePort) << c.what;
+    EXPECT_TRUE(remote->local) << c.what << ": the file's word is kept for start-up to judge";
+    EXPECT_EQ(remote->speed_text, c.speed) << c.what;
+    EXPECT_EQ(remote->line, DropLine::kNodePort) << c.what;
   }
 }
 
@@ -329,15 +329,15 @@ TEST(DropFile, Door32NamesTheLineAndTheNode) {
   for (const auto& c : cases) {
     auto f = ReadDropFields(DropFormat::kDoor32, c.lines, {}).fields;
     ASSERT_TRUE(f.has_value()) << c.what;
-    EXPECT_EQ(f->Line, c.line) << c.what;
-    EXPECT_EQ(f->Handle, c.handle) << c.what;
-    EXPECT_EQ(f->Node, c.node) << c.what;
+    EXPECT_EQ(f->line, c.line) << c.what;
+    EXPECT_EQ(f->handle, c.handle) << c.what;
+    EXPECT_EQ(f->node, c.node) << c.what;
   }
   // The other formats name no line of their own.
   auto door_sys = ReadDropFields(DropFormat::kDoorSys, DoorSys({}), {}).fields;
   ASSERT_TRUE(door_sys.has_value());
-  EXPECT_EQ(door_sys->Line, DropLine::kNodePort);
-  EXPECT_EQ(door_sys->Node, "");
+  EXPECT_EQ(door_sys->line, DropLine::kNodePort);
+  EXPECT_EQ(door_sys->node, "");
 }
 
 TEST(DropFile, NoiseInLinesNotReadDoesNotMatter) {

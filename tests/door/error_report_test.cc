@@ -165,7 +165,7 @@ TEST_F(ErrorReportTest, StartUpFailuresShowTheirMessageOnly) {
     session.caller.line = fresh.OpenLine(platform::LineRequest{}).line;
     session.caller.PortOpen = true;
     session.settings.LogFlag = "LOG";
-    session.end.Step = step;
+    session.end.step = step;
     session.screen.Print("left over");
     try {
       ErrorHandler(session, platform::RunError(platform::kFileNotFound));
@@ -184,8 +184,8 @@ TEST_F(ErrorReportTest, AStartUpFailureIsToldOnStandardErrorAndToAFossilCaller) 
   env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({{15, "no drop", "\x1b" "F\x0e" "No drop file."}});
   s.caller.line.reset();
   s.caller.PortOpen = false;
-  s.caller.Fossil = FossilState::kAsked;
-  s.end.Step = StartupStep::kNoDropFile;
+  s.caller.fossil = FossilState::kAsked;
+  s.end.step = StartupStep::kNoDropFile;
   EXPECT_EQ(EndStatus([&] {
               ErrorHandler(s, platform::RunError(platform::kFileNotFound, "DOOR.SYS: no drop file"));
             }),
@@ -202,9 +202,9 @@ TEST_F(ErrorReportTest, AUtf8FossilCallerIsToldInUtf8) {
       formats::LayOutLibrary({{15, "no drop", "\x05 No drop file \xcd\xcd \x05"}});
   s.caller.line.reset();
   s.caller.PortOpen = false;
-  s.caller.Fossil = FossilState::kAsked;
-  s.caller.Utf8Mode = true;
-  s.end.Step = StartupStep::kNoDropFile;
+  s.caller.fossil = FossilState::kAsked;
+  s.caller.utf8_mode = true;
+  s.end.step = StartupStep::kNoDropFile;
   EXPECT_EQ(EndStatus([&] {
               ErrorHandler(s, platform::RunError(platform::kFileNotFound, "DOOR.SYS: no drop file"));
             }),
@@ -214,7 +214,7 @@ TEST_F(ErrorReportTest, AUtf8FossilCallerIsToldInUtf8) {
 
 TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStartUp) {
   s.settings.MultiNode = true;
-  s.end.Step = StartupStep::kReadingDropFile;
+  s.end.step = StartupStep::kReadingDropFile;
   env.FileText("DOOR.SYS") = "COM1:\r\n";
   env.InjectConflicts("DOOR.SYS", 30);
   try {
@@ -232,7 +232,7 @@ TEST_F(ErrorReportTest, AConflictThatOutlastsItsRetriesIsReportedEvenDuringStart
 }
 
 TEST_F(ErrorReportTest, TheReportAndWhatFailedGoToStandardErrorAndTheErrorFile) {
-  s.end.Step = StartupStep::kDone;
+  s.end.step = StartupStep::kDone;
   s.end.CurrentProc = "RecordVisit";
   EndStatus([&] {
     ErrorHandler(s, platform::RunError(platform::kPathFileAccess, "RIDGE-C.DAT: Is a directory"));
@@ -279,7 +279,7 @@ TEST_F(ErrorReportTest, StartUpFailuresTheSysopMustMendAreKeptInTheErrorFile) {
     fresh.SetTime(1994, 12, 25, 14, 3, 22);
     fresh.FileText("RIDGE-C.CFG") = "a game directory\r\n";
     Session session(fresh, door::testing::TestProgram());
-    session.end.Step = c.step;
+    session.end.step = c.step;
     session.end.CurrentProc = "ParaInitialize";
     EndStatus([&] { ErrorHandler(session, platform::RunError(c.code, c.detail)); });
     const std::string entry = "Ridgecard ERROR " + std::to_string(c.code) +
@@ -294,7 +294,7 @@ TEST_F(ErrorReportTest, StartUpFailuresTheSysopMustMendAreKeptInTheErrorFile) {
 }
 
 TEST_F(ErrorReportTest, FailureAfterStartUpIsTheReport) {
-  s.end.Step = StartupStep::kDone;
+  s.end.step = StartupStep::kDone;
   s.end.CurrentProc = "ChangeColor";
   EndStatus([&] { ErrorHandler(s, platform::RunError(platform::kPathNotFound)); });
   EXPECT_EQ(ErrFile(),

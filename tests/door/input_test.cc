@@ -21,7 +21,7 @@ class InputTest : public DoorTest {
  protected:
   InputTest() {
     s.settings.LogFlag = "LOG";
-    s.clock.Phase = SessionPhase::kProgram;
+    s.clock.phase = SessionPhase::kProgram;
     SetTimes(s, 60);
   }
   // Runs a field at row 5, column 10 and returns what it gave back.
@@ -196,7 +196,7 @@ const Noise kNoise[] = {
 // a whole pass for every sequence).
 TEST_F(InputTest, SerialPortPassesOverNoiseToTheNextCharacter) {
   for (const Noise& n : kNoise) {
-    s.caller.Utf8Mode = n.utf8;
+    s.caller.utf8_mode = n.utf8;
     env.line().Type(n.bytes + n.bytes + "5" + n.bytes);
     EXPECT_EQ(SerialPort(s), '5') << n.what;
     EXPECT_EQ(SerialPort(s), Key()) << n.what;
@@ -210,7 +210,7 @@ TEST_F(InputTest, SerialPortPassesOverNoiseToTheNextCharacter) {
 TEST_F(InputTest, AFloodOfNoiseIsPassedOverABoundedAmountAtATime) {
   for (const Noise& n : kNoise) {
     Remote();
-    s.caller.Utf8Mode = n.utf8;
+    s.caller.utf8_mode = n.utf8;
     std::string flood;
     while (flood.size() < (1 << 20)) flood += n.bytes;
     env.line().Type(flood + "5");
@@ -224,13 +224,13 @@ TEST_F(InputTest, AFloodOfNoiseIsPassedOverABoundedAmountAtATime) {
     EXPECT_EQ(ExpectEnd([&] { GetKey(s); }), kCarrierDropped) << n.what;
     env.line().Purge();
   }
-  s.caller.Utf8Mode = false;
+  s.caller.utf8_mode = false;
 }
 
 // FlushKeys drops everything the caller has sent that is waiting: the
 // line's bytes, bytes read ahead and a UTF-8 character begun.
 TEST_F(InputTest, FlushKeysDropsAllThatWaits) {
-  s.caller.Utf8Mode = true;
+  s.caller.utf8_mode = true;
   env.line().Type(std::string(1 << 20, 'x') + "\xc3");
   EXPECT_EQ(SerialPort(s), 'x');
   s.caller.unread = "[5";
@@ -240,7 +240,7 @@ TEST_F(InputTest, FlushKeysDropsAllThatWaits) {
   EXPECT_FALSE(s.caller.utf8_in.Pending());
   env.line().Type("\xa9q");  // the rest of the character begun is stray now
   EXPECT_EQ(GetKey(s), 'q');
-  s.caller.Utf8Mode = false;
+  s.caller.utf8_mode = false;
 }
 
 TEST_F(InputTest, SysopKeysEndTheSession) {
@@ -291,7 +291,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherEndsACallNorStopsTheTimeOut) {
   for (const WallStep& c : kWallSteps) {
     SCOPED_TRACE(c.step);
     Remote();
-    s.end.Reason = ExitReason::kNone;
+    s.end.reason = ExitReason::kNone;
     s.settings.MultiNode = c.multi_node;
     env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
     SetTimes(s, 10);
@@ -315,7 +315,7 @@ TEST_F(InputTest, AStepOfTheWallClockNeitherLengthensNorShortensTheTimeLimit) {
   for (const WallStep& c : kWallSteps) {
     SCOPED_TRACE(c.step);
     Remote();
-    s.end.Reason = ExitReason::kNone;
+    s.end.reason = ExitReason::kNone;
     s.settings.MultiNode = c.multi_node;
     env.SetTime(1994, 12, c.day, c.hour, c.minute, c.second);
     SetTimes(s, 10);
@@ -398,7 +398,7 @@ TEST_F(InputTest, SetTimes) {
     EXPECT_EQ(s.clock.AdjustedMinutes, c.adjusted);
     EXPECT_EQ(s.clock.EndTime, c.end_time);
     EXPECT_EQ(s.clock.StartTime, c.hour * 3600 + c.minute * 60);
-    EXPECT_EQ(s.end.Step, StartupStep::kTimeSet);
+    EXPECT_EQ(s.end.step, StartupStep::kTimeSet);
   }
 }
 
@@ -430,22 +430,22 @@ TEST_F(InputTest, MultiNodeSessionNeverPlaysPastMidnight) {
       {59, 50, true, 1},
   };
   for (const Case& c : cases) {
-    s.end.Reason = ExitReason::kNone;
+    s.end.reason = ExitReason::kNone;
     s.clock.LastShownMinutes = 0;
     env.SetTime(1994, 12, 25, 23, c.start_minute, c.start_second);
     long now = 23 * 3600 + c.start_minute * 60 + c.start_second;
-    s.clock.Phase = SessionPhase::kStartUp;
+    s.clock.phase = SessionPhase::kStartUp;
     SetTimes(s, 45);
     EXPECT_EQ(s.clock.EndTime, 86395);
     if (c.in_start_up) {
       env.Advance(static_cast<double>(86398 - now));  // to 23:59:58
       now = 86398;
       CheckTime(s);  // noted only
-      EXPECT_EQ(s.end.Reason, kTimeLimit);
+      EXPECT_EQ(s.end.reason, kTimeLimit);
     } else {
       CheckTime(s);
     }
-    s.clock.Phase = SessionPhase::kProgram;
+    s.clock.phase = SessionPhase::kProgram;
     env.Advance(static_cast<double>(86400 + c.past_midnight - now));
     ASSERT_EQ(env.Now().TimeHhMmSs(), "00:00:" + std::string(c.past_midnight < 10 ? "0" : "") +
                                           std::to_string(c.past_midnight));
@@ -506,10 +506,10 @@ TEST_F(InputTest, ShowTimeWarning) {
 
 TEST_F(InputTest, TimeUpEndsTheSessionOnlyOnceStartUpIsOver) {
   SetTimes(s, 0);
-  s.clock.Phase = SessionPhase::kStartUp;
+  s.clock.phase = SessionPhase::kStartUp;
   CheckTime(s, {.force = true});
-  EXPECT_EQ(s.end.Reason, kTimeLimit);
-  s.clock.Phase = SessionPhase::kProgram;
+  EXPECT_EQ(s.end.reason, kTimeLimit);
+  s.clock.phase = SessionPhase::kProgram;
   EXPECT_EQ(ExpectEnd([&] { CheckTime(s, {.force = true}); }), kTimeLimit);
   EXPECT_NE(Log().find("Time Limit Exceeded"), std::string::npos);
 }
@@ -519,7 +519,7 @@ TEST_F(InputTest, TimeDelayKeyEnds) {
   env.Schedule(2, [&] { env.line().Type("n"); });
   const double before = env.Timer();
   EXPECT_EQ(TimeDelay(s, 5, true), 'n');  // waiting keys were discarded first
-  EXPECT_EQ(s.term.LastKey, 'n');
+  EXPECT_EQ(s.term.last_key, 'n');
   EXPECT_NEAR(env.Timer() - before, 2, 0.01);
 
   env.fake_console().Press('L');  // local keys don't end a remote wait

@@ -175,7 +175,7 @@ TEST_F(MessageLibraryTest, AValidKeyCutsTheDrawingShort) {
   ShowMessage(s, 25, false);
   EXPECT_EQ(Row(1).substr(0, 11), "first      ");  // stopped after the current run
   EXPECT_EQ(Row(2).substr(0, 5), "     ");
-  EXPECT_EQ(s.term.LastKey, '3');
+  EXPECT_EQ(s.term.last_key, '3');
 
   s.screen.Locate(1, 1);
   env.line().Type("a");  // not a valid key: keys are compared as they are
@@ -188,7 +188,7 @@ TEST_F(MessageLibraryTest, AValidKeyCutsTheDrawingShort) {
   env.line().Type("1");
   ShowMessage(s, 26, false);
   EXPECT_EQ(Row(3).substr(0, 6), "ab    ");
-  EXPECT_EQ(s.term.LastKey, '1');
+  EXPECT_EQ(s.term.last_key, '1');
 
   // Without AbortCheck keys do not matter.
   s.term.AbortCheck = false;

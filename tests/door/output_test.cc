@@ -12,7 +12,7 @@ namespace {
 using testing::DoorTest;
 using enum GraphicsMode;
 
-struct ColorCase {
+struct ColourCase {
   const char* name;
   GraphicsMode graphics;
   int current_bg;
@@ -22,11 +22,11 @@ struct ColorCase {
   int current_fg_after;  // -1: unchanged from 7
 };
 
-class ChangeColorTest : public DoorTest, public ::testing::WithParamInterface<ColorCase> {};
+class ChangeColorTest : public DoorTest, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(ChangeColorTest, SendsTheCodes) {
-  const ColorCase& c = GetParam();
-  s.term.Graphics = c.graphics;
+  const ColourCase& c = GetParam();
+  s.term.graphics = c.graphics;
   s.term.CurrentBg = c.current_bg;
   s.term.CurrentFg = 7;
   ChangeColor(s, c.fg, c.bg);
@@ -37,20 +37,20 @@ TEST_P(ChangeColorTest, SendsTheCodes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ChangeColorTest,
     ::testing::Values(
-        ColorCase{"DarkForegroundResendsBackground", kColour, 4, 2, -1, "\x1b[0;32m\x1b[41m", 2},
-        ColorCase{"BrightForegroundKeepsBackground", kColour, 4, 12, -1, "\x1b[1;31m", 12},
-        ColorCase{"BlackBackgroundNotResent", kColour, 0, 2, -1, "\x1b[0;32m", 2},
-        ColorCase{"BothGiven", kColour, 0, 14, 1, "\x1b[1;33m\x1b[44m", 14},
-        ColorCase{"MonoRedOnBlue", kMono, 0, 4, 1, "\x1b[0;37m\x1b[40m", 7},
-        ColorCase{"MonoBlackOnGrey", kMono, 0, 0, 7, "\x1b[0;30m\x1b[47m", 0},
-        ColorCase{"MonoBlackAlone", kMono, 0, 0, -1, "\x1b[0;37m", 7},
-        ColorCase{"MonoBright", kMono, 0, 9, -1, "\x1b[1;37m", 15},
-        ColorCase{"MonoDarkGreyStays", kMono, 0, 8, -1, "\x1b[1;30m", 8},
-        ColorCase{"AboveSixteenSendsNoForeground", kColour, 3, 20, -1, "\x1b[46m", -1},
-        ColorCase{"AboveSixteenBlackBackground", kColour, 0, 20, -1, "", -1},
-        ColorCase{"ClearScreen", kColour, 0, kClearScreen, 0, "\x1b[40m\x1b[2J", -1},
-        ColorCase{"BackgroundAboveSevenIgnored", kColour, 0, -1, 9, "", -1},
-        ColorCase{"NothingChanged", kColour, 5, -1, -1, "", -1}),
+        ColourCase{"DarkForegroundResendsBackground", kColour, 4, 2, -1, "\x1b[0;32m\x1b[41m", 2},
+        ColourCase{"BrightForegroundKeepsBackground", kColour, 4, 12, -1, "\x1b[1;31m", 12},
+        ColourCase{"BlackBackgroundNotResent", kColour, 0, 2, -1, "\x1b[0;32m", 2},
+        ColourCase{"BothGiven", kColour, 0, 14, 1, "\x1b[1;33m\x1b[44m", 14},
+        ColourCase{"MonoRedOnBlue", kMono, 0, 4, 1, "\x1b[0;37m\x1b[40m", 7},
+        ColourCase{"MonoBlackOnGrey", kMono, 0, 0, 7, "\x1b[0;30m\x1b[47m", 0},
+        ColourCase{"MonoBlackAlone", kMono, 0, 0, -1, "\x1b[0;37m", 7},
+        ColourCase{"MonoBright", kMono, 0, 9, -1, "\x1b[1;37m", 15},
+        ColourCase{"MonoDarkGreyStays", kMono, 0, 8, -1, "\x1b[1;30m", 8},
+        ColourCase{"AboveSixteenSendsNoForeground", kColour, 3, 20, -1, "\x1b[46m", -1},
+        ColourCase{"AboveSixteenBlackBackground", kColour, 0, 20, -1, "", -1},
+        ColourCase{"ClearScreen", kColour, 0, kClearScreen, 0, "\x1b[40m\x1b[2J", -1},
+        ColourCase{"BackgroundAboveSevenIgnored", kColour, 0, -1, 9, "", -1},
+        ColourCase{"NothingChanged", kColour, 5, -1, -1, "", -1}),
     testing_support::NameOfCase());
 
 TEST_F(DoorTest, ChangeColorSetsTheLocalColour) {
@@ -158,12 +158,12 @@ TEST_F(DoorTest, AbortCheckPollsTheCallerInARemoteSession) {
   env.line().Type("3");
   env.fake_console().Press('9');
   ShowTextHere(s, "menu", -1, -1);
-  EXPECT_EQ(s.term.LastKey, '3');
+  EXPECT_EQ(s.term.last_key, '3');
   ShowTextHere(s, "more", -1, -1);
-  EXPECT_EQ(s.term.LastKey, platform::Key());  // local keys are not polled remotely
+  EXPECT_EQ(s.term.last_key, platform::Key());  // local keys are not polled remotely
   Local();
   ShowTextHere(s, "x", -1, -1);
-  EXPECT_EQ(s.term.LastKey, '9');
+  EXPECT_EQ(s.term.last_key, '9');
 }
 
 TEST_F(DoorTest, ClearLineBlanksToTheEndOnBothScreens) {

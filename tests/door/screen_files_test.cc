@@ -149,10 +149,10 @@ TEST_F(ScreenFilesTest, WhichFileByDisplayMode) {
   ScriptedLine& line = UseScriptedLine();
   DisplayAnsAsc(s);  // colour: no .ANS, nothing happens
   EXPECT_TRUE(line.writes.empty());
-  s.term.Graphics = GraphicsMode::kPlain;
+  s.term.graphics = GraphicsMode::kPlain;
   DisplayAnsAsc(s);
   EXPECT_TRUE(line.writes.empty());
-  s.term.Graphics = GraphicsMode::kMono;
+  s.term.graphics = GraphicsMode::kMono;
   DisplayAnsAsc(s);
   std::string sent = line.Joined();
   EXPECT_EQ(sent, "\x1b[40m\x1b[2J\x1b[1;1Hmono");

@@ -64,7 +64,7 @@ std::string Door32(const std::string& type, const std::string& handle = "5",
 
 class StartupTest : public ::testing::Test {
  protected:
-  StartupTest() : session_(std::make_unique<Session>(env, door::testing::TestProgram())) {
+  StartupTest() : session(std::make_unique<Session>(env, door::testing::TestProgram())) {
     env.FileText("RIDGE-C.CFG") = Config();
     env.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "") + NodeRecord("02F8", "3 ", "") +
                                    NodeRecord("0001", "0 ", "/bbs/node3/");
@@ -83,14 +83,14 @@ class StartupTest : public ::testing::Test {
   // session.
   // Each run is a fresh program run.
   int Start(const std::string& command_line = "") {
-    session_ = std::make_unique<Session>(env, door::testing::TestProgram());
-    S().CommandLine = command_line;
+    session = std::make_unique<Session>(env, door::testing::TestProgram());
+    S().command_line = command_line;
     try {
       StartUp(S());
     } catch (const platform::RunError& e) {
       error_code = e.code();
       error_text = e.what();
-      return static_cast<int>(S().end.Step);
+      return static_cast<int>(S().end.step);
     } catch (const platform::ProgramEnd&) {
       return -2;
     } catch (const SessionEnd&) {
@@ -110,10 +110,10 @@ class StartupTest : public ::testing::Test {
     env.Schedule(seconds, [this, key] { env.fake_console().Press(key); });
   }
 
-  Session& S() { return *session_; }
+  Session& S() { return *session; }
 
   platform::FakeEnv env;
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<Session> session;
   int error_code = 0;
   std::string error_text;
 };
@@ -127,8 +127,8 @@ TEST_F(StartupTest, LocalSessionOnTheSysopsKeyboard) {
   EXPECT_EQ(S().caller.UserName, "SAM SYSOP");
   EXPECT_EQ(S().caller.BaudText, "Local");
   EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, 99 * 60 - 5);
-  EXPECT_EQ(S().term.Graphics, GraphicsMode::kColour);
-  EXPECT_EQ(S().end.Step, StartupStep::kDone);
+  EXPECT_EQ(S().term.graphics, GraphicsMode::kColour);
+  EXPECT_EQ(S().end.step, StartupStep::kDone);
   EXPECT_EQ(S().end.LogInLine, "IN: SAM SYSOP 14:02 12-25-1994 Local Color");
   EXPECT_EQ(Row(24, 64).substr(0, 6), "KeyBrd");
   EXPECT_EQ(Row(23, 26).substr(0, 29), "* Press Any Key to continue *");
@@ -160,10 +160,10 @@ TEST_F(StartupTest, CommandLineWords) {
     fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press('x'); });
     Guard(fresh);
     Session session(fresh, door::testing::TestProgram());
-    session.CommandLine = c.line;
+    session.command_line = c.line;
     StartUp(session);
     EXPECT_EQ(session.caller.LocalMode, c.local) << c.line;
-    EXPECT_EQ(session.caller.Fossil != FossilState::kOff, c.fossil != 0) << c.line;
+    EXPECT_EQ(session.caller.fossil != FossilState::kOff, c.fossil != 0) << c.line;
     EXPECT_EQ(session.caller.SplitWipe, c.split) << c.line;
     EXPECT_EQ(session.caller.AliasMode, c.alias) << c.line;
     EXPECT_EQ(session.caller.UserName, c.name) << c.line;
@@ -180,7 +180,7 @@ TEST_F(StartupTest, Utf8WordForACallersUtf8Terminal) {
   for (const Case& c : cases) {
     TypeLater(3.0, "x");
     ASSERT_EQ(Start(c.line), -1) << c.line;
-    EXPECT_EQ(S().caller.Utf8Mode, c.utf8) << c.line;
+    EXPECT_EQ(S().caller.utf8_mode, c.utf8) << c.line;
     EXPECT_FALSE(S().caller.LocalMode) << c.line;
     // The prompt's frame of stars is plain text either way.
     EXPECT_NE(Sent().find("\x1b[23;26H* "), std::string::npos) << c.line;
@@ -301,7 +301,7 @@ TEST_F(StartupTest, RemoteCallOnTheNodesPort) {
   const std::string sent = Sent();
   EXPECT_EQ(sent.substr(0, 3), "\x1b[!") << "the RIP probe comes first";
   EXPECT_NE(sent.find("\x1b[23;26H* "), std::string::npos) << "the caller sees the prompt";
-  EXPECT_EQ(S().end.Step, StartupStep::kDone);
+  EXPECT_EQ(S().end.step, StartupStep::kDone);
 }
 
 TEST_F(StartupTest, ALineDroppedBeforeTheOpeningScreenIsLoggedWithItsCaller) {
@@ -359,7 +359,7 @@ TEST_F(StartupTest, FossilDriverAnswers) {
   ASSERT_EQ(Start("FOSSIL"), -1);
   ASSERT_EQ(env.line_requests.size(), 1u);
   EXPECT_TRUE(env.line_requests[0].fossil);
-  EXPECT_EQ(S().caller.FossilStatus, 6484);
+  EXPECT_EQ(S().caller.FossilMode, 6484);
   EXPECT_TRUE(S().caller.PortOpen);
   EXPECT_EQ(Row(24, 2).substr(0, 21), "Baud: 2400 F / Node 1");
 }
@@ -389,7 +389,7 @@ TEST_F(StartupTest, Door32TelnetCallOnTheBoardsSocket) {
     EXPECT_FALSE(r.fossil) << c.command_line;
     EXPECT_TRUE(S().caller.PortOpen);
     EXPECT_FALSE(S().caller.LocalMode);
-    EXPECT_EQ(S().caller.Fossil, FossilState::kOff);
+    EXPECT_EQ(S().caller.fossil, FossilState::kOff);
     EXPECT_EQ(S().caller.UserName, "JANE DOE");
     EXPECT_EQ(S().caller.BaudText, "38400");
     EXPECT_EQ(S().caller.NodeNumber, "4") << "the board's node when no variable names one";
@@ -409,7 +409,7 @@ TEST_F(StartupTest, Door32NodeVariableAliasLocalAndPlainText) {
   EXPECT_EQ(S().caller.NodeNumber, "3") << "the variable that found the drop file wins";
   EXPECT_EQ(S().caller.UserName, "SPARROW");
   EXPECT_EQ(env.line_requests[0].handle, 6);
-  EXPECT_EQ(S().term.Graphics, GraphicsMode::kColour) << "asked, and C answered";
+  EXPECT_EQ(S().term.graphics, GraphicsMode::kColour) << "asked, and C answered";
 
   env.line_requests.clear();
   env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS");
@@ -440,7 +440,7 @@ TEST_F(StartupTest, TelnetWordOnTheFossilPort) {
   EXPECT_TRUE(env.line_requests[0].fossil);
   EXPECT_TRUE(env.line_requests[0].telnet);
   EXPECT_EQ(env.line_requests[0].handle, -1);
-  EXPECT_EQ(S().caller.FossilStatus, 6484);
+  EXPECT_EQ(S().caller.FossilMode, 6484);
   EXPECT_EQ(S().caller.NodeNumber, "1");
 }
 
@@ -556,14 +556,14 @@ TEST_F(StartupTest, ADropFileSayingLocalOnTheCallersConnectionIsARemoteCall) {
     const std::string sent = Sent();
     EXPECT_EQ(sent.find("Baud:"), std::string::npos) << "no status lines for the caller";
     EXPECT_NE(sent.find("Press "), std::string::npos);
-    EXPECT_EQ(S().end.LogNote, std::string("NOTE: ") + c.drop +
-                                   " says the call is local, but the caller is on standard "
-                                   "input/output: taken as a remote call");
+    EXPECT_EQ(S().end.log_note, std::string("NOTE: ") + c.drop +
+                                    " says the call is local, but the caller is on standard "
+                                    "input/output: taken as a remote call");
   }
   // Logged once, between the call's IN and OUT lines.
   UserLogOff(S(), kNormalExit);
   EXPECT_EQ(env.FileText("RIDGE-C.LOG"), std::string(58, '=') + "\r\n" + S().end.LogInLine +
-                                             "\r\n" + S().end.LogNote +
+                                             "\r\n" + S().end.log_note +
                                              "\r\nOUT: 14:02 Normal Exit\r\n");
 
   // The sysop at a terminal of his own stays local.
@@ -572,7 +572,7 @@ TEST_F(StartupTest, ADropFileSayingLocalOnTheCallersConnectionIsARemoteCall) {
   ASSERT_EQ(Start("LOCAL FOSSIL"), -1);
   EXPECT_TRUE(S().caller.LocalMode);
   EXPECT_TRUE(env.line_requests.empty());
-  EXPECT_EQ(S().end.LogNote, "");
+  EXPECT_EQ(S().end.log_note, "");
 }
 
 TEST_F(StartupTest, AGameDirectoryThatCannotBeWrittenEndsTheStartFirst) {
@@ -590,7 +590,7 @@ TEST_F(StartupTest, AGameDirectoryThatCannotBeWrittenEndsTheStartFirst) {
 TEST_F(StartupTest, AFossilStartWithoutAConnectionSaysWhy) {
   env.fossil_answer = 0;
   env.stdio_trouble = "standard input is a regular file, not the caller's connection";
-  S().CommandLine = "FOSSIL";
+  S().command_line = "FOSSIL";
   EXPECT_EQ(RunSession(S(), [&] { StartUp(S()); }), 1);
   ASSERT_FALSE(env.errors.empty());
   EXPECT_EQ(env.errors.back(),
@@ -602,7 +602,7 @@ TEST_F(StartupTest, AMissingDataEditorIsSaidNotTheUsage) {
   env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({{10, "usage", "THE USAGE"}});
   env.program_missing = true;
   EXPECT_EQ(RunSession(S(), [&] {
-              S().CommandLine = "EDIT";
+              S().command_line = "EDIT";
               StartUp(S());
             }),
             1);
@@ -632,8 +632,8 @@ TEST_F(StartupTest, ColourQuestion) {
     Session session(fresh, door::testing::TestProgram());
     session.settings.LogFlag = "LOG";
     RunSession(session, [&] { StartUp(session); });
-    EXPECT_EQ(session.term.Graphics, c.graphics) << c.keys;
-    EXPECT_EQ(session.end.Reason, c.exit_reason) << c.keys;
+    EXPECT_EQ(session.term.graphics, c.graphics) << c.keys;
+    EXPECT_EQ(session.end.reason, c.exit_reason) << c.keys;
     EXPECT_EQ(session.end.LogInLine, "IN: JOHN SMITH 14:02 12-25-1994 2400 Mono") << c.keys;
     EXPECT_EQ(session.screen.RowText(23).find("Press Any Key"), std::string::npos)
         << "no key prompt after the question";
@@ -662,7 +662,7 @@ TEST_F(StartupTest, ShortenedTimeQuestion) {
   Guard(fresh);
   Session session(fresh, door::testing::TestProgram());
   EXPECT_NE(RunSession(session, [&] { StartUp(session); }), -1);
-  EXPECT_EQ(session.end.Reason, kSelectedNoTime);
+  EXPECT_EQ(session.end.reason, kSelectedNoTime);
 }
 
 TEST_F(StartupTest, RipTerminalIsAnnounced) {
@@ -701,7 +701,7 @@ TEST(RipVersion, TextFromTheReply) {
 }
 
 TEST_F(StartupTest, SplitWipeClearsTheMiddleRowsLocallyOnly) {
-  S().CommandLine = "LOCAL SPLIT";
+  S().command_line = "LOCAL SPLIT";
   PressLater(1.0, 'x');
   StartUp(S());
   for (int row = 3; row <= 16; ++row) {

@@ -18,7 +18,7 @@ class SysopTest : public DoorTest {
  protected:
   SysopTest() {
     s.settings.LogFlag = "LOG";
-    s.clock.Phase = SessionPhase::kProgram;
+    s.clock.phase = SessionPhase::kProgram;
     s.caller.BaudText = "2400";
     s.caller.UserName = "JOHN SMITH";
     s.end.LogInLine = "IN: JOHN SMITH 14:02 12-25-1994 2400 Color";
@@ -33,7 +33,7 @@ class SysopTest : public DoorTest {
 };
 
 TEST_F(SysopTest, StatusLinesAsTheTablePlacesThem) {
-  s.caller.Fossil = FossilState::kAnswered;
+  s.caller.fossil = FossilState::kAnswered;
   s.caller.NodeNumber = "3";
   Sent();
   SysopLines(s);
@@ -78,7 +78,7 @@ TEST_F(SysopTest, UserFieldByNameLength) {
 }
 
 TEST_F(SysopTest, BaudFieldWithoutFossilAndAVeryLongSpeed) {
-  s.caller.Fossil = FossilState::kOff;
+  s.caller.fossil = FossilState::kOff;
   s.caller.NodeNumber = "";
   SysopLines(s);
   EXPECT_EQ(At(24, 1, 12), " Baud: 2400 ");
@@ -145,7 +145,7 @@ TEST_F(SysopTest, F2StopsAtOneMinute) {
 
 TEST_F(SysopTest, F10ForcesTheCallerOff) {
   int updates = 0;
-  s.UpdateRecords = [&] { ++updates; };
+  s.update_records = [&] { ++updates; };
   EXPECT_THROW(ForceUserOff(s), platform::ProgramEnd);
   EXPECT_EQ(At(12, 24, 33), "* Sysop Forcing You Back To BBS *");
   EXPECT_EQ(s.screen.At(12, 24).attr, 0x0E);

@@ -26,8 +26,8 @@ using testing::DoorTest;
 class Utf8CallerTest : public DoorTest {
  protected:
   Utf8CallerTest() {
-    s.caller.Utf8Mode = true;
-    s.clock.Phase = SessionPhase::kProgram;
+    s.caller.utf8_mode = true;
+    s.clock.phase = SessionPhase::kProgram;
     SetTimes(s, 60);
   }
   // The keys GetKey returns for what the caller types (a "." typed after
@@ -73,7 +73,7 @@ TEST_F(Utf8CallerTest, GlyphsGoOutInTheirUtf8FormsAndControlsAsTheyAre) {
 }
 
 TEST_F(Utf8CallerTest, WithoutTheWordEveryByteGoesOutAsItIs) {
-  s.caller.Utf8Mode = false;
+  s.caller.utf8_mode = false;
   std::string all = "A";  // not the skip code, not a lone bell
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   ShowText(s, all, 3, 7, 14, 1, LineMode::kRemoteNewLine);

@@ -24,8 +24,8 @@ using testing_support::WriteFile;
 
 class ConfigFileOnDiskTest : public ::testing::Test {
  protected:
-  testing_support::TempDirectory dir_{"ridge_config"};
-  platform::PosixEnv env_{-1, -1};
+  testing_support::TempDirectory dir{"ridge_config"};
+  platform::PosixEnv env{-1, -1};
 };
 
 TEST_F(ConfigFileOnDiskTest, ALinkBesideTheFilesIsNeverWrittenThrough) {
@@ -33,8 +33,8 @@ TEST_F(ConfigFileOnDiskTest, ALinkBesideTheFilesIsNeverWrittenThrough) {
   WriteFile("RIDGE-C.CFG", "old\r\n");
   for (const char* link : {"RIDGE-C.CFG.new", "DOORINFO.DAT.new"})
     ASSERT_EQ(symlink("sentinel", link), 0) << link;
-  WriteSetupConfig(env_, "RIDGE-C.CFG", ConfigLines{"Ridge BBS"});
-  CreateDoorInfo(env_, "");
+  WriteSetupConfig(env, "RIDGE-C.CFG", ConfigLines{"Ridge BBS"});
+  CreateDoorInfo(env, "");
   EXPECT_EQ(ReadFile("sentinel"), "not the board's");
   for (const char* name : {"RIDGE-C.CFG", "DOORINFO.DAT"})
     EXPECT_TRUE(S_ISREG(Lstat(name).st_mode)) << name;
@@ -51,7 +51,7 @@ TEST_F(ConfigFileOnDiskTest, TheConfigurationKeepsItsModeGroupAndOwner) {
   }
   ASSERT_EQ(chmod("RIDGE-C.CFG", 0640), 0);
   const struct stat old = Lstat("RIDGE-C.CFG");
-  WriteSetupConfig(env_, "RIDGE-C.CFG", ConfigLines{"Ridge BBS"});
+  WriteSetupConfig(env, "RIDGE-C.CFG", ConfigLines{"Ridge BBS"});
   const struct stat now = Lstat("RIDGE-C.CFG");
   EXPECT_EQ(ReadFile("RIDGE-C.CFG").substr(0, 11), "Ridge BBS\r\n");
   EXPECT_EQ(now.st_mode & 07777, 0640u);

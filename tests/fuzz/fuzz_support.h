@@ -53,7 +53,7 @@ struct CallerSession {
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({});
     s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
-    s.clock.Phase = door::SessionPhase::kProgram;
+    s.clock.phase = door::SessionPhase::kProgram;
     door::SetTimes(s, 60);
     env.Schedule(60, [this] { env.line().carrier_lost = true; });
   }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   fuzz::CallerSession f;
-  f.s.term.Graphics = selector & 0x40 ? door::GraphicsMode::kMono : door::GraphicsMode::kColour;
+  f.s.term.graphics = selector & 0x40 ? door::GraphicsMode::kMono : door::GraphicsMode::kColour;
   f.env.FileText(f.s.FileName(".ANS")) = file;
   f.env.FileText(f.s.FileName(".ASC")) = file;
   fuzz::Defined([&] { door::DisplayAnsAsc(f.s); });

@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(fields.has_value() == (damage.problem == door::DropProblem::kNone));
       FUZZ_CHECK(fields.has_value() || (damage.line >= 1 && !damage.what.empty()));
       if (!fields) continue;
-      FUZZ_CHECK(!fields->UserName.empty());
+      FUZZ_CHECK(!fields->user_name.empty());
       // A node number that names files is a plain one of the node table.
-      FUZZ_CHECK(format != door::DropFormat::kDoor32 || door::PlainNodeNumber(fields->Node));
-      const bool on_handle = fields->Line != door::DropLine::kNodePort;
-      FUZZ_CHECK(!on_handle || (format == door::DropFormat::kDoor32 && !fields->Local &&
-                                fields->Handle >= 0));
-      FUZZ_CHECK(on_handle || fields->Handle == -1);
+      FUZZ_CHECK(format != door::DropFormat::kDoor32 || door::PlainNodeNumber(fields->node));
+      const bool on_handle = fields->line != door::DropLine::kNodePort;
+      FUZZ_CHECK(!on_handle ||
+                 (format == door::DropFormat::kDoor32 && !fields->local && fields->handle >= 0));
+      FUZZ_CHECK(on_handle || fields->handle == -1);
     }
   }
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.env.FileText("RIDGE-C.CFG") = Config(drop, selector & 0x40);
   f.env.FileText("DOORINFO.DAT") = formats::DefaultNodeRecord(1).Encode();
   f.env.FileText(drop) = file;
-  f.s.CommandLine = selector & 0x80 ? "ALIAS" : "";
+  f.s.command_line = selector & 0x80 ? "ALIAS" : "";
   f.s.caller.line.reset();
   f.s.caller.PortOpen = false;
   f.env.line_requests.clear();
@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         door::ReadDropFields(door::DropFormatFor(drop), door::DropFileLines(file),
                              {.alias = c.AliasMode})
             .fields;
-    FUZZ_CHECK(fields && !fields->Local);
-    FUZZ_CHECK(request.handle == fields->Handle);
-    if (fields->Line != door::DropLine::kNodePort) {
+    FUZZ_CHECK(fields && !fields->local);
+    FUZZ_CHECK(request.handle == fields->handle);
+    if (fields->line != door::DropLine::kNodePort) {
       FUZZ_CHECK(!request.fossil);
-      FUZZ_CHECK(request.handle_is_socket == (fields->Line == door::DropLine::kTelnetHandle));
+      FUZZ_CHECK(request.handle_is_socket == (fields->line == door::DropLine::kTelnetHandle));
       FUZZ_CHECK(!request.handle_is_socket || request.telnet);
     }
   });

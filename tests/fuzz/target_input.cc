@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(version->empty() || (version->size() == 9 && (*version)[0] == 'v'));
 
   fuzz::CallerSession f;
-  f.s.caller.Utf8Mode = utf8;
+  f.s.caller.utf8_mode = utf8;
   f.env.line().Type(typed);
   fuzz::Defined([&] {
     for (int round = 0; round < 64; ++round) Ask(f.s, data[round % 4]);

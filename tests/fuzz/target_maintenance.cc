@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   records::Records r;
   r.HandsPerDay = 3;
-  r.MaintenanceMessage = game::kMaintenanceMessage;
+  r.maintenance_message = game::kMaintenanceMessage;
   uint32_t state = selector;
   const records::Draw draw = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Defined([&] {
     records::RunMaintenance(s, r, draw);
     const records::ChampRecord on_file = records::ReadChamps(s);
-    FUZZ_CHECK(!on_file.ChangeUnderWay);
+    FUZZ_CHECK(!on_file.change_under_way);
     FUZZ_CHECK(on_file.LastMaintDay == day);
     FUZZ_CHECK(formats::DecimalValue(on_file.LastMonthDate.substr(0, 2)) == (next_month ? 1 : 12));
-    FUZZ_CHECK(r.DataMonth == on_file.LastMonthDate);
+    FUZZ_CHECK(r.data_month == on_file.LastMonthDate);
     FUZZ_CHECK(r.Today == day);
     FUZZ_CHECK(records::HandsFileSound(s, door::DaysInMonthOf(next_month ? 1 : 12, 1995)));
   });

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.s.caller.PortOpen = false;
     f.s.caller.LocalMode = true;
   }
-  f.s.term.Graphics = static_cast<door::GraphicsMode>(selector / 4 % 3);
+  f.s.term.graphics = static_cast<door::GraphicsMode>(selector / 4 % 3);
 
   int count = 0;
   {

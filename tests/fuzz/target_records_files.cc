@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::Defined([&] {
     r.Champs = records::ReadChamps(s);
-    r.DataMonth = r.Champs.LastMonthDate;
+    r.data_month = r.Champs.LastMonthDate;
     switch (selector % 8) {
       case 0: {
         const std::vector<records::PlayerRecord> players = records::ReadPlayers(s);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 1:
         records::ReadDayHands(s, r, r.Today);
-        FUZZ_CHECK(r.Hands.Sound());
+        FUZZ_CHECK(r.hands.Sound());
         break;
       case 2:
         records::HandsFileSound(s, static_cast<int>(file_size / records::kHandsRecordSize));

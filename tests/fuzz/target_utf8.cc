@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzz::Bytes(data + 1, size - 1);
 
   fuzz::CallerSession f;
-  f.s.caller.Utf8Mode = true;
+  f.s.caller.utf8_mode = true;
   for (size_t at = 0; at < text.size(); at += piece) door::SendToCaller(f.s, text.substr(at, piece));
   door::FlushOutput(f.s);
 

@@ -53,7 +53,7 @@ class BoardDrawingTest : public door::testing::DoorTest {
   }
 
   void Mono() {
-    s.term.Graphics = door::GraphicsMode::kMono;
+    s.term.graphics = door::GraphicsMode::kMono;
     for (int p = 1; p <= 52; ++p) t.Deck[p].Colour = CardOf(p, true).Colour;
   }
 
@@ -318,7 +318,7 @@ TEST_F(BoardDrawingTest, PlayerFields) {
 
 TEST_F(BoardDrawingTest, TheDateLineIsTheSessionsMonthAfterMidnight) {
   // A session of the 30th of November that has run past midnight.
-  r.DataMonth = "11-01-1994";
+  r.data_month = "11-01-1994";
   r.PlayDay = 30;
   env.SetTime(1994, 12, 1, 0, 5, 0);
   ShowDateLine(s, r);
@@ -364,7 +364,7 @@ TEST_F(BoardDrawingTest, PlayingAFrontCard) {
   r.Player.MonthScore = PointsAmount(5000);
   r.BonusTotal = PointsAmount(10000);
   PlayResult play = PlaySelectedCard(t, r.Player, r.PlayDay);
-  ASSERT_EQ(play.Outcome, PlayOutcome::kPlayed);
+  ASSERT_EQ(play.outcome, PlayOutcome::kPlayed);
   ShowPlay(s, t, r, play);
   EXPECT_EQ(Sent(),
             // 22, the ten of diamonds, uncovered
@@ -390,7 +390,7 @@ TEST_F(BoardDrawingTest, EmptyingAColumn) {
   t.CursorRow = 7;
   t.CursorColumn = 48;
   PlayResult play = PlaySelectedCard(t, r.Player, r.PlayDay);
-  ASSERT_EQ(play.Outcome, PlayOutcome::kPlayed);
+  ASSERT_EQ(play.outcome, PlayOutcome::kPlayed);
   ShowPlay(s, t, r, play);
   EXPECT_EQ(Sent(), kYellowFg + kOnMagenta + At(7, 49) + "$1000" +            //
                         kWhiteFg + kOnMagenta + At(8, 49) + "BONUS" +         //
@@ -408,7 +408,7 @@ TEST_F(BoardDrawingTest, EmptyingAColumn) {
 
 TEST_F(BoardDrawingTest, AnUnplayableCardDrawsNothing) {
   PlayResult play = PlaySelectedCard(t, r.Player, r.PlayDay);  // the four of clubs on a jack
-  ASSERT_EQ(play.Outcome, PlayOutcome::kNotPlayed);
+  ASSERT_EQ(play.outcome, PlayOutcome::kNotPlayed);
   ShowPlay(s, t, r, play);
   EXPECT_EQ(Sent(), "");
 }
@@ -433,7 +433,7 @@ TEST_F(BoardDrawingTest, AKeyEndsTheAnnouncementsWait) {
   env.Schedule(1.0, [&] { env.line().Type("x"); });
   AnnounceDailyLimit(s);
   EXPECT_LT(env.Monotonic() - before, 2.0);
-  EXPECT_EQ(s.term.LastKey, 'x');
+  EXPECT_EQ(s.term.last_key, 'x');
   EXPECT_EQ(Sent(), kWhiteFg + kOnBlack + At(18, 37) + "You Have Reached The Daily " +  //
                         kWhiteFg + "10 Hand Limit" +                                    //
                         kOnBlack + At(18, 37) + std::string(41, ' '));
@@ -448,7 +448,7 @@ TEST_F(BoardDrawingTest, TheThirtyThirdCardAnnouncesBeforeTheMarkerMoves) {
   t.CursorColumn = 60;
   r.Player.HandsAllowed[3] = 10;
   PlayResult play = PlaySelectedCard(t, r.Player, r.PlayDay);
-  ASSERT_EQ(play.AtFreeHandCard, FreeHandAward::kDailyLimit);
+  ASSERT_EQ(play.at_free_hand_card, FreeHandAward::kDailyLimit);
   ShowPlay(s, t, r, play);
   const std::string sent = Sent();
   const size_t scores = sent.find(At(12, 20));
@@ -511,7 +511,7 @@ TEST_F(BoardDrawingTest, PlayingTheLastCard) {
   r.Player.HandsPlayed[3] = 1;
   r.Player.HandsAllowed[3] = 3;
   PlayResult play = PlaySelectedCard(t, r.Player, r.PlayDay);
-  ASSERT_EQ(play.Outcome, PlayOutcome::kBoardCleared);
+  ASSERT_EQ(play.outcome, PlayOutcome::kBoardCleared);
   ShowPlay(s, t, r, play);
   std::string cleared;
   for (int row = 10; row <= 18; ++row) cleared += At(row, 34) + "\x1b[K";

@@ -101,7 +101,7 @@ TEST(CardTableTest, LoadHandDealsTheHandOfTheDayAndNothingElse) {
 
 TEST(CardTableTest, LoadHandTakesTheHandTheCallerIsOn) {
   records::Records a, b;
-  a.Hands = b.Hands = Decks();
+  a.hands = b.hands = Decks();
   a.PlayDay = b.PlayDay = kDay;
   a.Player.HandsPlayed[kDay] = 2;
   b.Player.HandsPlayed[kDay] = 2;
@@ -201,7 +201,7 @@ TEST(CardTableTest, AnUnplayableCardChangesNothing) {
   p.MonthScore = PointsAmount(900);
   const Table before = t;
   PlayResult r = PlaySelectedCard(t, p, kDay);
-  EXPECT_EQ(r.Outcome, PlayOutcome::kNotPlayed);
+  EXPECT_EQ(r.outcome, PlayOutcome::kNotPlayed);
   EXPECT_EQ(t, before);
   EXPECT_EQ(p.DayScore[kDay], PointsAmount(400));
   EXPECT_EQ(p.MonthScore, PointsAmount(900));
@@ -218,15 +218,15 @@ TEST(CardTableTest, PlayingAFrontCardUncoversTheCardBehind) {
   p.MonthScore = PointsAmount(7000);
 
   PlayResult r = PlaySelectedCard(t, p, kDay);
-  EXPECT_EQ(r.Outcome, PlayOutcome::kPlayed);
-  EXPECT_EQ(r.Position, 29);
-  EXPECT_FALSE(r.ColumnEmptied);
-  EXPECT_EQ(r.Uncovered, 22);
-  EXPECT_EQ(r.FromRow, 15);
-  EXPECT_EQ(r.FromColumn, 36);
-  EXPECT_EQ(r.DayScore, PointsAmount(2100));
-  EXPECT_EQ(r.MonthScore, PointsAmount(7100));
-  EXPECT_EQ(r.AtFreeHandCard, FreeHandAward::kNone);
+  EXPECT_EQ(r.outcome, PlayOutcome::kPlayed);
+  EXPECT_EQ(r.position, 29);
+  EXPECT_FALSE(r.column_emptied);
+  EXPECT_EQ(r.uncovered, 22);
+  EXPECT_EQ(r.from_row, 15);
+  EXPECT_EQ(r.from_column, 36);
+  EXPECT_EQ(r.day_score, PointsAmount(2100));
+  EXPECT_EQ(r.month_score, PointsAmount(7100));
+  EXPECT_EQ(r.at_free_hand_card, FreeHandAward::kNone);
   EXPECT_EQ(t.DiscardCard, 29);
   EXPECT_TRUE(t.Deck[29].Played);
   // The selection stays in the column, on the card uncovered.
@@ -275,11 +275,11 @@ TEST(CardTableTest, EmptyingAColumnScoresItsBonusAndTheSelectionMovesOn) {
     p.MonthScore = PointsAmount(800);
 
     PlayResult r = PlaySelectedCard(t, p, kDay);
-    EXPECT_EQ(r.Outcome, PlayOutcome::kPlayed) << c.column;
-    EXPECT_TRUE(r.ColumnEmptied) << c.column;
-    EXPECT_EQ(r.Uncovered, 0) << c.column;
-    EXPECT_EQ(r.FromRow, 7) << c.column;
-    EXPECT_EQ(r.FromColumn, 36 + 6 * (c.column - 1)) << c.column;
+    EXPECT_EQ(r.outcome, PlayOutcome::kPlayed) << c.column;
+    EXPECT_TRUE(r.column_emptied) << c.column;
+    EXPECT_EQ(r.uncovered, 0) << c.column;
+    EXPECT_EQ(r.from_row, 7) << c.column;
+    EXPECT_EQ(r.from_column, 36 + 6 * (c.column - 1)) << c.column;
     EXPECT_EQ(p.DayScore[kDay], PointsAmount(1600)) << c.column;  // 1000 + 100
     EXPECT_EQ(p.MonthScore, PointsAmount(1900)) << c.column;
     EXPECT_EQ(t.DiscardCard, back) << c.column;
@@ -332,11 +332,11 @@ TEST(CardTableTest, ClearingTheTableau) {
     PlayResult last;
     for (int i = 1; i <= 35; ++i) {
       last = PlaySelectedCard(t, p, kDay);
-      order.push_back(last.Position);
-      awards.push_back(last.AtFreeHandCard);
-      ASSERT_EQ(last.Outcome, i < 35 ? PlayOutcome::kPlayed : PlayOutcome::kBoardCleared)
+      order.push_back(last.position);
+      awards.push_back(last.at_free_hand_card);
+      ASSERT_EQ(last.outcome, i < 35 ? PlayOutcome::kPlayed : PlayOutcome::kBoardCleared)
           << c.allowed_before << " play " << i;
-      EXPECT_FALSE(last.FreeGame && i < 35);
+      EXPECT_FALSE(last.free_game && i < 35);
       if (i == 32) {
         EXPECT_EQ(p.HandsAllowed[kDay], c.allowed_before) << c.allowed_before;
       }
@@ -356,14 +356,14 @@ TEST(CardTableTest, ClearingTheTableau) {
     EXPECT_EQ(p.DayScore[kDay], PointsAmount(15500)) << c.allowed_before;
     EXPECT_EQ(p.MonthScore, PointsAmount(35500)) << c.allowed_before;
     // What the scores were once the last card itself had scored.
-    EXPECT_EQ(last.DayScore, PointsAmount(10500));
-    EXPECT_EQ(last.MonthScore, PointsAmount(30500));
-    EXPECT_EQ(last.Position, 7);
-    EXPECT_TRUE(last.ColumnEmptied);
+    EXPECT_EQ(last.day_score, PointsAmount(10500));
+    EXPECT_EQ(last.month_score, PointsAmount(30500));
+    EXPECT_EQ(last.position, 7);
+    EXPECT_TRUE(last.column_emptied);
     EXPECT_EQ(p.HandsWon, 3);
     EXPECT_EQ(p.HandsAllowed[kDay], c.allowed_after) << c.allowed_before;
     EXPECT_EQ(p.FreeHands, 4 + c.free_hands) << c.allowed_before;
-    EXPECT_EQ(last.FreeGame, c.free_game) << c.allowed_before;
+    EXPECT_EQ(last.free_game, c.free_game) << c.allowed_before;
     EXPECT_TRUE(t.BoardCleared);
     EXPECT_EQ(PlayedCount(t), 35);
     EXPECT_EQ(t.DiscardCard, 7);
@@ -483,7 +483,7 @@ TEST(CardTableTest, MoveKeysSetTheDirection) {
 TEST(CardTableTest, AfterAClearedBoardTheFirstMoveGoesToTheNeighbourColumn) {
   Table t = PlaysOut();
   records::PlayerRecord p = Player(3);
-  while (PlaySelectedCard(t, p, kDay).Outcome == PlayOutcome::kPlayed) {
+  while (PlaySelectedCard(t, p, kDay).outcome == PlayOutcome::kPlayed) {
   }
   ASSERT_TRUE(t.BoardCleared);
   LoadHand(t, Decks(), 2, false);

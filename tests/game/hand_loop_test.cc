@@ -110,8 +110,8 @@ class HandLoopTest : public door::testing::DoorTest {
     s.caller.UserName = "JOHN SMITH";
     env.SetTime(1994, 12, kToday, 12, 0, 0);
     door::SetTimes(s, 99);
-    s.end.Step = door::StartupStep::kDone;
-    s.clock.Phase = door::SessionPhase::kProgram;
+    s.end.step = door::StartupStep::kDone;
+    s.clock.phase = door::SessionPhase::kProgram;
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({
         Mark(21, 1, 1),    Mark(27, 1, 70),   Mark(28, 18, 3),   Mark(30, 8, 40),
         Mark(31, 19, 3),   Mark(32, 20, 3),   Mark(33, 22, 3),   Mark(39, 19, 12),
@@ -124,10 +124,10 @@ class HandLoopTest : public door::testing::DoorTest {
     champs = records::NewChampRecord(env.Now());
     env.FileText(records::ChampionsFile(s)) = champs.Encode();
     r.Champs = champs;
-    r.DataMonth = champs.LastMonthDate;
+    r.data_month = champs.LastMonthDate;
     r.HandsPerDay = 3;
     r.Today = r.PlayDay = kToday;
-    r.TodayDate = "12-20-1994";
+    r.today_date = "12-20-1994";
 
     records::PlayerRecord& p = r.Player;
     p.PlayerName = formats::Padded("JOHN SMITH", records::kNameSize);
@@ -143,7 +143,7 @@ class HandLoopTest : public door::testing::DoorTest {
     g.settings.HandsPerDay = 3;
     g.settings.ExtraDays = 1;
     g.settings.PlayAheadDay = 31;
-    g.PlayAheadDayCopy = 31;
+    g.play_ahead_day_copy = 31;
   }
 
   // Day `day` not taken up; `played` of its hands played.
@@ -180,7 +180,7 @@ class HandLoopTest : public door::testing::DoorTest {
     env.FileText(records::PlayersFile(s)) = r.Player.Encode();
     const door::ExitReason reason = ExpectEnd([&] {
       records::RecordVisit(s, r);
-      if (!r.CanPlayToday) g.ExtraDay = DailyLimit(s, g, r);
+      if (!r.CanPlayToday) g.extra_day = DailyLimit(s, g, r);
       PlayBoard(s, g, r);
     });
     TakeShot();
@@ -494,7 +494,7 @@ TEST_P(ArrivalTest, TheCalendarComesStraightAwayAndTheBoardShowsTheDayChosen) {
     for (int d = kToday + 1; d <= 31; ++d) Taken(d, 3);
     Missed(25);
   }
-  g.settings.PlayAheadDay = g.PlayAheadDayCopy = c.play_ahead_day;
+  g.settings.PlayAheadDay = g.play_ahead_day_copy = c.play_ahead_day;
   Keys(c.typed);
   Keys("DQN");
   EXPECT_EQ(Play(), kNormalExit);
@@ -529,7 +529,7 @@ TEST_P(ArrivalTest, TheCalendarComesStraightAwayAndTheBoardShowsTheDayChosen) {
   EXPECT_EQ(r.Player.HandsPlayed[static_cast<size_t>(c.day)], c.hands_played_after);
   EXPECT_EQ(r.Player.ExtraDaysToday, 1);
   EXPECT_EQ(r.MissedDays, c.missed_after);
-  EXPECT_EQ(g.ExtraDay, ExtraDayMode::kNormal);
+  EXPECT_EQ(g.extra_day, ExtraDayMode::kNormal);
   EXPECT_EQ(g.settings.PlayAheadDay, c.play_ahead_day);  // the working value from its copy
 }
 
@@ -620,7 +620,7 @@ TEST_P(OfferTest, OnlyWhenADayMayBeChosen) {
   if (c.hands_left_day > 0) Taken(c.hands_left_day, 1);
   if (c.beyond_day > 0) Taken(c.beyond_day, 4);
   g.settings.ExtraDays = 3;
-  g.settings.PlayAheadDay = g.PlayAheadDayCopy = c.play_ahead_day;
+  g.settings.PlayAheadDay = g.play_ahead_day_copy = c.play_ahead_day;
   Keys("D");
   Keys("Q");
   if (c.offered) Keys("N");
@@ -691,8 +691,8 @@ TEST_P(DailyLimitTest, ModeOrAlreadyPlayed) {
     return;
   }
   EXPECT_FALSE(returned);
-  EXPECT_EQ(s.end.Reason, kAlreadyPlayed);
-  EXPECT_EQ(door::ReasonText(s.program, s.end.Reason), "Already Played Today");
+  EXPECT_EQ(s.end.reason, kAlreadyPlayed);
+  EXPECT_EQ(door::ReasonText(s.program, s.end.reason), "Already Played Today");
   const size_t cleared = sent.find("\x1b[2J");
   const size_t message = sent.find(Shown(44));
   ASSERT_NE(cleared, std::string::npos);

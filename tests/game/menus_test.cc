@@ -42,8 +42,8 @@ class MenusTest : public door::testing::DoorTest {
     s.caller.UserName = "JOHN SMITH";
     env.SetTime(1994, 12, 20, 12, 0, 0);
     door::SetTimes(s, 99);
-    s.end.Step = door::StartupStep::kDone;
-    s.clock.Phase = door::SessionPhase::kProgram;
+    s.end.step = door::StartupStep::kDone;
+    s.clock.phase = door::SessionPhase::kProgram;
     env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({
         {25, "", Place(3, 30) + "MAIN MENU" + Place(5, 30) + "1 PLAY" + Place(6, 30) + "7 QUIT"},
         {35, "", Place(20, 10) + "QUIT NOW? (Y/N)"},
@@ -56,10 +56,10 @@ class MenusTest : public door::testing::DoorTest {
     const records::ChampRecord c = records::NewChampRecord(env.Now());
     env.FileText(records::ChampionsFile(s)) = c.Encode();
     r.Champs = c;
-    r.DataMonth = c.LastMonthDate;
+    r.data_month = c.LastMonthDate;
     r.Today = r.PlayDay = 20;
-    r.TodayDate = "12-20-1994";
-    s.UpdateRecords = [this] { ++updates; };
+    r.today_date = "12-20-1994";
+    s.update_records = [this] { ++updates; };
   }
 
   // The caller types `keys` once the menus have waited 10 seconds more.
@@ -71,7 +71,7 @@ class MenusTest : public door::testing::DoorTest {
   // screen.
   void Look() {
     step_ += 10;
-    env.Schedule(step_, [this] { shots.push_back({Sent(), s.screen, s.term.Graphics}); });
+    env.Schedule(step_, [this] { shots.push_back({Sent(), s.screen, s.term.graphics}); });
   }
   // A new script: no shots, the steps counted from now, nothing sent before.
   void Restart() {
@@ -173,7 +173,7 @@ TEST_F(MenusTest, ATwiceGivesBackTheDisplayMode) {
   };
   for (const auto& c : cases) {
     Restart();
-    s.term.Graphics = c.start;
+    s.term.graphics = c.start;
     Look();
     Keys("A");
     Look();
@@ -185,7 +185,7 @@ TEST_F(MenusTest, ATwiceGivesBackTheDisplayMode) {
     EXPECT_EQ(shots[0].mode, c.start) << static_cast<int>(c.start);
     EXPECT_EQ(shots[1].mode, c.once) << static_cast<int>(c.start);
     EXPECT_EQ(shots[2].mode, c.twice) << static_cast<int>(c.start);
-    EXPECT_EQ(s.term.Graphics, c.twice) << static_cast<int>(c.start);
+    EXPECT_EQ(s.term.graphics, c.twice) << static_cast<int>(c.start);
     // Each "A" draws the menu again.
     for (int n : {1, 2}) {
       EXPECT_EQ(Count(shots[n].sent, "MAIN MENU"), 1u) << n;
@@ -229,7 +229,7 @@ TEST_F(MenusTest, KeysOutsideTheMainMenuChangeNothing) {
   ASSERT_TRUE(Returns([&] { MainMenu(s, r); }));
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[1].sent, "");
-  EXPECT_EQ(s.term.Graphics, door::GraphicsMode::kColour);
+  EXPECT_EQ(s.term.graphics, door::GraphicsMode::kColour);
 }
 
 // --- leaving ---------------------------------------------------------------------
@@ -269,7 +269,7 @@ TEST_F(MenusTest, TheReportMenuIsLeftOnlyByOne) {
   EXPECT_NE(shots[0].sent.find("REPORT MENU"), std::string::npos);
   EXPECT_EQ(shots[1].sent, "");
   EXPECT_EQ(s.term.ValidKeys, "12345");
-  EXPECT_EQ(s.term.Graphics, door::GraphicsMode::kColour);
+  EXPECT_EQ(s.term.graphics, door::GraphicsMode::kColour);
 }
 
 TEST_F(MenusTest, OneTypedWhileTheReportMenuIsDrawnLeavesAtOnce) {

@@ -227,13 +227,13 @@ TEST(FaultEnvTest, NothingReachesTheFilesAfterAStop) {
 // A PosixEnv in a fresh directory of its own.
 class PosixFaultTest : public ::testing::Test {
  protected:
-  testing_support::TempDirectory dir_{"ridge_fault"};
+  testing_support::TempDirectory dir{"ridge_fault"};
 
-  PosixEnv posix_{-1, -1};
+  PosixEnv posix{-1, -1};
 };
 
 TEST_F(PosixFaultTest, TornAppendFailedRenameAndFailedReplacementOnDisk) {
-  FaultEnv env(posix_, FaultPlan{3, Fault::kDiskFull, true});
+  FaultEnv env(posix, FaultPlan{3, Fault::kDiskFull, true});
   {
     auto file = env.Open("A", OpenMode::kAppend, Sharing::kNoLocks);  // 1
     file->Append("abcd");                                              // 2
@@ -241,12 +241,12 @@ TEST_F(PosixFaultTest, TornAppendFailedRenameAndFailedReplacementOnDisk) {
     file->Close();
   }
   EXPECT_EQ(ReadFile("A"), "abcdefg");
-  FaultEnv rename_fails(posix_, FaultPlan{1, Fault::kIoError});
+  FaultEnv rename_fails(posix, FaultPlan{1, Fault::kIoError});
   EXPECT_EQ(Outcome([&] { rename_fails.Rename("A", "B"); }), kDeviceIo);
   EXPECT_TRUE(std::filesystem::exists("A"));
   EXPECT_FALSE(std::filesystem::exists("B"));
   // A replacement struck on disk leaves the old file and nothing beside it.
-  FaultEnv replace_fails(posix_, FaultPlan{1, Fault::kDiskFull, true});
+  FaultEnv replace_fails(posix, FaultPlan{1, Fault::kDiskFull, true});
   EXPECT_EQ(Outcome([&] { replace_fails.ReplaceFile("A", "new"); }), kDiskFull);
   EXPECT_EQ(ReadFile("A"), "abcdefg");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),

@@ -28,34 +28,34 @@ namespace {
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     char name[64];
-    ASSERT_EQ(ttyname_r(slave_, name, sizeof name), 0);
-    slave_name_ = name;
+    ASSERT_EQ(ttyname_r(slave, name, sizeof name), 0);
+    slave_name = name;
     TakeTerminalResized();  // no resize left over from another test
   }
   void TearDown() override {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
   }
   // Everything the console wrote so far.
   std::string Output() {
     std::string out;
     for (;;) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{master, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0 || !(p.revents & POLLIN)) return out;
       char buf[4096];
-      ssize_t n = read(master_, buf, sizeof buf);
+      ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) return out;
       out.append(buf, static_cast<size_t>(n));
     }
   }
   void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   termios Settings() {
     termios t{};
-    tcgetattr(slave_, &t);
+    tcgetattr(slave, &t);
     return t;
   }
   // Gives the terminal a window of `cols` x `rows` characters.
@@ -63,7 +63,7 @@ class PtyTest : public ::testing::Test {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
-    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
   }
   // What a resize of the sysop's window brings: SIGWINCH.
   static void Resized() {
@@ -81,12 +81,12 @@ class PtyTest : public ::testing::Test {
     return env.console().ReadKey();
   }
 
-  int master_ = -1, slave_ = -1;
-  std::string slave_name_;
+  int master = -1, slave = -1;
+  std::string slave_name;
 };
 
 TEST_F(PtyTest, FinishLeavesTheLastPictureOnTheTerminalsOwnScreen) {
-  PosixConsole console(slave_, slave_);
+  PosixConsole console(slave, slave);
   TextScreen screen;
   screen.Locate(3, 1);
   screen.Print("Closing the Door \x03");
@@ -115,9 +115,9 @@ TEST_F(PtyTest, StandardErrorOnTheConsolesTerminalComesAfterItIsGivenBack) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    dup2(slave_, STDERR_FILENO);
+    dup2(slave, STDERR_FILENO);
     {
-      PosixEnv env(slave_, slave_);
+      PosixEnv env(slave, slave);
       TextScreen screen;
       screen.Print("Unexplainable Error");
       env.console().Paint(screen);
@@ -141,7 +141,7 @@ TEST_F(PtyTest, StandardErrorOnTheConsolesTerminalComesAfterItIsGivenBack) {
 TEST_F(PtyTest, TakesTheTerminalAtFirstPaintAndGivesItBack) {
   ASSERT_TRUE(Settings().c_lflag & ICANON);
   {
-    PosixConsole console(slave_, slave_);
+    PosixConsole console(slave, slave);
     EXPECT_FALSE(console.attached());  // nothing happens before it is used
     EXPECT_EQ(Output(), "");
     TextScreen screen;
@@ -184,7 +184,7 @@ TEST_F(PtyTest, TakesTheTerminalAtFirstPaintAndGivesItBack) {
 // At the start of a call the door blanks its screen before it knows whether
 // the terminal is the sysop's or the caller's line.
 TEST_F(PtyTest, ABlankPictureDoesNotTakeTheTerminal) {
-  PosixConsole console(slave_, slave_);
+  PosixConsole console(slave, slave);
   TextScreen screen;
   screen.ClearWindow();
   console.Paint(screen);
@@ -198,7 +198,7 @@ TEST_F(PtyTest, ABlankPictureDoesNotTakeTheTerminal) {
 }
 
 TEST_F(PtyTest, ReadsKeysAsPcCodes) {
-  PosixEnv env(slave_, slave_);
+  PosixEnv env(slave, slave);
   EXPECT_EQ(env.console().ReadKey(), Key());  // takes the terminal
   Type("a\x1bOP\x7f\x1b[18;5~");
   EXPECT_EQ(NextKey(env), 'a');
@@ -215,12 +215,12 @@ TEST_F(PtyTest, ReadsKeysAsPcCodes) {
 // Keys typed far ahead of the program wait with the terminal, not in the
 // door's memory, and none is lost.
 TEST_F(PtyTest, KeysTypedFarAheadWaitWithTheTerminal) {
-  PosixEnv env(slave_, slave_);
+  PosixEnv env(slave, slave);
   EXPECT_EQ(env.console().ReadKey(), Key());  // takes the terminal
   Type(std::string(3000, 'x') + "q");
   EXPECT_EQ(NextKey(env), 'x');
   int left = 0;
-  ASSERT_EQ(ioctl(slave_, FIONREAD, &left), 0);
+  ASSERT_EQ(ioctl(slave, FIONREAD, &left), 0);
   EXPECT_GT(left, 2000) << "the keys were all read at once";
   int x = 1;
   Key key;
@@ -232,8 +232,8 @@ TEST_F(PtyTest, KeysTypedFarAheadWaitWithTheTerminal) {
 TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
   termios quiet = Settings();
   quiet.c_lflag &= ~ECHO;
-  tcsetattr(slave_, TCSANOW, &quiet);
-  PosixConsole console(slave_, slave_);
+  tcsetattr(slave, TCSANOW, &quiet);
+  PosixConsole console(slave, slave);
   console.SetStdioIsCallersLine();
   TextScreen screen;
   screen.Print("secret");
@@ -244,18 +244,18 @@ TEST_F(PtyTest, CallersLineOnStdioIsNeverTouched) {
   EXPECT_EQ(Output(), "");
   EXPECT_TRUE(Settings().c_lflag & ICANON);
   char buf[8];
-  EXPECT_EQ(read(slave_, buf, sizeof buf), 2);  // the caller's byte is still there
+  EXPECT_EQ(read(slave, buf, sizeof buf), 2);  // the caller's byte is still there
 }
 
 // A board on a serial terminal: the port the drop file names is the very
 // terminal the door was started on.
 TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
   ASSERT_TRUE(Settings().c_lflag & ICANON);
-  setenv("RC_COM1", slave_name_.c_str(), 1);
+  setenv("RC_COM1", slave_name.c_str(), 1);
   testing_support::TempDirectory locks("console_locks");
   setenv("RC_LOCKDIR", locks.path().c_str(), 1);
   {
-    PosixEnv env(slave_, slave_);
+    PosixEnv env(slave, slave);
     TextScreen screen;
     screen.Print("local");
     env.console().Paint(screen);
@@ -285,10 +285,10 @@ TEST_F(PtyTest, ADirectPortOnTheConsolesTerminalBelongsToTheCaller) {
 // descriptor of it, or the console's own): the line is the caller's; a
 // socket elsewhere leaves the console to the sysop.
 TEST_F(PtyTest, ADropFileDescriptorOfTheConsolesTerminalBelongsToTheCaller) {
-  const int other = dup(slave_);
+  const int other = dup(slave);
   ASSERT_GE(other, 0);
-  for (int handle : {other, slave_}) {
-    PosixEnv env(slave_, slave_);
+  for (int handle : {other, slave}) {
+    PosixEnv env(slave, slave);
     TextScreen screen;
     screen.Print("local");
     env.console().Paint(screen);
@@ -309,7 +309,7 @@ TEST_F(PtyTest, ADropFileDescriptorOfTheConsolesTerminalBelongsToTheCaller) {
 
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  PosixEnv env(slave_, slave_);
+  PosixEnv env(slave, slave);
   TextScreen screen;
   screen.Print("local");
   env.console().Paint(screen);
@@ -326,13 +326,13 @@ TEST_F(PtyTest, ADropFileDescriptorOfTheConsolesTerminalBelongsToTheCaller) {
 }
 
 TEST_F(PtyTest, ProgramsGetTheTerminalInCookedMode) {
-  PosixEnv env(slave_, slave_);
+  PosixEnv env(slave, slave);
   TextScreen screen;
   screen.Print("local");
   env.console().Paint(screen);
   ASSERT_FALSE(Settings().c_lflag & ICANON);
   std::string out = "/tmp/ridge_stty_" + std::to_string(getpid());
-  EXPECT_EQ(env.RunProgram("/bin/sh", {"-c", "stty -a < " + slave_name_ + " > " + out}), 0);
+  EXPECT_EQ(env.RunProgram("/bin/sh", {"-c", "stty -a < " + slave_name + " > " + out}), 0);
   FILE* f = fopen(out.c_str(), "r");
   ASSERT_NE(f, nullptr);
   char buf[4096] = {};
@@ -345,13 +345,13 @@ TEST_F(PtyTest, ProgramsGetTheTerminalInCookedMode) {
 }
 
 TEST_F(PtyTest, HangUpOfTheTerminalLeavesTheScreenInMemory) {
-  PosixEnv env(slave_, slave_);
+  PosixEnv env(slave, slave);
   TextScreen screen;
   screen.Print("local");
   env.console().Paint(screen);
   ASSERT_TRUE(env.console().attached());
-  close(master_);
-  master_ = -1;
+  close(master);
+  master = -1;
   env.WaitForInput(0.2, nullptr);
   EXPECT_EQ(env.console().ReadKey(), Key());
   EXPECT_FALSE(env.console().attached());
@@ -371,11 +371,11 @@ TEST_F(PtyTest, HasTerminalOnlyWithATerminalOfItsOwn) {
     bool callers_line;
     bool expected;
   } cases[] = {
-      {"a terminal on both", slave_, slave_, false, true},
-      {"input from /dev/null", null_in, slave_, false, false},
-      {"output into a pipe", slave_, pipe_fds[1], false, false},
+      {"a terminal on both", slave, slave, false, true},
+      {"input from /dev/null", null_in, slave, false, false},
+      {"output into a pipe", slave, pipe_fds[1], false, false},
       {"pipes", pipe_fds[0], pipe_fds[1], false, false},
-      {"the terminal is the caller's line", slave_, slave_, true, false},
+      {"the terminal is the caller's line", slave, slave, true, false},
       {"no descriptors", -1, -1, false, false},
   };
   for (const Case& c : cases) {
@@ -393,7 +393,7 @@ TEST_F(PtyTest, HasTerminalOnlyWithATerminalOfItsOwn) {
   close(pipe_fds[1]);
 
   // Held, lent to a program, held again: the terminal is still there.
-  PosixConsole console(slave_, slave_);
+  PosixConsole console(slave, slave);
   TextScreen screen;
   screen.Print("local");
   console.Paint(screen);
@@ -407,13 +407,13 @@ TEST_F(PtyTest, HasTerminalOnlyWithATerminalOfItsOwn) {
 
 // The sysop's terminal closing is seen by asking, without a wait for keys.
 TEST_F(PtyTest, TheEndOfTheTerminalsInputIsALostTerminal) {
-  PosixConsole console(slave_, slave_);
+  PosixConsole console(slave, slave);
   TextScreen screen;
   screen.Print("local");
   console.Paint(screen);
   ASSERT_FALSE(console.TerminalLost());
-  close(master_);
-  master_ = -1;
+  close(master);
+  master = -1;
   EXPECT_TRUE(console.TerminalLost());
   EXPECT_FALSE(console.HasTerminal());
   EXPECT_FALSE(console.attached());
@@ -438,7 +438,7 @@ TEST_F(PtyTest, AHangUpSignalLosesTheConsolesOwnTerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PosixConsole console(slave_, slave_);
+    PosixConsole console(slave, slave);
     TextScreen screen;
     screen.Print("local");
     if (c.before == kHeld || c.before == kLentToAProgram) console.Paint(screen);
@@ -476,7 +476,7 @@ TEST_F(PtyTest, ATerminalSmallerThan80x25IsAskedToGrowAndToldWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
     SetWindow(c.cols, c.rows);
-    PosixConsole console(slave_, slave_);
+    PosixConsole console(slave, slave);
     EXPECT_EQ(console.SmallerThanScreen(), c.too_small);  // asked before anything is taken
     EXPECT_EQ(Output(), "");
     TextScreen screen;
@@ -496,7 +496,7 @@ TEST_F(PtyTest, ATerminalSmallerThan80x25IsAskedToGrowAndToldWhy) {
 
 TEST_F(PtyTest, ThePictureComesBackWholeOnceTheTerminalIsBigEnough) {
   SetWindow(80, 24);
-  PosixEnv env(slave_, slave_);
+  PosixEnv env(slave, slave);
   PosixConsole& console = env.console();
   TextScreen screen;
   screen.Locate(1, 1);
@@ -562,13 +562,13 @@ TEST_F(PtyTest, ThePictureComesBackWholeOnceTheTerminalIsBigEnough) {
 // was taking, misses those painted since and shows the current one whole.
 TEST_F(PtyTest, AStoppedTerminalMissesPicturesAndIsDrawnWholeAfter) {
   alarm(20);  // a console that waits for its terminal would hang here
-  PosixEnv env(slave_, slave_);
+  PosixEnv env(slave, slave);
   PosixConsole& console = env.console();
   TextScreen screen;
   screen.Print("first");
   console.Paint(screen);
   Output();
-  ASSERT_EQ(tcflow(slave_, TCOOFF), 0);
+  ASSERT_EQ(tcflow(slave, TCOOFF), 0);
   for (const char* word : {"two  ", "three", "four "}) {
     screen.Locate(1, 1);
     screen.Print(word);
@@ -578,7 +578,7 @@ TEST_F(PtyTest, AStoppedTerminalMissesPicturesAndIsDrawnWholeAfter) {
   Type("OP");
   EXPECT_EQ(NextKey(env), Key(NamedKey::kF1)) << "the sysop's keys still work";
 
-  ASSERT_EQ(tcflow(slave_, TCOON), 0);
+  ASSERT_EQ(tcflow(slave, TCOON), 0);
   console.Paint(screen);  // the door's next pass, nothing changed since
   std::string out = Output();
   EXPECT_NE(out.find("two"), std::string::npos) << "the picture it was taking";
@@ -601,18 +601,18 @@ TEST_F(PtyTest, AStoppedTerminalMissesPicturesAndIsDrawnWholeAfter) {
 // its settings come back and the program ends.
 TEST_F(PtyTest, AStoppedTerminalIsGivenBackWithoutAWait) {
   alarm(20);
-  PosixConsole console(slave_, slave_);
+  PosixConsole console(slave, slave);
   TextScreen screen;
   screen.Print("local");
   console.Paint(screen);
   Output();
-  ASSERT_EQ(tcflow(slave_, TCOOFF), 0);
+  ASSERT_EQ(tcflow(slave, TCOOFF), 0);
   screen.Print(" more");
   console.Paint(screen);
   console.Finish();
   EXPECT_TRUE(Settings().c_lflag & ICANON);
   EXPECT_FALSE(console.attached());
-  tcflow(slave_, TCOON);
+  tcflow(slave, TCOON);
   alarm(0);
 }
 

@@ -31,14 +31,14 @@ using testing_support::WriteFile;
 // Each test runs in a fresh directory of its own.
 class PosixEnvTest : public ::testing::Test {
  protected:
-  testing_support::TempDirectory dir_{"ridge_env"};
+  testing_support::TempDirectory dir{"ridge_env"};
 
-  PosixEnv env_{-1, -1};
+  PosixEnv env{-1, -1};
 };
 
 TEST_F(PosixEnvTest, ClockIsTheLocalWallClock) {
   time_t before = time(nullptr);
-  LocalTime now = env_.Now();
+  LocalTime now = env.Now();
   time_t after = time(nullptr);
   tm b, a;
   localtime_r(&before, &b);
@@ -58,9 +58,9 @@ TEST_F(PosixEnvTest, MonotonicIsTheSteadyClock) {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
   };
   const double before = seconds();
-  const double first = env_.Monotonic();
-  env_.Sleep(0.01);
-  const double second = env_.Monotonic();
+  const double first = env.Monotonic();
+  env.Sleep(0.01);
+  const double second = env.Monotonic();
   const double after = seconds();
   EXPECT_GE(first, before);
   EXPECT_GE(second - first, 0.01);  // a sleep never ends early
@@ -68,10 +68,10 @@ TEST_F(PosixEnvTest, MonotonicIsTheSteadyClock) {
 }
 
 TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
-  EXPECT_FALSE(env_.Exists("MISSING.DAT"));  // a failed read does not create it
+  EXPECT_EQ(RunErrorOf([&] { env.Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
+  EXPECT_FALSE(env.Exists("MISSING.DAT"));  // a failed read does not create it
 
-  auto f = env_.Open("REC.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
+  auto f = env.Open("REC.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
   f->WriteAt(0, "hello");
   f->WriteAt(10, "X");  // beyond the end: the gap is zero-filled
   EXPECT_EQ(f->Length(), 11);
@@ -84,21 +84,21 @@ TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
   f->Close();  // twice is harmless
   EXPECT_EQ(RunErrorOf([&] { f->Length(); }), kBadFileName);
 
-  auto r = env_.Open("REC.DAT", OpenMode::kRead, Sharing::kNoLocks);
+  auto r = env.Open("REC.DAT", OpenMode::kRead, Sharing::kNoLocks);
   EXPECT_EQ(r->ReadAt(0, 5), "hello");
   EXPECT_EQ(RunErrorOf([&] { r->WriteAt(0, "x"); }), 70);
   EXPECT_EQ(RunErrorOf([&] { r->Append("x"); }), 70);
   r.reset();
 
-  auto c = env_.Open("REC.DAT", OpenMode::kCreate, Sharing::kDefault);
+  auto c = env.Open("REC.DAT", OpenMode::kCreate, Sharing::kDefault);
   EXPECT_EQ(c->Length(), 0);
   c.reset();
 
-  auto a = env_.Open("RIDGE-C.LOG", OpenMode::kAppend, Sharing::kDefault);
+  auto a = env.Open("RIDGE-C.LOG", OpenMode::kAppend, Sharing::kDefault);
   a->Append("one\r\n");
   a->WriteAt(0, "two\r\n");  // a log only ever grows
   a.reset();
-  a = env_.Open("RIDGE-C.LOG", OpenMode::kAppend, Sharing::kNoLocks);
+  a = env.Open("RIDGE-C.LOG", OpenMode::kAppend, Sharing::kNoLocks);
   a->Append("three\r\n");
   a.reset();
   EXPECT_EQ(ReadFile("RIDGE-C.LOG"), "one\r\ntwo\r\nthree\r\n");
@@ -106,7 +106,7 @@ TEST_F(PosixEnvTest, OpenModesReadWriteAppend) {
 
 TEST_F(PosixEnvTest, TruncateCutsTheFileAndNeverLengthensItAsTheFakeDoes) {
   FakeEnv fake;
-  for (Env* env : {static_cast<Env*>(&env_), static_cast<Env*>(&fake)}) {
+  for (Env* env : {static_cast<Env*>(&env), static_cast<Env*>(&fake)}) {
     auto f = env->Open("CUT.DAT", OpenMode::kUpdate, Sharing::kNoLocks);
     f->WriteAt(0, "abcdefgh");
     f->Truncate(5);
@@ -124,34 +124,34 @@ TEST_F(PosixEnvTest, TruncateCutsTheFileAndNeverLengthensItAsTheFakeDoes) {
 TEST_F(PosixEnvTest, FileQueries) {
   WriteFile("A.TXT", "12345");
   std::filesystem::create_directory("SUB");
-  EXPECT_TRUE(env_.Exists("A.TXT"));
-  EXPECT_FALSE(env_.Exists("B.TXT"));
-  EXPECT_FALSE(env_.Exists("SUB"));  // a directory is not a file
-  EXPECT_EQ(env_.FileLength("A.TXT"), 5);
-  EXPECT_EQ(env_.FileLength("B.TXT"), -1);
-  env_.Remove("A.TXT");
-  EXPECT_FALSE(env_.Exists("A.TXT"));
-  EXPECT_EQ(RunErrorOf([&] { env_.Remove("A.TXT"); }), 53);
+  EXPECT_TRUE(env.Exists("A.TXT"));
+  EXPECT_FALSE(env.Exists("B.TXT"));
+  EXPECT_FALSE(env.Exists("SUB"));  // a directory is not a file
+  EXPECT_EQ(env.FileLength("A.TXT"), 5);
+  EXPECT_EQ(env.FileLength("B.TXT"), -1);
+  env.Remove("A.TXT");
+  EXPECT_FALSE(env.Exists("A.TXT"));
+  EXPECT_EQ(RunErrorOf([&] { env.Remove("A.TXT"); }), 53);
 }
 
 TEST_F(PosixEnvTest, ErrorCodesOfOpen) {
   std::filesystem::create_directory("SUB");
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 76);
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("NODIR/X.DAT", OpenMode::kUpdate, Sharing::kNoLocks); }),
+  EXPECT_EQ(RunErrorOf([&] { env.Open("NODIR/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 76);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("NODIR/X.DAT", OpenMode::kUpdate, Sharing::kNoLocks); }),
             76);
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("SUB/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("", OpenMode::kRead, Sharing::kNoLocks); }), 64);
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks); }), 75);
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("SUB", OpenMode::kUpdate, Sharing::kNoLocks); }), 75);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("SUB/X.DAT", OpenMode::kRead, Sharing::kNoLocks); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("", OpenMode::kRead, Sharing::kNoLocks); }), 64);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("SUB", OpenMode::kRead, Sharing::kNoLocks); }), 75);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("SUB", OpenMode::kUpdate, Sharing::kNoLocks); }), 75);
   try {
-    env_.Open("SUB", OpenMode::kRead, Sharing::kNoLocks);
+    env.Open("SUB", OpenMode::kRead, Sharing::kNoLocks);
   } catch (const RunError& e) {
     EXPECT_STREQ(e.what(), "SUB: Is a directory") << "the system's own words";
   }
   if (geteuid() != 0) {  // root reads everything
     WriteFile("SECRET", "x");
     chmod("SECRET", 0);
-    EXPECT_EQ(RunErrorOf([&] { env_.Open("SECRET", OpenMode::kRead, Sharing::kNoLocks); }), 70);
+    EXPECT_EQ(RunErrorOf([&] { env.Open("SECRET", OpenMode::kRead, Sharing::kNoLocks); }), 70);
   }
 }
 
@@ -197,11 +197,11 @@ TEST_F(PosixEnvTest, NamesThatAreNoRegularFileAreRefused) {
   struct stat st;
   ASSERT_EQ(lstat("DOOR.SYS", &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "kCreate leaves it alone";
-  EXPECT_TRUE(env_.Exists("DOOR.SYS"));
-  EXPECT_EQ(env_.FileLength("DOOR.SYS"), 0);
+  EXPECT_TRUE(env.Exists("DOOR.SYS"));
+  EXPECT_EQ(env.FileLength("DOOR.SYS"), 0);
   // A regular file is still read and written as before.
   WriteFile("RIDGE-C.CFG", "line 1\r\n");
-  auto f = env_.Open("RIDGE-C.CFG", OpenMode::kAppend, Sharing::kNoLocks);
+  auto f = env.Open("RIDGE-C.CFG", OpenMode::kAppend, Sharing::kNoLocks);
   f->WriteAt(0, "line 2\r\n");
   EXPECT_EQ(f->ReadAll(), "line 1\r\nline 2\r\n");
 }
@@ -224,10 +224,10 @@ TEST_F(PosixEnvTest, SharingLocksConflictLikeDos) {
   };
   for (const Case& c : cases) {
     for (OpenMode mode : {OpenMode::kRead, OpenMode::kUpdate}) {
-      auto first = env_.Open("RIDGE-C.HND", mode, c.first);
+      auto first = env.Open("RIDGE-C.HND", mode, c.first);
       int code = 0;
       try {
-        env_.Open("RIDGE-C.HND", mode, c.second);
+        env.Open("RIDGE-C.HND", mode, c.second);
       } catch (const RunError& e) {
         code = e.code();
         EXPECT_TRUE(e.sharing_conflict());
@@ -236,15 +236,15 @@ TEST_F(PosixEnvTest, SharingLocksConflictLikeDos) {
           << int(c.first) << " then " << int(c.second) << " mode " << int(mode);
     }
     // Closing the first releases its lock.
-    EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kExclusive); }),
+    EXPECT_EQ(RunErrorOf([&] { env.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kExclusive); }),
               0);
   }
 }
 
 TEST_F(PosixEnvTest, ConflictingCreateLeavesTheFileAlone) {
   WriteFile("RIDGE-C.DAT", "players");
-  auto held = env_.Open("RIDGE-C.DAT", OpenMode::kRead, Sharing::kDenyNone);
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.DAT", OpenMode::kCreate, Sharing::kDefault); }), 70);
+  auto held = env.Open("RIDGE-C.DAT", OpenMode::kRead, Sharing::kDenyNone);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("RIDGE-C.DAT", OpenMode::kCreate, Sharing::kDefault); }), 70);
   EXPECT_EQ(ReadFile("RIDGE-C.DAT"), "players");
 }
 
@@ -252,11 +252,11 @@ TEST_F(PosixEnvTest, ReadLockOnAReadOnlyFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
   WriteFile("RIDGE-C.SLB", "library");
   chmod("RIDGE-C.SLB", 0444);
-  auto f = env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDefault);
+  auto f = env.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDefault);
   EXPECT_EQ(f->ReadAll(), "library");
   // Without write access the lock is a read lock: a writer is still kept out.
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kExclusive); }), 70);
-  EXPECT_EQ(RunErrorOf([&] { env_.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDenyNone); }), 0);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kExclusive); }), 70);
+  EXPECT_EQ(RunErrorOf([&] { env.Open("RIDGE-C.SLB", OpenMode::kRead, Sharing::kDenyNone); }), 0);
 }
 
 // Another node holds the file for about two seconds.
@@ -289,7 +289,7 @@ TEST_F(PosixEnvTest, ShareRetryWaitsForAnotherProcess) {
   ShareRetryPolicy single{false, &retries, [&] { ++waits; }};
   EXPECT_EQ(RunErrorOf([&] {
               WithShareRetries(single, [&] {
-                return env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kDefault);
+                return env.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kDefault);
               });
             }),
             70);
@@ -299,10 +299,10 @@ TEST_F(PosixEnvTest, ShareRetryWaitsForAnotherProcess) {
   ShareRetryPolicy multi{true, &retries, [&] {
                            ++waits;
                            most = std::max(most, retries + 1);
-                           env_.Sleep(1.0);
+                           env.Sleep(1.0);
                          }};
   auto f = WithShareRetries(multi, [&] {
-    return env_.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kDefault);
+    return env.Open("RIDGE-C.HND", OpenMode::kUpdate, Sharing::kDefault);
   });
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->ReadAll(), "hands");
@@ -321,7 +321,7 @@ TEST_F(PosixEnvTest, ShareRetryWaitsForAnotherProcess) {
 // conflict, others do not, and closing lets go.
 TEST_F(PosixEnvTest, RangeLocksOfTheFakeBehaveLikeTheSystems) {
   FakeEnv fake;
-  for (Env* env : {static_cast<Env*>(&env_), static_cast<Env*>(&fake)}) {
+  for (Env* env : {static_cast<Env*>(&env), static_cast<Env*>(&fake)}) {
     SCOPED_TRACE(env == &fake ? "fake" : "posix");
     auto a = env->Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
     auto b = env->Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
@@ -367,7 +367,7 @@ TEST_F(PosixEnvTest, RangeLockOfAKilledProcessIsGone) {
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   close(ready[0]);
-  auto mine = env_.Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
+  auto mine = env.Open("RIDGE-C.LCK", OpenMode::kUpdate, Sharing::kNoLocks);
   EXPECT_FALSE(mine->TryLockRange(32, 32));
   EXPECT_TRUE(mine->TryLockRange(0, 32));
   kill(child, SIGKILL);
@@ -418,23 +418,23 @@ TEST_F(PosixEnvTest, PermissionDeniedIsNoConflictToWaitFor) {
   chmod(".", 0755);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "see the _exit codes above";
-  EXPECT_NO_THROW(env_.CheckDirectoryWritable(""));
+  EXPECT_NO_THROW(env.CheckDirectoryWritable(""));
   std::filesystem::create_directory("SUB");
-  EXPECT_NO_THROW(env_.CheckDirectoryWritable("SUB"));
-  EXPECT_EQ(RunErrorOf([&] { env_.CheckDirectoryWritable("NODIR"); }), 53);
+  EXPECT_NO_THROW(env.CheckDirectoryWritable("SUB"));
+  EXPECT_EQ(RunErrorOf([&] { env.CheckDirectoryWritable("NODIR"); }), 53);
 }
 
 TEST_F(PosixEnvTest, ResolveNameFindsAnotherCase) {
   WriteFile("DoorInfo.Dat", "x");
   std::filesystem::create_directory("Data");
   WriteFile("Data/Door.Sys", "y");
-  EXPECT_EQ(env_.ResolveName("DoorInfo.Dat"), "DoorInfo.Dat");
-  EXPECT_EQ(env_.ResolveName("DOORINFO.DAT"), "DoorInfo.Dat");
-  EXPECT_EQ(env_.ResolveName("doorinfo.dat"), "DoorInfo.Dat");
-  EXPECT_EQ(env_.ResolveName("Data/DOOR.SYS"), "Data/Door.Sys");
-  EXPECT_EQ(env_.ResolveName("DATA/DOOR.SYS"), "DATA/DOOR.SYS");  // only the last part
-  EXPECT_EQ(env_.ResolveName("NOTHERE.DAT"), "NOTHERE.DAT");
-  EXPECT_EQ(env_.ResolveName("NODIR/NOTHERE.DAT"), "NODIR/NOTHERE.DAT");
+  EXPECT_EQ(env.ResolveName("DoorInfo.Dat"), "DoorInfo.Dat");
+  EXPECT_EQ(env.ResolveName("DOORINFO.DAT"), "DoorInfo.Dat");
+  EXPECT_EQ(env.ResolveName("doorinfo.dat"), "DoorInfo.Dat");
+  EXPECT_EQ(env.ResolveName("Data/DOOR.SYS"), "Data/Door.Sys");
+  EXPECT_EQ(env.ResolveName("DATA/DOOR.SYS"), "DATA/DOOR.SYS");  // only the last part
+  EXPECT_EQ(env.ResolveName("NOTHERE.DAT"), "NOTHERE.DAT");
+  EXPECT_EQ(env.ResolveName("NODIR/NOTHERE.DAT"), "NODIR/NOTHERE.DAT");
 }
 
 // The unit tests above the platform run on the fake's files: they must behave
@@ -446,7 +446,7 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
     WriteFile(name, "x");
     fake.FileText(name) = "x";
   }
-  for (Env* env : {static_cast<Env*>(&env_), static_cast<Env*>(&fake)}) {
+  for (Env* env : {static_cast<Env*>(&env), static_cast<Env*>(&fake)}) {
     SCOPED_TRACE(env == &fake ? "fake" : "posix");
     EXPECT_EQ(RunErrorOf([&] { env->Open("MISSING.DAT", OpenMode::kRead, Sharing::kNoLocks); }),
               53);
@@ -510,20 +510,20 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
 
 TEST_F(PosixEnvTest, GetVar) {
   setenv("RIDGE_TEST_NODE", "3", 1);
-  EXPECT_EQ(env_.GetVar("RIDGE_TEST_NODE"), "3");
+  EXPECT_EQ(env.GetVar("RIDGE_TEST_NODE"), "3");
   unsetenv("RIDGE_TEST_NODE");
-  EXPECT_EQ(env_.GetVar("RIDGE_TEST_NODE"), std::nullopt);
+  EXPECT_EQ(env.GetVar("RIDGE_TEST_NODE"), std::nullopt);
 }
 
 TEST_F(PosixEnvTest, RunProgram) {
-  EXPECT_EQ(env_.RunProgram("/bin/true", {}), 0);
-  EXPECT_EQ(env_.RunProgram("/bin/false", {}), 1);
-  EXPECT_EQ(env_.RunProgram("sh", {"-c", "exit 7"}), 7);  // found on the PATH
+  EXPECT_EQ(env.RunProgram("/bin/true", {}), 0);
+  EXPECT_EQ(env.RunProgram("/bin/false", {}), 1);
+  EXPECT_EQ(env.RunProgram("sh", {"-c", "exit 7"}), 7);  // found on the PATH
   // Arguments reach the program as they are, without a shell.
-  EXPECT_EQ(env_.RunProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > out.txt", "sh", "a b;c*"}), 0);
+  EXPECT_EQ(env.RunProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > out.txt", "sh", "a b;c*"}), 0);
   EXPECT_EQ(ReadFile("out.txt"), "a b;c*");
-  EXPECT_EQ(RunErrorOf([&] { env_.RunProgram("./no-such-program", {}); }), 53);
-  EXPECT_EQ(RunErrorOf([&] { env_.RunProgram("no-such-program-anywhere", {"x"}); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env.RunProgram("./no-such-program", {}); }), 53);
+  EXPECT_EQ(RunErrorOf([&] { env.RunProgram("no-such-program-anywhere", {"x"}); }), 53);
 }
 
 // A line for the wait tests: a pipe whose read end is polled.
@@ -553,10 +553,10 @@ class PipeLine : public Line {
 
 TEST_F(PosixEnvTest, WaitForInputWakesForTheLine) {
   PipeLine line;
-  EXPECT_FALSE(env_.WaitForInput(0.05, &line));
-  EXPECT_FALSE(env_.WaitForInput(0.05, nullptr));
+  EXPECT_FALSE(env.WaitForInput(0.05, &line));
+  EXPECT_FALSE(env.WaitForInput(0.05, nullptr));
   ASSERT_EQ(write(line.wr, "x", 1), 1);
-  EXPECT_TRUE(env_.WaitForInput(5.0, &line));
+  EXPECT_TRUE(env.WaitForInput(5.0, &line));
 }
 
 TEST_F(PosixEnvTest, WaitForInputReportsAHangUpOnce) {
@@ -564,9 +564,9 @@ TEST_F(PosixEnvTest, WaitForInputReportsAHangUpOnce) {
   close(line.wr);
   line.wr = -1;
   line.lost = true;
-  EXPECT_TRUE(env_.WaitForInput(5.0, &line));  // the caller reads and sees the carrier lost
+  EXPECT_TRUE(env.WaitForInput(5.0, &line));  // the caller reads and sees the carrier lost
   // Waiting again on the dead line sleeps instead of waking at once.
-  EXPECT_FALSE(env_.WaitForInput(0.05, &line));
+  EXPECT_FALSE(env.WaitForInput(0.05, &line));
 }
 
 TEST_F(PosixEnvTest, MemoryOnlyConsoleWithoutATerminal) {

@@ -92,16 +92,16 @@ class PosixLineTest : public ::testing::Test {
   // The devices' lock files go to a directory of the test's own.
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
-    vars_["RC_LOCKDIR"] = locks_.path().string();
+    vars["RC_LOCKDIR"] = locks.path().string();
   }
   std::string LockFile(const std::string& device) {
-    return (locks_.path() / LockFileName(device)).string();
+    return (locks.path() / LockFileName(device)).string();
   }
   // The environment the line is handed, as Env::GetVar would answer.
   VarLookup Vars() {
     return [this](const std::string& name) -> std::optional<std::string> {
-      auto it = vars_.find(name);
-      if (it == vars_.end()) return std::nullopt;
+      auto it = vars.find(name);
+      if (it == vars.end()) return std::nullopt;
       return it->second;
     };
   }
@@ -111,8 +111,8 @@ class PosixLineTest : public ::testing::Test {
     options.var = Vars();
     return OpenPosixLine(LineRequest{.port = port, .irq = 4}, options).line;
   }
-  testing_support::TempDirectory locks_{"posix_line_locks"};
-  std::map<std::string, std::string> vars_;
+  testing_support::TempDirectory locks{"posix_line_locks"};
+  std::map<std::string, std::string> vars;
 };
 
 TEST_F(PosixLineTest, PortNumbersAndBaseAddressesNameComOneToFour) {
@@ -127,8 +127,8 @@ TEST_F(PosixLineTest, PortNumbersAndBaseAddressesNameComOneToFour) {
       {-1, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DirectPortDevice(c.port, Vars()), c.device) << c.port;
-  vars_["RC_COM2"] = "/dev/ttyUSB0";
-  vars_["RC_COM3"] = "";  // set but empty: the standard device
+  vars["RC_COM2"] = "/dev/ttyUSB0";
+  vars["RC_COM3"] = "";  // set but empty: the standard device
   EXPECT_EQ(DirectPortDevice(0x2F8, Vars()), "/dev/ttyUSB0");
   EXPECT_EQ(DirectPortDevice(2, Vars()), "/dev/ttyUSB0");
   EXPECT_EQ(DirectPortDevice(1, Vars()), "/dev/ttyS0");
@@ -153,7 +153,7 @@ TEST_F(PosixLineTest, PortDevicesComeFromTheLookupNotTheProcess) {
   unsetenv("RC_COM1");
 
   Pty pty;
-  vars_["RC_COM4"] = pty.slave_name;
+  vars["RC_COM4"] = pty.slave_name;
   auto line = OpenDirect(4);
   line->Send("via the lookup");
   EXPECT_EQ(pty.ReadMaster(14), "via the lookup");
@@ -164,8 +164,8 @@ TEST_F(PosixLineTest, PortsThatCannotBeOpenedAreDeviceErrors) {
   int file = mkstemp(file_name);
   ASSERT_GE(file, 0);
   close(file);
-  vars_["RC_COM1"] = "/nonexistent/ttyS9";
-  vars_["RC_COM2"] = file_name;  // a plain file is no serial device
+  vars["RC_COM1"] = "/nonexistent/ttyS9";
+  vars["RC_COM2"] = file_name;  // a plain file is no serial device
   for (int port : {0, 5, 0x3F9, 0x100, 1, 2}) {
     try {
       OpenDirect(port);
@@ -189,7 +189,7 @@ TEST_F(PosixLineTest, DirectPortIsRawWithTheBoardsLineSettingsKept) {
   // A pty keeps the speed but forces its own character size and parity; what
   // it holds now is what the line must leave alone.
   ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
 
   auto line = OpenDirect(0x3F8);
   termios now{};
@@ -231,7 +231,7 @@ struct Pipe {
 TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
   Pty pty;
   const std::string lock_file = LockFile(pty.slave_name);
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
   fchmod(pty.slave, 0666);
   // The first node: holds the line until told to close it.
   Pipe ready, done;
@@ -263,7 +263,7 @@ TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
     SCOPED_TRACE(c.what);
     testing_support::TempDirectory other_locks("posix_line_other_locks");
     chmod(other_locks.path().c_str(), 0777);
-    if (c.own_lock_directory) vars_["RC_LOCKDIR"] = other_locks.path().string();
+    if (c.own_lock_directory) vars["RC_LOCKDIR"] = other_locks.path().string();
     const int status = InChild([&] {
       if (c.unprivileged && !testing_support::BecomeNobody()) _exit(3);
       try {
@@ -275,7 +275,7 @@ TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
       }
     });
     EXPECT_EQ(status, 0);
-    vars_["RC_LOCKDIR"] = locks_.path().string();
+    vars["RC_LOCKDIR"] = locks.path().string();
   }
   EXPECT_EQ(ReadFile(lock_file), LockFileText(first)) << "the first node's lock stays";
 
@@ -296,7 +296,7 @@ TEST_F(PosixLineTest, ADeviceInUseByAnotherIsRefused) {
 
 TEST_F(PosixLineTest, BytesTravelBothWaysUnchanged) {
   Pty pty;
-  vars_["RC_COM3"] = pty.slave_name;
+  vars["RC_COM3"] = pty.slave_name;
   auto line = OpenDirect(3);
   EXPECT_FALSE(line->CarrierLost()) << "a pty has no modem lines; it is up while open";
   EXPECT_FALSE(line->DataWaiting());
@@ -317,7 +317,7 @@ TEST_F(PosixLineTest, BytesTravelBothWaysUnchanged) {
 
 TEST_F(PosixLineTest, PurgeDiscardsWhatIsWaiting) {
   Pty pty;
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   ASSERT_EQ(write(pty.master, "xyz", 3), 3);
   ASSERT_TRUE(WaitReadable(*line));
@@ -328,7 +328,7 @@ TEST_F(PosixLineTest, PurgeDiscardsWhatIsWaiting) {
 
 TEST_F(PosixLineTest, HangUpIsCarrierLossAndStopsThePolling) {
   Pty pty;
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   EXPECT_GE(line->PollFd(), 0);
   pty.CloseMaster();
@@ -342,7 +342,7 @@ TEST_F(PosixLineTest, HangUpIsCarrierLossAndStopsThePolling) {
 
 TEST_F(PosixLineTest, ReadingTheHangUpIsCarrierLoss) {
   Pty pty;
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   pty.CloseMaster();
   EXPECT_FALSE(line->DataWaiting());
@@ -352,7 +352,7 @@ TEST_F(PosixLineTest, ReadingTheHangUpIsCarrierLoss) {
 
 TEST_F(PosixLineTest, ACallerWhoStopsReadingIsDroppedAfterTheStallLimit) {
   Pty pty;
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1, 0.2);
   std::string lots(1 << 20, 'x');  // far more than the pty holds
   line->Send(lots);
@@ -361,7 +361,7 @@ TEST_F(PosixLineTest, ACallerWhoStopsReadingIsDroppedAfterTheStallLimit) {
 
 TEST_F(PosixLineTest, SigHupIsCarrierLoss) {
   Pty pty;
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   InstallSignalHandlers(nullptr);
   EXPECT_FALSE(line->CarrierLost());
@@ -374,7 +374,7 @@ TEST_F(PosixLineTest, SigHupIsCarrierLoss) {
 // does: a send in progress stops, and the call ends as a dropped one.
 TEST_F(PosixLineTest, ANotedStopSignalIsCarrierLoss) {
   Pty pty;
-  vars_["RC_COM1"] = pty.slave_name;
+  vars["RC_COM1"] = pty.slave_name;
   auto line = OpenDirect(1);
   InstallSignalHandlers(nullptr, StopSignals::kNote);
   EXPECT_FALSE(line->CarrierLost());

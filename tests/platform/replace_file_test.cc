@@ -57,8 +57,8 @@ class ReplaceFileTest : public ::testing::Test {
     EXPECT_EQ(ReadFile(name), text) << name;
   }
 
-  testing_support::TempDirectory dir_{"ridge_replace"};
-  PosixEnv env_{-1, -1};
+  testing_support::TempDirectory dir{"ridge_replace"};
+  PosixEnv env{-1, -1};
 };
 
 TEST_F(ReplaceFileTest, LinksAtTheOldTemporaryNamesAreNeverFollowed) {
@@ -66,8 +66,8 @@ TEST_F(ReplaceFileTest, LinksAtTheOldTemporaryNamesAreNeverFollowed) {
   const std::vector<std::string> planted = {"RIDGE-C.HND.new", "RIDGE-C.HND.new1",
                                             "RIDGE-C.HND.new3", "RIDGE-C.CHP.new"};
   for (const std::string& link : planted) ASSERT_EQ(symlink(kSentinel, link.c_str()), 0);
-  env_.ReplaceFile("RIDGE-C.HND", "new decks");
-  env_.ReplaceFile("RIDGE-C.CHP", "champions");  // a file made anew
+  env.ReplaceFile("RIDGE-C.HND", "new decks");
+  env.ReplaceFile("RIDGE-C.CHP", "champions");  // a file made anew
   ExpectSentinelUntouched();
   ExpectRegularFile("RIDGE-C.HND", "new decks");
   ExpectRegularFile("RIDGE-C.CHP", "champions");
@@ -130,7 +130,7 @@ TEST_F(ReplaceFileTest, ALinkPutInPlaceOfTheCopyWhileItIsWrittenNeverBecomesTheF
   struct stat st;
   EXPECT_NE(lstat("BULLETIN.ANS", &st), 0);
   EXPECT_FALSE(std::filesystem::is_symlink(copy));
-  env_.ReplaceFile("BULLETIN.ANS", "today's");
+  env.ReplaceFile("BULLETIN.ANS", "today's");
   ExpectRegularFile("BULLETIN.ANS", "today's");
   EXPECT_EQ(Names(), (std::set<std::string>{"BULLETIN.ANS", "outside"}));
 }
@@ -154,7 +154,7 @@ TEST_F(ReplaceFileTest, TheNewFileKeepsTheModeGroupAndOwnerOfTheOld) {
     }
     ASSERT_EQ(chmod("RIDGE-C.CFG", c.mode), 0);
     const struct stat old = Lstat("RIDGE-C.CFG");
-    env_.ReplaceFile("RIDGE-C.CFG", "new");
+    env.ReplaceFile("RIDGE-C.CFG", "new");
     const struct stat now = Lstat("RIDGE-C.CFG");
     EXPECT_NE(now.st_ino, old.st_ino);  // another file in its place
     ExpectRegularFile("RIDGE-C.CFG", "new");
@@ -167,7 +167,7 @@ TEST_F(ReplaceFileTest, TheNewFileKeepsTheModeGroupAndOwnerOfTheOld) {
   ASSERT_EQ(chmod(kSentinel, 0751), 0);
   ASSERT_EQ(symlink(kSentinel, "RIDGE-C.CFG"), 0);
   const mode_t mask = umask(022);
-  env_.ReplaceFile("RIDGE-C.CFG", "new");
+  env.ReplaceFile("RIDGE-C.CFG", "new");
   umask(mask);
   ExpectRegularFile("RIDGE-C.CFG", "new");
   EXPECT_EQ(Lstat("RIDGE-C.CFG").st_mode & 07777, 0644u);
@@ -178,7 +178,7 @@ TEST_F(ReplaceFileTest, ANewFileGetsTheModeAPlainCreateGives) {
   for (const mode_t mask : {022, 027, 077, 002, 0}) {
     SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
     const mode_t saved = umask(mask);
-    env_.ReplaceFile("DOORINFO.DAT", "nodes");
+    env.ReplaceFile("DOORINFO.DAT", "nodes");
     umask(saved);
     EXPECT_EQ(Lstat("DOORINFO.DAT").st_mode & 07777, 0666 & ~mask);
     ASSERT_EQ(unlink("DOORINFO.DAT"), 0);
@@ -245,7 +245,7 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {
   // The move fails: the name is a directory with a file in it.
   std::filesystem::create_directory("RIDGE-C.RES");
   WriteFile("RIDGE-C.RES/inside", "x");
-  EXPECT_EQ(RunErrorOf([&] { env_.ReplaceFile("RIDGE-C.RES", "results"); }), kPathFileAccess);
+  EXPECT_EQ(RunErrorOf([&] { env.ReplaceFile("RIDGE-C.RES", "results"); }), kPathFileAccess);
   EXPECT_EQ(ReadFile("RIDGE-C.RES/inside"), "x");
   EXPECT_EQ(Names(), (std::set<std::string>{"RIDGE-C.RES", "outside"}));
 
@@ -257,7 +257,7 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {
   small.rlim_cur = 4;
   auto* old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int code = RunErrorOf([&] { env_.ReplaceFile("RIDGE-C.CHP", std::string(100, 'c')); });
+  const int code = RunErrorOf([&] { env.ReplaceFile("RIDGE-C.CHP", std::string(100, 'c')); });
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
   EXPECT_NE(code, 0);
@@ -265,8 +265,8 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(Names(), (std::set<std::string>{"RIDGE-C.CHP", "RIDGE-C.RES", "outside"}));
 
   // The directory is missing: the path is not found, nothing is made.
-  EXPECT_EQ(RunErrorOf([&] { env_.ReplaceFile("NODIR/RIDGE.TXT", "x"); }), kPathNotFound);
-  EXPECT_EQ(RunErrorOf([&] { env_.ReplaceFile("", "x"); }), kBadFileName);
+  EXPECT_EQ(RunErrorOf([&] { env.ReplaceFile("NODIR/RIDGE.TXT", "x"); }), kPathNotFound);
+  EXPECT_EQ(RunErrorOf([&] { env.ReplaceFile("", "x"); }), kBadFileName);
   EXPECT_EQ(Names(), (std::set<std::string>{"RIDGE-C.CHP", "RIDGE-C.RES", "outside"}));
 }
 

@@ -55,8 +55,8 @@ TEST(LockFile, NameIsTheDevicesBaseNameAfterItsLinks) {
 
 class SerialLockTest : public ::testing::Test {
  protected:
-  std::string LockPath() const { return (dir_.path() / "LCK..ttyS5").string(); }
-  std::string Dir() const { return dir_.path().string(); }
+  std::string LockPath() const { return (dir.path() / "LCK..ttyS5").string(); }
+  std::string Dir() const { return dir.path().string(); }
   void Plant(const std::string& text) { std::ofstream(LockPath()) << text; }
   std::string Read() const { return testing_support::ReadFile(LockPath()); }
   // A process that has ended (and been reaped).
@@ -67,20 +67,20 @@ class SerialLockTest : public ::testing::Test {
     return pid;
   }
 
-  testing_support::TempDirectory dir_{"serial_lock"};
-  const std::string device_ = "/dev/ttyS5";
+  testing_support::TempDirectory dir{"serial_lock"};
+  const std::string device = "/dev/ttyS5";
 };
 
 TEST_F(SerialLockTest, IsHeldWhileItLivesAndRemovedAfter) {
   {
-    SerialLock lock(device_, Dir());
+    SerialLock lock(device, Dir());
     EXPECT_EQ(lock.path(), LockPath());
     EXPECT_EQ(Read(), LockFileText(getpid()));
     struct stat st {};
     ASSERT_EQ(stat(LockPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "every program may read who holds it";
     // Nothing else is left in the directory.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   }
   EXPECT_FALSE(fs::exists(LockPath()));
 }
@@ -93,12 +93,12 @@ TEST_F(SerialLockTest, ALiveProcesssLockRefusesTheDevice) {
   }
   Plant(LockFileText(other));
   try {
-    SerialLock lock(device_, Dir());
+    SerialLock lock(device, Dir());
     ADD_FAILURE() << "taken";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), kDeviceIo);
     const std::string what = e.what();
-    EXPECT_NE(what.find(device_ + ": in use by process " + std::to_string(other)),
+    EXPECT_NE(what.find(device + ": in use by process " + std::to_string(other)),
               std::string::npos) << what;
     EXPECT_NE(what.find(LockPath()), std::string::npos) << what;
   }
@@ -122,7 +122,7 @@ TEST_F(SerialLockTest, AStaleOrGarbledLockIsTakenOver) {
     SCOPED_TRACE(c.what);
     Plant(c.text);
     {
-      SerialLock lock(device_, Dir());
+      SerialLock lock(device, Dir());
       EXPECT_EQ(lock.path(), LockPath());
       EXPECT_EQ(Read(), LockFileText(getpid()));
     }
@@ -144,7 +144,7 @@ TEST_F(SerialLockTest, ALockOlderThanTheProcessItNamesIsStale) {
   const timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, LockPath().c_str(), an_hour_ago, 0), 0);
   {
-    SerialLock lock(device_, Dir());
+    SerialLock lock(device, Dir());
     EXPECT_EQ(lock.path(), LockPath());
     EXPECT_EQ(Read(), LockFileText(getpid()));
   }
@@ -158,14 +158,14 @@ TEST_F(SerialLockTest, ALockOlderThanTheProcessItNamesIsStale) {
 TEST_F(SerialLockTest, AnAncestorsLockIsTheBoardsOwnForThisCall) {
   Plant(LockFileText(getpid()));
   const int status = InChild([&] {
-    SerialLock lock(device_, Dir());
+    SerialLock lock(device, Dir());
     _exit(lock.path().empty() ? 0 : 2);
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Read(), LockFileText(getpid()));
   const int grandchild = InChild([&] {
     _exit(InChild([&] {
-      SerialLock lock(device_, Dir());
+      SerialLock lock(device, Dir());
       _exit(lock.path().empty() ? 0 : 2);
     }));
   });
@@ -173,7 +173,7 @@ TEST_F(SerialLockTest, AnAncestorsLockIsTheBoardsOwnForThisCall) {
 }
 
 TEST_F(SerialLockTest, ALockOfAnotherIsNeverRemovedOnRelease) {
-  SerialLock lock(device_, Dir());
+  SerialLock lock(device, Dir());
   const pid_t dead = DeadProcess();
   Plant(LockFileText(dead));  // replaced behind our back
   lock.Release();
@@ -184,7 +184,7 @@ TEST_F(SerialLockTest, ALockOfAnotherIsNeverRemovedOnRelease) {
 // lock file of its own; a lock that is there is honoured all the same.
 TEST_F(SerialLockTest, AMissingOrUnwritableDirectoryTakesNoLockButHonoursOne) {
   {
-    SerialLock lock(device_, Dir() + "/missing");
+    SerialLock lock(device, Dir() + "/missing");
     EXPECT_EQ(lock.path(), "");
   }
   pid_t other = fork();
@@ -200,7 +200,7 @@ TEST_F(SerialLockTest, AMissingOrUnwritableDirectoryTakesNoLockButHonoursOne) {
     const int status = InChild([&] {
       if (!testing_support::BecomeNobody()) _exit(3);
       try {
-        SerialLock lock(device_, Dir());
+        SerialLock lock(device, Dir());
         _exit(lock.path().empty() ? 0 : 2);
       } catch (const RunError&) {
         _exit(1);

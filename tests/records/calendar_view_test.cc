@@ -38,15 +38,15 @@ TEST(FirstWeekday, CountsFromSundayTheFirstOfJanuary1899) {
 
 TEST(MonthOfSession, IsTheDataMonthsDate) {
   Records r;
-  r.DataMonth = "02-01-2026";
+  r.data_month = "02-01-2026";
   EXPECT_EQ(MonthOfSession(r).month, 2);
   EXPECT_EQ(MonthOfSession(r).year, 2026);
-  r.DataMonth = "12-25-1994";
+  r.data_month = "12-25-1994";
   EXPECT_EQ(MonthOfSession(r).month, 12);
   EXPECT_EQ(MonthOfSession(r).year, 1994);
-  r.DataMonth = "";
+  r.data_month = "";
   EXPECT_EQ(MonthOfSession(r).month, 0);
-  r.DataMonth = "13-01-1994";
+  r.data_month = "13-01-1994";
   EXPECT_EQ(MonthOfSession(r).month, 0);
 }
 
@@ -64,7 +64,7 @@ class CalendarTest : public testing::RecordsTest {
 
   // The session belongs to `data_month`, today is `today`.
   void Month(const std::string& data_month, int today) {
-    r.DataMonth = data_month;
+    r.data_month = data_month;
     r.Today = today;
     r.PlayDay = today;
   }

@@ -310,7 +310,7 @@ Outcome RunSteps(const Scenario& scenario, bool multi_node, bool on_disk, const 
   s.settings.AnsiBulletin = kAnsiBulletin;
   Records r = memory;
   r.HandsPerDay = 3;
-  r.MaintenanceMessage = 34;
+  r.maintenance_message = 34;
 
   Outcome run;
   run.step = from;
@@ -321,14 +321,14 @@ Outcome RunSteps(const Scenario& scenario, bool multi_node, bool on_disk, const 
         run.before.push_back(board->Read());
         run.memory.push_back(r);
         // From the caller's lookup on, an end of the session saves.
-        if (k >= 1) s.UpdateRecords = [&s, &r] { CloseSessionRecords(s, r); };
+        if (k >= 1) s.update_records = [&s, &r] { CloseSessionRecords(s, r); };
         kSteps[k].run(s, r);
       }
     });
   } catch (const platform::ProgramStopped&) {
     run.status = -1;
   }
-  run.reason = s.end.Reason;
+  run.reason = s.end.reason;
   run.error_reported = s.end.ErrorReported;
   for (int row = 1; row <= 25; ++row) run.screen += s.screen.RowText(row) + "\n";
   run.struck_at = env.struck_at();
@@ -363,9 +363,9 @@ class FaultInjectionTest
     bool change_under_way = false;
     if (champs && champs->size() == kChampRecordSize) {
       ChampRecord c = ChampRecord::Decode(*champs);
-      if (c.ChangeUnderWay) {
+      if (c.change_under_way) {
         change_under_way = true;
-        c.ChangeUnderWay = false;
+        c.change_under_way = false;
         champs = c.Encode();
       }
     }

@@ -187,14 +187,14 @@ TEST_F(HandsFileTest, ReadDayHandsGivesThatDaysRecord) {
   for (int day : {2, 1, 3, 2}) {
     s.end.ShareRetries = 4;
     ReadDayHands(s, r, day);
-    EXPECT_EQ(r.Hands.hand, Turned(day).hand) << day;
+    EXPECT_EQ(r.hands.hand, Turned(day).hand) << day;
     EXPECT_EQ(s.end.ShareRetries, 0);
   }
   // The values themselves, worked out: day 2, hand 1 moved 3 places on.
   ReadDayHands(s, r, 2);
-  EXPECT_EQ(r.Hands.hand[1][1], 50);
-  EXPECT_EQ(r.Hands.hand[1][4], 1);
-  EXPECT_EQ(r.Hands.hand[0][4], 0);
+  EXPECT_EQ(r.hands.hand[1][1], 50);
+  EXPECT_EQ(r.hands.hand[1][4], 1);
+  EXPECT_EQ(r.hands.hand[0][4], 0);
 }
 
 TEST_F(HandsFileTest, ReadDayHandsWaitsOutAnotherNodesShuffle) {
@@ -202,14 +202,14 @@ TEST_F(HandsFileTest, ReadDayHandsWaitsOutAnotherNodesShuffle) {
   StoreDays(2);
   env.InjectConflicts(HandsFile(s), 3);
   ReadDayHands(s, r, 2);
-  EXPECT_EQ(r.Hands.hand, Turned(2).hand);
+  EXPECT_EQ(r.hands.hand, Turned(2).hand);
   EXPECT_EQ(s.end.ShareRetries, 0);
   EXPECT_GE(env.slept, 3.0);
 }
 
 TEST_F(HandsFileTest, ADamagedDayIsNeverDealt) {
   StoreDays(3);
-  r.Hands = Turned(1);
+  r.hands = Turned(1);
   struct Case {
     const char* what;
     size_t at;  // offset within record 2
@@ -225,10 +225,10 @@ TEST_F(HandsFileTest, ADamagedDayIsNeverDealt) {
     StoreDays(3);
     Put(env.FileText(HandsFile(s)), 1166 + c.at, {c.low, c.high});
     EXPECT_NE(RunErrorOf([&] { ReadDayHands(s, r, 2); }), 0) << c.what;
-    EXPECT_EQ(r.Hands.hand, Turned(1).hand) << c.what;  // the working decks unchanged
+    EXPECT_EQ(r.hands.hand, Turned(1).hand) << c.what;  // the working decks unchanged
     ReadDayHands(s, r, 3);  // the other days are still there
-    EXPECT_EQ(r.Hands.hand, Turned(3).hand) << c.what;
-    r.Hands = Turned(1);
+    EXPECT_EQ(r.hands.hand, Turned(3).hand) << c.what;
+    r.hands = Turned(1);
   }
 }
 

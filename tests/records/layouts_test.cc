@@ -319,13 +319,13 @@ TEST(ChampRecordLayout, ResultsMonthIsTheWordAtOffset48) {
   } cases[] = {{11, 11, 0}, {0, 0, 0}, {12, 12, 0}, {0x0102, 0x02, 0x01}, {-2, 0xFE, 0xFF}};
   for (const auto& c : cases) {
     ChampRecord r = ChampRecord::Decode(ChampBytes());
-    r.ResultsMonth = c.month;
+    r.results_month = c.month;
     std::string want = ChampBytes();
     Put(want, 48, {c.low, c.high});
     EXPECT_EQ(r.Encode(), want) << c.month;
-    EXPECT_EQ(ChampRecord::Decode(want).ResultsMonth, c.month) << c.month;
+    EXPECT_EQ(ChampRecord::Decode(want).results_month, c.month) << c.month;
   }
-  EXPECT_EQ(ChampRecord::Decode(ChampBytes()).ResultsMonth, 0);  // a record written before
+  EXPECT_EQ(ChampRecord::Decode(ChampBytes()).results_month, 0);  // a record written before
   EXPECT_EQ(ChampRecord{}.Encode().substr(48, 2), std::string(2, '\0'));
 }
 

@@ -153,7 +153,7 @@ std::string OrderedDecks(int days) {
 class MaintenanceTest : public door::testing::DoorTest {
  protected:
   MaintenanceTest() {
-    r.MaintenanceMessage = 34;
+    r.maintenance_message = 34;
     s.settings.MultiNode = false;
     Today(1994, 12, 25);
   }
@@ -245,7 +245,7 @@ TEST_P(FirstRunTest, CreatesTheChampionsAndTheMonthsDecks) {
   EXPECT_EQ(r.Today, c.day);
   EXPECT_EQ(r.PlayDay, c.day);
   EXPECT_EQ(r.Champs.LastMonthDate, c.first_of_month);
-  EXPECT_EQ(r.DataMonth, c.first_of_month);
+  EXPECT_EQ(r.data_month, c.first_of_month);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,7 +316,7 @@ TEST_P(LostHandsTest, AreReshuffledAndTheRecordsKept) {
   EXPECT_FALSE(env.Exists(kResultsName));
   ExpectNothingBuildingOrHeld();
   EXPECT_EQ(r.Today, 25);
-  EXPECT_EQ(r.DataMonth, "12-01-1994");
+  EXPECT_EQ(r.data_month, "12-01-1994");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,7 +402,7 @@ TEST_F(MaintenanceTest, MonthChangeWritesTheResultsAndStartsANewMonth) {
   EXPECT_FALSE(env.Exists(kPlayersName));
   ExpectFreshDecks(31);
   ExpectNothingBuildingOrHeld();
-  EXPECT_EQ(r.DataMonth, "12-01-1994");
+  EXPECT_EQ(r.data_month, "12-01-1994");
   EXPECT_EQ(r.Champs.LastMonthScore, Points(50000));
   EXPECT_EQ(r.Today, 1);
 }
@@ -525,7 +525,7 @@ Interrupted CutShortOnTheFirst() {
   c.AllTimeName = "ALICE";
   c.AllTimeScore = Points(25000);
   c.AllTimeDate = "12-01-1994";
-  c.ChangeUnderWay = true;
+  c.change_under_way = true;
   i.champs = c.Encode();
   ResultRecord alice;
   alice.PlayerName = "ALICE";
@@ -564,8 +564,8 @@ TEST_F(MaintenanceTest, InterruptedMonthChangeIsFinishedWithoutCountingTwice) {
   EXPECT_FALSE(env.Exists(kPlayersName));
   ExpectFreshDecks(31);
   ExpectNothingBuildingOrHeld();
-  EXPECT_FALSE(r.Champs.ChangeUnderWay);
-  EXPECT_EQ(r.DataMonth, "12-01-1994");
+  EXPECT_FALSE(r.Champs.change_under_way);
+  EXPECT_EQ(r.data_month, "12-01-1994");
 
   // The next session finds a finished month.
   const std::string hands = Bytes(kHandsName);
@@ -606,7 +606,7 @@ TEST_P(InterruptedLaterTest, IsFinishedAndTheCalendarBroughtUpToDate) {
   EXPECT_EQ(LastMaintDay(champs), c.day);
   EXPECT_EQ(AllTimeName(champs), Pad("ALICE", 30));
   EXPECT_EQ(AllTimeScore(champs), Points(25000));
-  EXPECT_EQ(r.DataMonth, c.last_month_date);
+  EXPECT_EQ(r.data_month, c.last_month_date);
   EXPECT_EQ(r.Champs.LastMaintDay, c.day);
   EXPECT_FALSE(env.Exists(kPlayersName));
   ExpectFreshDecks(c.days);
@@ -638,7 +638,7 @@ class MultiNodeTest : public MaintenanceTest {
   void StartOfSession() {
     Run();
     FindPlayer(s, r);
-    s.UpdateRecords = [this] { CloseSessionRecords(s, r); };
+    s.update_records = [this] { CloseSessionRecords(s, r); };
     door::EndSession(door::kNormalExit);
   }
 
@@ -697,7 +697,7 @@ TEST_F(MultiNodeTest, MarkerThatGoesAwayLetsTheSessionGoOnWithTheOtherNodesWork)
   EXPECT_EQ(ExpectEnd([&] { StartOfSession(); }), door::kNormalExit);
   EXPECT_EQ(env.slept, 3.0);
   EXPECT_EQ(r.Champs.LastMonthName, Pad("EVE", 30));
-  EXPECT_EQ(r.DataMonth, "12-01-1994");
+  EXPECT_EQ(r.data_month, "12-01-1994");
   EXPECT_EQ(r.Today, 1);
   // Nothing done twice: the other node's files stand as it left them.
   EXPECT_EQ(Bytes(kChampsName), their_champs);
@@ -866,7 +866,7 @@ class CloseMonthResultsMonth : public ::testing::TestWithParam<ResultsMonthCase>
 TEST_P(CloseMonthResultsMonth, IsTheMonthOfTheOldDate) {
   const ResultsMonthCase& c = GetParam();
   ChampRecord before = OldMonth(c.data_month, 30);
-  before.ResultsMonth = 7;  // the month before's results
+  before.results_month = 7;  // the month before's results
   const std::string champs =
       CloseMonth({Player("ANN", 1000)}, before, c.now).champs.Encode();
   EXPECT_EQ(I16At(champs, 48), c.results_month);
@@ -895,13 +895,13 @@ TEST_F(MaintenanceTest, MonthChangeKeepsTheMonthOfItsResults) {
   Today(1994, 12, 5);
   Run();
   EXPECT_EQ(I16At(Bytes(kChampsName), 48), 10);
-  EXPECT_EQ(r.Champs.ResultsMonth, 10);
+  EXPECT_EQ(r.Champs.results_month, 10);
 
   Today(1994, 12, 6);
   Run();
   EXPECT_EQ(LastMaintDay(Bytes(kChampsName)), 6);
   EXPECT_EQ(I16At(Bytes(kChampsName), 48), 10);
-  EXPECT_EQ(r.Champs.ResultsMonth, 10);
+  EXPECT_EQ(r.Champs.results_month, 10);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class SummaryTest : public testing::RecordsTest {
 // characters and shown without their control bytes; the days won counted
 // up to the first pair that is no day.
 TEST_F(SummaryTest, ListsTheResultsRankedByTheirTotals) {
-  r.Champs.ResultsMonth = 11;
+  r.Champs.results_month = 11;
   Results(Result("ALICE", 12000, 15000, "030517", 3, 4, 1) +
           Result("BOB", 30000, 0, "", 5, 9, 2) +
           Result("DAVE", 26000, 5000, "10", 4, 6, 0) +
@@ -98,7 +98,7 @@ TEST_F(SummaryTest, ListsTheResultsRankedByTheirTotals) {
 }
 
 TEST_F(SummaryTest, TitleAndFrame) {
-  r.Champs.ResultsMonth = 11;
+  r.Champs.results_month = 11;
   Players(1);
   Show("x");
   // 42 characters from column 40 - 21.
@@ -191,8 +191,8 @@ TEST_F(SummaryTest, NamesTheMonthOfTheResults) {
       {-1, "06-01-1995", "May", 22, 20},
   };
   for (const auto& c : cases) {
-    r.Champs.ResultsMonth = static_cast<int16_t>(c.results_month);
-    r.DataMonth = c.data_month;
+    r.Champs.results_month = static_cast<int16_t>(c.results_month);
+    r.data_month = c.data_month;
     const std::string m = c.name;
     EXPECT_EQ(ResultsMonthName(r), m);
 
@@ -212,7 +212,7 @@ TEST_F(SummaryTest, NamesTheMonthOfTheResults) {
 // Without a results file the screen says so and goes back after three
 // seconds, asking for no key.
 TEST_F(SummaryTest, NotAvailableWithoutResults) {
-  r.Champs.ResultsMonth = 11;
+  r.Champs.results_month = 11;
   const double start = env.Monotonic();
   Show("");
   EXPECT_EQ(env.Monotonic() - start, 3.0);

@@ -34,8 +34,8 @@ class NamesInPlayTest : public testing::RecordsTest {
 
   // A session of `name` on another node; it holds the name when it can.
   Node& Call(const std::string& name, bool* held = nullptr) {
-    nodes_.push_back(std::make_unique<Node>(env, name, s.settings.MultiNode));
-    Node& n = *nodes_.back();
+    nodes.push_back(std::make_unique<Node>(env, name, s.settings.MultiNode));
+    Node& n = *nodes.back();
     const bool got = HoldName(n.s, n.r);
     if (held) *held = got;
     return n;
@@ -43,7 +43,7 @@ class NamesInPlayTest : public testing::RecordsTest {
 
   std::string Table() { return File(NamesFile(s)); }
 
-  std::vector<std::unique_ptr<Node>> nodes_;
+  std::vector<std::unique_ptr<Node>> nodes;
 };
 
 TEST_F(NamesInPlayTest, ANameInPlayIsRefusedElsewhereAsTheRecordsCompareNames) {
@@ -67,19 +67,19 @@ TEST_F(NamesInPlayTest, ANameInPlayIsRefusedElsewhereAsTheRecordsCompareNames) {
       bool held = false;
       Node& first = Call(c.first, &held);
       ASSERT_TRUE(held);
-      ASSERT_NE(first.r.NameInPlay, nullptr);
+      ASSERT_NE(first.r.name_in_play, nullptr);
       const std::string before = Table();
       Node& second = Call(c.second, &held);
       EXPECT_EQ(held, !c.same);
-      EXPECT_EQ(second.r.NameInPlay != nullptr, !c.same);
+      EXPECT_EQ(second.r.name_in_play != nullptr, !c.same);
       if (c.same) {
         EXPECT_EQ(Table(), before);  // the refused call writes nothing
       }
       // Once the first session has ended, the name is free.
-      first.r.NameInPlay.reset();
+      first.r.name_in_play.reset();
       Call(c.first, &held);
       EXPECT_TRUE(held);
-      nodes_.clear();
+      nodes.clear();
       EXPECT_EQ(env.RangesLocked(NamesFile(s)), 0u);
     }
   }
@@ -104,7 +104,7 @@ TEST_F(NamesInPlayTest, TheTableHoldsANameALineAndFreeLinesAreTakenAgain) {
   EXPECT_FALSE(held);
 
   // They end; forty others take their lines, and John's stays his.
-  nodes_.erase(nodes_.begin() + 1, nodes_.end());
+  nodes.erase(nodes.begin() + 1, nodes.end());
   for (int i = 0; i < 40; ++i) {
     Call("OTHER " + std::to_string(i), &held);
     EXPECT_TRUE(held) << i;
@@ -130,7 +130,7 @@ TEST_F(NamesInPlayTest, ALineNobodyHoldsIsFreeWhateverItShows) {
   Call("ALICE", &held);
   EXPECT_TRUE(held);
   EXPECT_EQ(Table(), before);
-  john.r.NameInPlay.reset();
+  john.r.name_in_play.reset();
   Call("CAROL", &held);  // the first line free: John's old one
   EXPECT_TRUE(held);
   EXPECT_EQ(Table().substr(64, 32), Line("CAROL"));
@@ -150,13 +150,13 @@ TEST_F(NamesInPlayTest, TheTableHeldForItsMomentIsWaitedForOnEveryBoard) {
     EXPECT_TRUE(held);
     EXPECT_DOUBLE_EQ(env.slept - slept, 3.0);
     EXPECT_EQ(n.s.end.ShareRetries, 0);
-    nodes_.clear();
+    nodes.clear();
 
     // Held for good: after 25 waits it is an error, as for any data file.
     ASSERT_TRUE(other->TryLockRange(0, 32));
     Node stuck(env, "JOHN SMITH", multi_node);
     EXPECT_EQ(RunErrorOf([&] { HoldName(stuck.s, stuck.r); }), platform::kPermissionDenied);
-    EXPECT_EQ(stuck.r.NameInPlay, nullptr);
+    EXPECT_EQ(stuck.r.name_in_play, nullptr);
     other.reset();
   }
 }
@@ -171,7 +171,7 @@ TEST_F(NamesInPlayTest, OneNodeAloneWithoutLocksPlaysUnguarded) {
     const int code = RunErrorOf([&] { held = HoldName(n.s, n.r); });
     EXPECT_EQ(code, multi_node ? platform::kDeviceIo : 0);
     EXPECT_EQ(held, !multi_node);
-    EXPECT_EQ(n.r.NameInPlay, nullptr);
+    EXPECT_EQ(n.r.name_in_play, nullptr);
   }
 }
 

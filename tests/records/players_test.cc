@@ -411,7 +411,7 @@ class ClosedMonthTest : public PlayersTest {
         Forget(PlayersFile(s));
         break;
       case Closed::kBeingFinished:
-        c.ChangeUnderWay = true;
+        c.change_under_way = true;
         break;
       case Closed::kNoChampions:
         break;

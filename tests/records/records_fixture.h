@@ -58,7 +58,7 @@ class RecordsTest : public door::testing::DoorTest {
   void StoreChamps(const ChampRecord& c) {
     env.FileText(ChampionsFile(s)) = c.Encode();
     r.Champs = c;
-    r.DataMonth = c.LastMonthDate;
+    r.data_month = c.LastMonthDate;
   }
 
   // A new session of `name` on the same day: a fresh Records as maintenance
@@ -70,7 +70,7 @@ class RecordsTest : public door::testing::DoorTest {
     r.Today = today;
     r.PlayDay = today;
     r.Champs = ChampRecord::Decode(File(ChampionsFile(s)));
-    r.DataMonth = r.Champs.LastMonthDate;
+    r.data_month = r.Champs.LastMonthDate;
     s.caller.UserName = name;
   }
 

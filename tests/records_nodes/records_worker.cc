@@ -164,8 +164,8 @@ class NodeEnv : public platform::PosixEnv {
 
 door::DoorProgram WorkerProgram() {
   door::DoorProgram p;
-  p.Title = "Ridgecard";
-  p.ShortName = "RIDGE-C";
+  p.GameTitle = "Ridgecard";
+  p.short_name = "RIDGE-C";
   p.Version = "records worker";
   return p;
 }
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
   s.caller.LocalMode = true;
   s.caller.BaudText = "Local";
   records::Records r;
-  r.MaintenanceMessage = kMaintenanceMessage;
+  r.maintenance_message = kMaintenanceMessage;
 
   std::string outcome = "done";
   std::string detail;
