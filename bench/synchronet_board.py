@@ -32,8 +32,8 @@ The calls (--only NAME runs some of them):
   nodes     Alice and Bob in the game at once, on nodes 1 and 2
   hangup    Bob hangs up in the middle of a hand
   time      Carol's two minutes run out in the game
-  refusal   a game directory without its configuration: what the caller
-            and the board's log see
+  refusal   a configuration cut short: what the caller and the board's
+            log see of a call that cannot start
 At the end it checks the game's log (RIDGE-C.LOG), the player records and
 that no ridge-c is left running, and prints what it saw.
 
@@ -236,7 +236,15 @@ class TelnetCaller(ScreenReader):
         self.wait_for("Which or Quit", timeout=timeout)
         program = re.search(r"(\d+) \S Ridgecard\s*$", self.text(), re.M)
         assert program, "no Ridgecard in the Games section:\n" + self.text()
+        since = len(self.raw)
         self.send(program.group(1) + "\r")
+        return since
+
+    def plain(self, since=0):
+        """What the caller was sent from byte `since` on, as text without
+        the escape sequences."""
+        text = self.raw[since:].decode(self.encoding, "replace")
+        return re.sub(r"\x1b\[[0-9;?!]*[A-Za-z@]|[\x00-\x09\x0b\x0c\x0e-\x1f]", "", text)
 
     def log_off(self):
         """From the board's menus: quit the program list and log off."""
@@ -330,12 +338,9 @@ class Board:
         raise AssertionError("the board's log never said %r:\n%s"
                              % (needle, self.log_text()[-3000:]))
 
-    def recycle(self):
-        """Has the board read its configuration again, as install-xtrn
-        asks, and waits until it listens again."""
-        start = len(self.log_text())
-        with open(os.path.join(self.ctrl, "recycle"), "w"):
-            pass
+    def recycled(self, start):
+        """Waits until the board has read its configuration again since
+        byte `start` of its log (install-xtrn asks it to) and listens."""
         self.wait_for_log("Recycling server", start=start)
         self.wait_for_log("Telnet Server listening", start=start)
 
@@ -407,8 +412,16 @@ def play_one_card(caller):
     raise AssertionError("no card fitted the pile in the whole stock")
 
 
-def back_at_the_board(caller, timeout=30):
-    caller.wait_for("Which or Quit", timeout=timeout)
+def back_at_the_board(caller, since, timeout=60):
+    """Waits until the board's program list comes again after byte `since`
+    of what the caller was sent."""
+    end = time.time() + timeout
+    while "Which or Quit" not in caller.plain(since):
+        if time.time() > end or not caller.alive():
+            raise AssertionError("%s is not back at the board's program list:\n%s"
+                                 % (caller.who, caller.text()))
+        caller.pump(0.2)
+    caller.pump(0.5)
 
 
 def leave_the_game(caller):
@@ -434,14 +447,16 @@ def call_play(board, game, seen):
     alice.enter_door()
     to_the_game_menu(alice)
     player = play_one_card(alice)
+    since = len(alice.raw)
     quit_the_hand(alice)
-    back_at_the_board(alice)
+    back_at_the_board(alice, since)
     seen.append("play: a card played (day score %d), the hand called over, the game "
                 "left, back at the board's program list" % player.points)
     alice.enter_door()
     to_the_game_menu(alice)
+    since = len(alice.raw)
     leave_the_game(alice)
-    back_at_the_board(alice)
+    back_at_the_board(alice, since)
     seen.append("play: the door entered again and left from the game's menu")
     alice.log_off()
 
@@ -459,8 +474,9 @@ def call_utf8(board, game, seen):
     alice.wait_for("press S to skip")
     alice.pump(1)
     alice.send("s")
+    since = len(alice.raw)
     leave_the_game(alice)
-    back_at_the_board(alice)
+    back_at_the_board(alice, since)
     alice.log_off()
 
 
@@ -496,10 +512,11 @@ def call_nodes(board, game, seen):
     seen.append("nodes: two calls in the game at once, %s" % "; ".join(
         " ".join(argv) for argv in running.values()))
     play_one_card(bob)
+    since = len(alice.raw), len(bob.raw)
     quit_the_hand(bob)
     leave_the_game(alice)
-    back_at_the_board(alice)
-    back_at_the_board(bob)
+    back_at_the_board(alice, since[0])
+    back_at_the_board(bob, since[1])
     alice.log_off()
     bob.log_off()
 
@@ -538,26 +555,41 @@ def call_time(board, game, seen):
 
 
 def call_refusal(board, game, seen):
+    """A configuration cut short (5 of its 14 lines): the call cannot
+    start."""
     config = os.path.join(game, "RIDGE-C.CFG")
-    os.rename(config, config + ".away")
+    with open(config, "rb") as f:
+        whole = f.read()
+    with open(config, "wb") as f:
+        f.write(b"\r\n".join(whole.split(b"\r\n")[:5]))
     try:
         alice = TelnetCaller(board.port, who="Alice")
         alice.log_on("Alice", USERS["Alice"][0])
         start = len(board.log_text())
-        alice.enter_door()
-        alice.pump(8)
-        seen.append("refusal: the caller's screen:\n%s\nthe board's log:\n%s"
-                    % (alice.text(), board.log_text()[start:]))
-        alice.hang_up()
+        since = alice.enter_door()
+        back_at_the_board(alice, since)
+        # What came between the program's start and the board's list: the
+        # board redraws its screen at once, so the bytes are read.
+        shown = alice.plain(since)
+        assert "Ridgecard cannot start" in shown, shown
+        logged = [line for line in board.log_text()[start:].splitlines() if "ridge-c" in line]
+        seen.append("refusal: the caller was shown:\n%s\nthe board's log:\n%s"
+                    % ("\n".join(" ".join(l.split()) for l in shown.splitlines()
+                                 if "cannot start" in l),
+                       "\n".join(logged)))
+        alice.log_off()
     finally:
-        os.rename(config + ".away", config)
+        with open(config, "wb") as f:
+            f.write(whole)
 
 
 def report_records(game, seen):
-    log = read_text(os.path.join(game, "RIDGE-C.LOG"))
-    seen.append("RIDGE-C.LOG:\n" + log)
-    names = sorted(p["name"].strip() for p in read_players(os.path.join(game, "RIDGE-C.DAT")))
-    seen.append("player records: %s" % ", ".join(names))
+    log, players = os.path.join(game, "RIDGE-C.LOG"), os.path.join(game, "RIDGE-C.DAT")
+    if os.path.exists(log):
+        seen.append("RIDGE-C.LOG:\n" + read_text(log))
+    if os.path.exists(players):
+        names = sorted(p["name"].strip() for p in read_players(players))
+        seen.append("player records: %s" % ", ".join(names))
 
 
 def main():
@@ -585,8 +617,9 @@ def main():
                                     "-N", name.lower() + "@example.org", "-A", "1 Main St",
                                     "-Z", "12345")
             assert status == 0, out
+        start = len(board.log_text())
         game = set_up_the_door(board, prefix)
-        board.recycle()
+        board.recycled(start)
         for name in args.only:
             print("== " + name, flush=True)
             globals()["call_" + name](board, game, seen)
