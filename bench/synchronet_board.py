@@ -538,18 +538,20 @@ def call_hangup(board, game, seen):
 
 
 def call_time(board, game, seen):
+    """Carol's level gives her two minutes a call: the board's DOOR.SYS
+    gives the door what is left of them."""
     carol = TelnetCaller(board.port, who="Carol")
     carol.log_on("Carol", USERS["Carol"][0])
     carol.enter_door()
     to_the_game_menu(carol)
     carol.send("1")
     Player(carol).wait_for_board()
-    started = time.time()
-    end = started + 240
-    while time.time() < end and "Which or Quit" not in carol.text() and carol.alive():
-        carol.pump(1)
-    seen.append("time: the call ended %.0f s into the hand; the caller's screen:\n%s"
-                % (time.time() - started, carol.text()))
+    started, since = time.time(), len(carol.raw)
+    back_at_the_board(carol, since, timeout=240)
+    told = carol.plain(since)
+    assert "Your time for this call is up." in told, told
+    seen.append("time: the door ended the call %.0f s into the hand (\"Your time for this "
+                "call is up.\"), back at the board's program list" % (time.time() - started))
     if carol.alive():
         carol.log_off()
 
