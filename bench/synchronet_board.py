@@ -60,14 +60,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 
-from door_harness import ScreenReader, read_text  # noqa: E402
+from door_harness import (DO, DONT, IAC, SB, SE, WILL, WONT, ScreenReader, read_text,  # noqa: E402
+                          split_telnet)
 from records_layouts import read_players  # noqa: E402
 from test_game import BoardView, Player  # noqa: E402
 
 CALLS = ("play", "utf8", "nodes", "hangup", "time", "refusal")
 USERS = {"Alice": ("alicepw", 50), "Bob": ("bobpw", 50), "Carol": ("carolpw", 2)}
 
-IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 BINARY, ECHO, SGA, TTYPE, NAWS = 0, 1, 3, 24, 31
 
 
@@ -142,34 +142,15 @@ class TelnetCaller(ScreenReader):
             self.sock.sendall(bytes([IAC, DO if option in (BINARY, ECHO, SGA) else DONT, option]))
 
     def strip_telnet(self, data):
-        data, self.pending = self.pending + data, b""
-        out, i = bytearray(), 0
-        while i < len(data):
-            if data[i] != IAC:
-                out.append(data[i])
-                i += 1
-                continue
-            if i + 2 > len(data) or (data[i + 1] in (DO, DONT, WILL, WONT) and i + 3 > len(data)):
-                self.pending = data[i:]
-                break
-            command = data[i + 1]
-            if command == IAC:
-                out.append(IAC)
-                i += 2
-            elif command in (DO, DONT, WILL, WONT):
-                self.answer(command, data[i + 2])
-                i += 3
-            elif command == SB:
-                end = data.find(bytes([IAC, SE]), i)
-                if end < 0:
-                    self.pending = data[i:]
-                    break
-                if data[i + 2:i + 4] == bytes([TTYPE, 1]):
+        """The data of what the board sent; its commands answered."""
+        out, commands, self.pending = split_telnet(self.pending + data)
+        for command, option in commands:
+            if command == SB:
+                if option[:2] == bytes([TTYPE, 1]):  # the terminal type, please
                     self.sock.sendall(bytes([IAC, SB, TTYPE, 0]) + b"ANSI" + bytes([IAC, SE]))
-                i = end + 2
             else:
-                i += 2
-        return bytes(out)
+                self.answer(command, option)
+        return out
 
     def pump(self, seconds=0.1):
         end = time.time() + seconds
