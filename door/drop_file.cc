@@ -152,6 +152,7 @@ DropFormat DropFormatFor(std::string_view drop_file_name) {
   if (name == "DOOR.SYS") return DropFormat::kDoorSys;
   if (name == "CHAIN.TXT") return DropFormat::kChainTxt;
   if (name == "DOOR32.SYS") return DropFormat::kDoor32;
+  if (name == "BBSDEV.DRP") return DropFormat::kBbsDev;
   if (name.compare(0, 7, "DORINFO") == 0) return DropFormat::kDorInfo;
   return DropFormat::kUnknown;
 }
@@ -238,6 +239,7 @@ DropRead ReadDropFields(DropFormat format, const std::vector<std::string>& lines
       f = ReadDoor32(need, how);
       name_line = 6;
       break;
+    case DropFormat::kBbsDev:  // not read yet
     case DropFormat::kUnknown:
       need.Fail(DropProblem::kTooFewLines, 0, "no drop file of a known kind");
       break;

@@ -24,10 +24,12 @@ enum class DropFormat {
   kChainTxt,  // CHAIN.TXT
   kDorInfo,   // DORINFOn.DEF
   kDoor32,    // DOOR32.SYS
+  kBbsDev,    // BBSDEV.DRP
 };
 
-// The format named by the DropFileName setting: the five fixed names in any
-// letter case, or any name whose first seven characters are "DORINFO".
+// The format named by the DropFileName setting, or by the file name of a
+// drop file's path: the six fixed names in any letter case, or any name
+// whose first seven characters are "DORINFO" in any case.
 DropFormat DropFormatFor(std::string_view drop_file_name);
 
 // The file's first 60 lines, without their line ends (CR LF, LF or CR). A

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "door/command_line.h"
 #include "door/program.h"
 #include "formats/config_file.h"
 #include "platform/cp437.h"
@@ -138,7 +139,7 @@ struct Session {
   platform::TextScreen screen;  // the sysop's local screen
   DoorProgram program;          // what the program told the door about itself
   formats::DoorSettings settings;  // configuration lines 1-11
-  std::string command_line;        // the program's arguments joined by blanks
+  CommandLine command_line;        // the program's arguments, parsed
 
   CallerLine caller;
   SessionClock clock;

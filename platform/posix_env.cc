@@ -481,6 +481,19 @@ void PosixEnv::ReplaceFile(const std::string& name, std::string_view bytes) {
   ReplaceFileOnDisk(name, bytes, RandomTemporaryName);
 }
 
+std::string AbsolutePath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) ThrowErrno(errno, "the working directory");
+  const std::string dir = cwd;
+  return dir + (dir.back() == '/' ? "" : "/") + name;
+}
+
+void EnterDirectory(const std::string& dir) {
+  CheckName(dir);
+  if (chdir(dir.c_str()) != 0) ThrowFileError(errno, dir);
+}
+
 std::string RandomTemporaryName(const std::string& name) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

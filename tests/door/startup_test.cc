@@ -84,7 +84,7 @@ class StartupTest : public ::testing::Test {
   // Each run is a fresh program run.
   int Start(const std::string& command_line = "") {
     session = std::make_unique<Session>(env, door::testing::TestProgram());
-    S().command_line = command_line;
+    S().command_line = door::testing::Args(command_line);
     try {
       StartUp(S());
     } catch (const platform::RunError& e) {
@@ -160,7 +160,7 @@ TEST_F(StartupTest, CommandLineWords) {
     fresh.Schedule(1.0, [&fresh] { fresh.fake_console().Press('x'); });
     Guard(fresh);
     Session session(fresh, door::testing::TestProgram());
-    session.command_line = c.line;
+    session.command_line = door::testing::Args(c.line);
     StartUp(session);
     EXPECT_EQ(session.caller.LocalMode, c.local) << c.line;
     EXPECT_EQ(session.caller.fossil != FossilState::kOff, c.fossil != 0) << c.line;
@@ -421,6 +421,77 @@ TEST_F(StartupTest, Door32NodeVariableAliasLocalAndPlainText) {
   EXPECT_TRUE(env.line_requests.empty());
 }
 
+// The drop file named on the command line: no node table and no node
+// variable are needed to find it.
+TEST_F(StartupTest, TheDropFileNamedOnTheCommandLine) {
+  env.Remove("DOORINFO.DAT");
+  env.FileText("RIDGE-C.CFG") = Config("CHAIN.TXT", "NODE");
+  env.SetVar("NODE", "junk");  // not looked at
+  env.FileText("/bbs/node3/Door.Sys") = DoorSys("COM1:", "GR", "45", "node three");
+  env.FileText("/bbs/node3/door32.sys") = Door32("2", "6", "4");
+  struct {
+    const char* command_line;
+    const char* node;      // on the status line
+    int port;              // the port asked for, when the node's own
+    int handle;            // the descriptor asked for, else -1
+  } cases[] = {
+      // The node's port, from the record a new node table holds for it.
+      {"--dropfile /bbs/node3/DOOR.SYS", "1", 0x3F8, -1},
+      {"-d /bbs/node3/door.sys -n 3", "3", 0x3E8, -1},
+      // The board's socket; the node is the drop file's, else --node.
+      {"--dropfile /bbs/node3/DOOR32.SYS", "4", 0, 6},
+      {"--dropfile /bbs/node3/DOOR32.SYS --node 9", "9", 0, 6},
+  };
+  for (const auto& c : cases) {
+    env.line_requests.clear();
+    TypeLater(3.0, "x");
+    ASSERT_EQ(Start(c.command_line), -1) << c.command_line << ": " << error_text;
+    EXPECT_EQ(S().caller.NodeNumber, c.node) << c.command_line;
+    EXPECT_NE(Row(24).find("/ Node " + std::string(c.node) + " "), std::string::npos) << Row(24);
+    ASSERT_EQ(env.line_requests.size(), 1u);
+    EXPECT_EQ(env.line_requests[0].handle, c.handle) << c.command_line;
+    if (c.handle < 0) {
+      EXPECT_EQ(env.line_requests[0].port, c.port) << c.command_line;
+    }
+  }
+  EXPECT_EQ(S().caller.DropFilePath, "/bbs/node3/door32.sys");
+
+  // With a node table, the node's record names its port.
+  env.FileText("DOORINFO.DAT") = NodeRecord("03F8", "4 ", "") + NodeRecord("02F8", "3 ", "") +
+                                 NodeRecord("0001", "0 ", "/elsewhere/");
+  env.line_requests.clear();
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start("-d /bbs/node3/DOOR.SYS -n 3"), -1);
+  EXPECT_EQ(env.line_requests[0].port, 1);
+  EXPECT_EQ(S().caller.DropFilePath, "/bbs/node3/Door.Sys");
+
+  // On standard input/output the node's port is not looked for.
+  env.Remove("DOORINFO.DAT");
+  env.line_requests.clear();
+  TypeLater(5.0, "x");
+  ASSERT_EQ(Start("--dropfile /bbs/node3/DOOR.SYS --node 200 --stdio"), -1) << error_text;
+  EXPECT_TRUE(env.line_requests[0].fossil);
+  EXPECT_EQ(S().caller.NodeNumber, "200");
+
+  env.line_requests.clear();
+  EXPECT_EQ(Start("--dropfile /bbs/node4/DOOR.SYS"), 3) << "drop file missing";
+  env.FileText("/bbs/BBSDEV.DRP") = "whatever\r\n";
+  EXPECT_EQ(Start("--dropfile /bbs/BBSDEV.DRP --stdio"), 4);
+  EXPECT_EQ(error_text, "/bbs/BBSDEV.DRP: BBSDEV.DRP is a drop file this version does not read yet");
+  EXPECT_TRUE(env.line_requests.empty());
+}
+
+TEST_F(StartupTest, TheNodeOnTheCommandLineChoosesTheNodesRecord) {
+  env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS", "NODE");
+  env.SetVar("NODE", "2");
+  env.FileText("/bbs/node3/DOOR.SYS") = DoorSys("COM1:", "GR", "45", "node three");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start("--node 3"), -1) << error_text;
+  EXPECT_EQ(S().caller.NodeNumber, "3") << "--node wins over the variable";
+  EXPECT_EQ(S().caller.UserName, "NODE THREE");
+  EXPECT_EQ(env.line_requests[0].port, 1);
+}
+
 TEST_F(StartupTest, Door32WithoutAUsableHandleIsADamagedDropFile) {
   env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS");
   for (const char* handle : {"", "COM1", "-3"}) {
@@ -590,7 +661,7 @@ TEST_F(StartupTest, AGameDirectoryThatCannotBeWrittenEndsTheStartFirst) {
 TEST_F(StartupTest, AFossilStartWithoutAConnectionSaysWhy) {
   env.fossil_answer = 0;
   env.stdio_trouble = "standard input is a regular file, not the caller's connection";
-  S().command_line = "FOSSIL";
+  S().command_line = door::testing::Args("FOSSIL");
   EXPECT_EQ(RunSession(S(), [&] { StartUp(S()); }), 1);
   ASSERT_FALSE(env.errors.empty());
   EXPECT_EQ(env.errors.back(),
@@ -602,7 +673,7 @@ TEST_F(StartupTest, AMissingDataEditorIsSaidNotTheUsage) {
   env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({{10, "usage", "THE USAGE"}});
   env.program_missing = true;
   EXPECT_EQ(RunSession(S(), [&] {
-              S().command_line = "EDIT";
+              S().command_line = door::testing::Args("EDIT");
               StartUp(S());
             }),
             1);
@@ -701,7 +772,7 @@ TEST(RipVersion, TextFromTheReply) {
 }
 
 TEST_F(StartupTest, SplitWipeClearsTheMiddleRowsLocallyOnly) {
-  S().command_line = "LOCAL SPLIT";
+  S().command_line = door::testing::Args("LOCAL SPLIT");
   PressLater(1.0, 'x');
   StartUp(S());
   for (int row = 3; row <= 16; ++row) {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.env.FileText("RIDGE-C.CFG") = Config(drop, selector & 0x40);
   f.env.FileText("DOORINFO.DAT") = formats::DefaultNodeRecord(1).Encode();
   f.env.FileText(drop) = file;
-  f.s.command_line = selector & 0x80 ? "ALIAS" : "";
+  f.s.command_line.alias = (selector & 0x80) != 0;
   f.s.caller.line.reset();
   f.s.caller.PortOpen = false;
   f.env.line_requests.clear();
