@@ -5,7 +5,7 @@ line split at blanks, the game directory as start-up directory, the
 board's environment with SBBSNNUM and the rest, the caller on a
 pseudo-terminal as standard input and output, standard error going to the
 board's log), with a DOOR.SYS as the board writes it. A call of node 2
-reaches the game and leaves; a call whose drop file is missing shows the
+plays a card and leaves; a call whose drop file is missing shows the
 caller the start-up message and puts one line in the board's log; the
 guide's configuration (line 10 SBBSNNUM) gives a command line of words
 only the right node too."""
@@ -15,8 +15,9 @@ import subprocess
 import tempfile
 import time
 
-from door_harness import (CallerLine, config_line, demo_copy, faked_clock, read_text, run,
-                          settle)
+from door_harness import config_line, demo_copy, faked_clock, read_text, run, settle
+from records_layouts import SCALE, read_players
+from test_game import BoardView, GlyphCaller, Player
 
 START = "1994-12-25 14:02:00"
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -80,7 +81,7 @@ class Board:
     def run(self, argv, game):
         """The door on the caller's pseudo-terminal; its standard error is
         the board's log."""
-        caller = CallerLine()
+        caller = GlyphCaller()
         self.log = tempfile.TemporaryFile()
         self.door = subprocess.Popen(argv, cwd=game, env=self.environment(),
                                      stdin=caller.slave, stdout=caller.slave, stderr=self.log,
@@ -106,41 +107,55 @@ def game_directory(build):
     return work
 
 
-def leave(caller):
+def to_the_menu(caller):
     caller.wait_for("Press Any Key to continue")
     caller.send("x")
     caller.wait_for("press S to skip")
     settle(caller, seconds=0.3)
     caller.send("s")
     caller.wait_for("Your choice:")
+
+
+def leave(caller):
+    to_the_menu(caller)
     caller.send("7")
     caller.wait_for("Leave without playing today?")
     caller.send("y")
 
 
 def test_a_call_through_the_recipes_command_line(build):
+    """Node 2's call: the drop file found in the board's node directory by
+    its path alone (DOORINFO.DAT names no directory for node 2), a card
+    played, the hand called over, the game left."""
     work = game_directory(build)
     board = Board(node=2)
     synchronet_door_sys(board.drop_file, node=2)
-    argv = board_command(build, board.drop_file, 2)
-    caller = board.run(argv, work)
-    leave(caller)
+    caller = board.run(board_command(build, board.drop_file, 2), work)
+    to_the_menu(caller)
+    caller.send("1")
+    player = Player(caller)
+    player.wait_for_board()
+    for _ in range(17):
+        targets = player.playable_columns(BoardView(caller))
+        if targets:
+            player.play(targets[0])
+            break
+        player.turn()
+    assert player.cards == 1, caller.text()
+    caller.send("D")
+    caller.wait_for("[Q]")
+    caller.send("Q")
+    caller.wait_for("standings before you go?")
+    caller.send("N")
     status, log = board.wait(caller)
     assert status == 0, (status, log, caller.text())
     assert "Sanitizer" not in log and "runtime error" not in log, log
     lines = read_text(os.path.join(work, "RIDGE-C.LOG")).split("\r\n")
     assert lines[1] == "IN: ALICE EXAMPLE 14:02 12-25-1994 38400 Color", lines
-    assert lines[-2].endswith(" Quit Before Playing") or lines[-1].endswith(
-        " Quit Before Playing"), lines
-    # No DOORINFO.DAT record was needed: the one of node 2 names no
-    # directory, and the drop file is in the board's node directory.
-    # What a call would get, with the same command line: node 2.
-    checked = subprocess.run(argv + ["--check"], cwd=work, env=board.environment(),
-                             stdin=subprocess.DEVNULL, capture_output=True, text=True)
-    assert checked.returncode == 0, checked.stdout + checked.stderr
-    assert "Alice Example".upper() in checked.stdout.upper(), checked.stdout
-    node_lines = [l for l in checked.stdout.splitlines() if "node" in l.lower()]
-    assert any(l.rstrip().endswith(" 2") for l in node_lines), checked.stdout
+    assert lines[2].startswith("OUT: 14:") and lines[2].endswith(" Normal Exit"), lines
+    [record] = read_players(os.path.join(work, "RIDGE-C.DAT"))
+    assert record["name"].strip() == "ALICE EXAMPLE", record["name"]
+    assert record["day_score"][25] == player.points * SCALE > 0, record["day_score"][25]
 
 
 def test_a_call_that_cannot_start_is_shown_to_the_caller_and_logged_once(build):
