@@ -208,13 +208,17 @@ class TelnetCaller(ScreenReader):
         raise AssertionError("%s never reached the board's main menu:\n%s" % (name, self.text()))
 
     def enter_door(self, timeout=30):
-        """The board's external programs (X), the Games section, Ridgecard."""
-        self.send("X")
-        self.wait_for("Which, Quit", timeout=timeout)
-        section = re.search(r"(\d+): Games", self.text())
-        assert section, self.text()
-        self.send(section.group(1))
-        self.wait_for("Which or Quit", timeout=timeout)
+        """The board's external programs (X), the Games section, Ridgecard;
+        from the program list straight away when the caller is at it.
+        Returns how many bytes the caller had been sent before the door was
+        chosen."""
+        if "Which or Quit" not in self.cursor_line():
+            self.send("X")
+            self.wait_for("Which, Quit", timeout=timeout)
+            section = re.search(r"(\d+): Games", self.text())
+            assert section, self.text()
+            self.send(section.group(1))
+            self.wait_for("Which or Quit", timeout=timeout)
         program = re.search(r"(\d+) \S Ridgecard\s*$", self.text(), re.M)
         assert program, "no Ridgecard in the Games section:\n" + self.text()
         since = len(self.raw)
@@ -227,16 +231,21 @@ class TelnetCaller(ScreenReader):
         text = self.raw[since:].decode(self.encoding, "replace")
         return re.sub(r"\x1b\[[0-9;?!]*[A-Za-z@]|[\x00-\x09\x0b\x0c\x0e-\x1f]", "", text)
 
-    def log_off(self):
-        """From the board's menus: quit the program list and log off."""
-        for key, where in (("q", "Which, Quit"), ("q", "Main")):
-            if where in self.text():
-                self.send(key)
-                self.pump(1)
-        self.send("o")
-        self.pump(1)
-        self.send("y")
-        self.pump(2)
+    def log_off(self, timeout=30):
+        """Back from the board's program lists to its main menu, and off:
+        the board hangs up."""
+        end = time.time() + timeout
+        while self.open and time.time() < end:
+            line = self.cursor_line()
+            if "Which or Quit" in line or "Which, Quit" in line:
+                self.send("q")
+            elif " Main " in line:
+                self.send("o")
+            elif "Yes" in line or "No" in line or "[Hit a key]" in line:
+                self.send("y")
+            self.pump(1)
+        if self.open:
+            self.hang_up()
 
 
 class Board:
@@ -321,8 +330,16 @@ class Board:
 
     def recycled(self, start):
         """Waits until the board has read its configuration again since
-        byte `start` of its log (install-xtrn asks it to) and listens."""
-        self.wait_for_log("Recycling server", start=start)
+        byte `start` of its log, as install-xtrn asks it to, and listens.
+        The board takes the request only when it is newer than its own
+        start, to the second: one made in the second the board started is
+        made once more."""
+        try:
+            self.wait_for_log("Recycling server", start=start, timeout=10)
+        except AssertionError:
+            time.sleep(1.1)
+            os.utime(os.path.join(self.ctrl, "recycle"))
+            self.wait_for_log("Recycling server", start=start)
         self.wait_for_log("Telnet Server listening", start=start)
 
     def stop(self):
