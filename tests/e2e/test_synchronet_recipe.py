@@ -158,17 +158,39 @@ def test_a_call_through_the_recipes_command_line(build):
     assert record["day_score"][25] == player.points * SCALE > 0, record["day_score"][25]
 
 
+def cut_short(work):
+    """A configuration of 5 lines of its 14."""
+    path = os.path.join(work, "RIDGE-C.CFG")
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines[:5]))
+
+
 def test_a_call_that_cannot_start_is_shown_to_the_caller_and_logged_once(build):
-    work = game_directory(build)
-    board = Board(node=1)  # the board wrote no drop file
-    caller = board.run(board_command(build, board.drop_file, 1), work)
-    status, log = board.wait(caller)
-    assert status != 0, (status, log)
-    caller.wait_for("Ridgecard cannot start:")
-    lines = log.splitlines()
-    assert len(lines) == 1 and lines[0].startswith("Ridgecard: cannot start: "), log
-    assert board.drop_file in lines[0], log
-    assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), "no call was logged"
+    """The start-up message reaches the caller as plain text, and nothing
+    of the sysop's local screen (drawn in UTF-8 on a screen of its own):
+    Synchronet would translate that once more. The board's log gets one
+    line."""
+    for trouble, drop_file_written, said in (
+            (None, False, "DOOR.SYS"),  # the board wrote no drop file
+            (cut_short, True, "RIDGE-C.CFG")):
+        work = game_directory(build)
+        if trouble:
+            trouble(work)
+        board = Board(node=1)
+        if drop_file_written:
+            synchronet_door_sys(board.drop_file, node=1)
+        caller = board.run(board_command(build, board.drop_file, 1), work)
+        status, log = board.wait(caller)
+        assert status == 1, (said, status, log)
+        caller.wait_for("Ridgecard cannot start:")
+        assert b"\x1b[?1049h" not in caller.raw, (said, caller.raw[:200])
+        assert "\u2500" not in caller.raw.decode("utf-8", "replace"), (said, caller.raw[:200])
+        lines = log.splitlines()
+        assert len(lines) == 1 and lines[0].startswith("Ridgecard: cannot start: "), log
+        assert said in lines[0], (said, log)
+        assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), "no call was logged"
 
 
 def test_the_guides_configuration_gives_a_command_line_of_words_the_node(build):
