@@ -207,18 +207,34 @@ class TelnetCaller(ScreenReader):
                 self.send("\r")
         raise AssertionError("%s never reached the board's main menu:\n%s" % (name, self.text()))
 
+    def wait_at_board(self, needle, timeout=30):
+        """Waits for `needle` at the board's prompts, passing the board's
+        own messages meanwhile (another node's logon, with "[Hit a key]")."""
+        end = time.time() + timeout
+        while needle not in self.cursor_line():
+            if time.time() > end or not self.open:
+                raise AssertionError("%s never got the board's %r:\n%s"
+                                     % (self.who, needle, self.text()))
+            if "[Hit a key]" in self.cursor_line():
+                self.send("\r")
+            self.pump(0.3)
+
     def enter_door(self, timeout=30):
         """The board's external programs (X), the Games section, Ridgecard;
         from the program list straight away when the caller is at it.
         Returns how many bytes the caller had been sent before the door was
         chosen."""
+        self.pump(0.5)
+        if "[Hit a key]" in self.cursor_line():
+            self.send("\r")
+            self.pump(0.5)
         if "Which or Quit" not in self.cursor_line():
             self.send("X")
-            self.wait_for("Which, Quit", timeout=timeout)
+            self.wait_at_board("Which, Quit", timeout)
             section = re.search(r"(\d+): Games", self.text())
             assert section, self.text()
             self.send(section.group(1))
-            self.wait_for("Which or Quit", timeout=timeout)
+            self.wait_at_board("Which or Quit", timeout)
         program = re.search(r"(\d+) \S Ridgecard\s*$", self.text(), re.M)
         assert program, "no Ridgecard in the Games section:\n" + self.text()
         since = len(self.raw)
