@@ -23,7 +23,12 @@ lines (3 Y, 10 SBBSNNUM), and `jsexec install-xtrn ../xtrn/ridgecard`
 installs the door and the nightly event from the install-xtrn.ini copied
 there.
 
-The calls (--only NAME runs some of them):
+The steps (--only NAME runs some of them):
+  event     the nightly event as the installer put it in the board's
+            configuration (ctrl/xtrn.ini), its command line run in its
+            start-up directory with the board's environment, as the
+            board's event thread would run it (the thread is off here):
+            the day's maintenance before any call
   play      Alice, a code page 437 terminal: the opening screen, a card
             played, the hand quit, back at the board's menu; the door
             entered again and left from the game's menu
@@ -65,10 +70,24 @@ from door_harness import (DO, DONT, IAC, SB, SE, WILL, WONT, ScreenReader, read_
 from records_layouts import read_players  # noqa: E402
 from test_game import BoardView, Player  # noqa: E402
 
-CALLS = ("play", "utf8", "nodes", "hangup", "time", "refusal")
+CALLS = ("event", "play", "utf8", "nodes", "hangup", "time", "refusal")
 USERS = {"Alice": ("alicepw", 50), "Bob": ("bobpw", 50), "Carol": ("carolpw", 2)}
 
 BINARY, ECHO, SGA, TTYPE, NAWS = 0, 1, 3, 24, 31
+
+
+def ini_section(path, section):
+    """The keys of `[section]` in one of Synchronet's .ini files."""
+    keys, current = {}, None
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        for line in f:
+            heading = re.match(r"\[([^\]]+)\]", line)
+            if heading:
+                current = heading.group(1)
+            elif current == section and "=" in line:
+                key, _, value = line.partition("=")
+                keys[key.strip().lower()] = value.strip()
+    return keys
 
 
 def free_port():
@@ -274,6 +293,7 @@ class Board:
         self.port = free_port()
         self.process = None
         self.log = os.path.join(self.root, "sbbs.log")
+        self.ridge_c = None  # the ridge-c installed for the board
 
     def lay_out(self):
         for name in ("ctrl", "text", "exec"):
@@ -455,6 +475,23 @@ def quit_the_hand(caller):
     caller.send("N")
 
 
+def call_event(board, game, seen):
+    """The installed event: Synchronet splits its command line at blanks and
+    runs it, native, in the start-up directory (relative to ctrl/)."""
+    event = ini_section(os.path.join(board.ctrl, "xtrn.ini"), "event:RIDGEMNT")
+    assert event.get("cmd") == board.ridge_c + " --maintenance", event
+    where = os.path.normpath(os.path.join(board.ctrl, event["startup_dir"]))
+    assert where == os.path.normpath(game), event
+    done = subprocess.run(event["cmd"].split(" "), cwd=where, env=board.environment(),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=60)
+    assert done.returncode == 0, (done.returncode, done.stdout, done.stderr)
+    told = " ".join((done.stdout + done.stderr).split())
+    seen.append("event: %s (days %s, time %s, node %s) in %s: status 0, %s"
+                % (event["cmd"], event.get("days"), event.get("time"), event.get("node_num"),
+                   event["startup_dir"], told))
+
+
 def call_play(board, game, seen):
     alice = TelnetCaller(board.port, who="Alice")
     alice.log_on("Alice", USERS["Alice"][0])
@@ -494,8 +531,9 @@ def call_utf8(board, game, seen):
     alice.log_off()
 
 
-def ridge_c_processes():
-    """The running ridge-c programs, with their command lines."""
+def ridge_c_processes(board):
+    """The board's running ridge-c programs (the one installed for it, not
+    another on the machine), with their command lines."""
     found = {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -505,7 +543,7 @@ def ridge_c_processes():
                 argv = f.read().split(b"\0")
         except OSError:
             continue
-        if argv and os.path.basename(argv[0]) == b"ridge-c":
+        if argv and argv[0] == board.ridge_c.encode():
             found[int(pid)] = [a.decode() for a in argv if a]
     return found
 
@@ -519,7 +557,7 @@ def call_nodes(board, game, seen):
     bob.enter_door()
     to_the_game_menu(alice)
     to_the_game_menu(bob)
-    running = ridge_c_processes()
+    running = ridge_c_processes(board)
     nodes = sorted(argv[argv.index("--node") + 1] for argv in running.values()
                    if "--node" in argv)
     assert nodes == ["1", "2"], running
@@ -545,9 +583,9 @@ def call_hangup(board, game, seen):
     bob.hang_up()
     board.wait_for_log("hung-up in external program", start=start)
     end = time.time() + 15
-    while ridge_c_processes() and time.time() < end:
+    while ridge_c_processes(board) and time.time() < end:
         time.sleep(0.2)
-    assert not ridge_c_processes(), ridge_c_processes()
+    assert not ridge_c_processes(board), ridge_c_processes(board)
     seen.append("hangup: the board saw the hang-up, the door ended")
 
 
@@ -588,6 +626,10 @@ def call_refusal(board, game, seen):
         # board redraws its screen at once, so the bytes are read.
         shown = alice.plain(since)
         assert "Ridgecard cannot start" in shown, shown
+        # Nothing of the sysop's local screen: its alternate screen, or its
+        # UTF-8 rules read as code page 437 once the board translated them.
+        assert b"\x1b[?1049h" not in alice.raw[since:], shown
+        assert "\u0393\u00f6\u00c7" not in shown, shown
         logged = [line for line in board.log_text()[start:].splitlines() if "ridge-c" in line]
         seen.append("refusal: the caller was shown:\n%s\nthe board's log:\n%s"
                     % ("\n".join(" ".join(l.split()) for l in shown.splitlines()
@@ -624,6 +666,7 @@ def main():
     seen = []
     try:
         prefix = build_ridgecard(work, args.jobs)
+        board.ridge_c = os.path.join(prefix, "bin", "ridge-c")
         board.lay_out()
         board.start()
         for name, (password, level) in USERS.items():
@@ -641,6 +684,9 @@ def main():
             globals()["call_" + name](board, game, seen)
             print(seen[-1], flush=True)
         report_records(game, seen)
+        left = ridge_c_processes(board)
+        assert not left, "ridge-c left running: %r" % left
+        seen.append("no ridge-c left running")
     finally:
         board.stop()
         print("\n".join(seen))
