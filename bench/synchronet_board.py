@@ -21,7 +21,8 @@ and Bob, and Carol, whose security level gives her two minutes a call. The
 game directory is xtrn/ridgecard of the board, its RIDGE-C.CFG the guide's
 lines (3 Y, 10 SBBSNNUM), and `jsexec install-xtrn ../xtrn/ridgecard`
 installs the door and the nightly event from the install-xtrn.ini copied
-there.
+there (after the installer has refused the installed directory, which holds
+no RIDGE-C.CFG).
 
 The steps (--only NAME runs some of them):
   event     the nightly event as the installer put it in the board's
@@ -412,6 +413,13 @@ def set_up_the_door(board, prefix):
     lines[0], lines[1], lines[2], lines[9] = b"Loopback Board", b"Test Sysop", b"Y", b"SBBSNNUM"
     with open(os.path.join(game, "RIDGE-C.CFG"), "wb") as f:
         f.write(b"\r\n".join(lines))
+    # Installed from where it was installed, it is refused: no game there.
+    status, out = board.run("jsexec", "install-xtrn",
+                            os.path.join(shipped, "contrib", "synchronet"), answers="\n" * 10)
+    assert "There is no RIDGE-C.CFG beside this install-xtrn.ini" in out, out
+    assert "Installed 0 external programs" in out, out
+    print("the installer refused the installed directory: " + next(
+        line for line in out.splitlines() if "RIDGE-C.CFG" in line))
     shutil.copy(os.path.join(shipped, "contrib", "synchronet", "install-xtrn.ini"), game)
     # Every question answered with its default, Yes.
     status, out = board.run("jsexec", "install-xtrn", "../xtrn/ridgecard", answers="\n" * 10)
