@@ -272,8 +272,10 @@ void ParaInitialize(Session& s) {
   CallerLine& c = s.caller;
   // The command line comes first: a start that fails on the configuration
   // already knows that standard input and output are the caller's, and
-  // tells the caller there, never painting the local screen on them.
+  // tells the caller there in his terminal's encoding, never painting the
+  // local screen on them.
   if (s.command_line.stdio) c.fossil = FossilState::kAsked;
+  c.utf8_mode = s.command_line.utf8;
   const std::string config = s.FileName(".CFG");
   if (!s.env.Exists(config)) {
     // The setup program edits the board's settings at the terminal it is
@@ -331,7 +333,6 @@ void ParaInitialize(Session& s) {
   const CommandLine& line = s.command_line;
   c.SplitWipe = line.split;
   c.AliasMode = line.alias;
-  c.utf8_mode = line.utf8;
 
   if (c.LocalMode) {
     c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
