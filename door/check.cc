@@ -207,6 +207,7 @@ bool CheckStart(Session& s, CheckReport& report) {
                                               "--data)");
   } else {
     try {
+      TakeCallersLine(s);
       ReadSettings(s);
       report.File(s.env, config, FileUse::kRead);
       if (s.command_line.local) s.caller.LocalMode = true;

@@ -272,6 +272,11 @@ std::optional<std::string> RipVersionText(std::string_view reply) {
          std::string(tail.substr(4, 2));
 }
 
+void TakeCallersLine(Session& s) {
+  if (s.command_line.stdio) s.caller.fossil = FossilState::kAsked;
+  s.caller.utf8_mode = s.command_line.utf8;
+}
+
 void ReadSettings(Session& s) {
   s.end.step = StartupStep::kConfiguration;
   s.settings = platform::WithShareRetries(
@@ -282,10 +287,8 @@ CallPlan PlanCall(Session& s) {
   CallerLine& c = s.caller;
   const CommandLine& line = s.command_line;
   const DropFileSite site = FindDropFile(s);
-  if (line.stdio) c.fossil = FossilState::kAsked;
   c.SplitWipe = line.split;
   c.AliasMode = line.alias;
-  c.utf8_mode = line.utf8;
 
   CallPlan plan;
   if (c.LocalMode) {
@@ -314,6 +317,11 @@ CallPlan PlanCall(Session& s) {
 void ParaInitialize(Session& s) {
   Proc proc(s, "ParaInitialize");
   CallerLine& c = s.caller;
+  // The command line comes first: a start that fails on the configuration
+  // already knows that standard input and output are the caller's, and
+  // tells the caller there in his terminal's encoding, never painting the
+  // local screen on them.
+  TakeCallersLine(s);
   const std::string config = s.FileName(".CFG");
   if (!s.env.Exists(config)) {
     // The setup program edits the board's settings at the terminal it is

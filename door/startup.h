@@ -15,6 +15,10 @@ namespace door {
 void StartUp(Session& s);
 void ParaInitialize(Session& s);
 
+// The command line's word for the caller's line (FOSSIL, --stdio) and
+// encoding (UTF8), into the session before anything is read.
+void TakeCallersLine(Session& s);
+
 // Configuration lines 1-11 into the session (step 3).
 void ReadSettings(Session& s);
 
@@ -29,9 +33,9 @@ struct CallPlan {
   bool read_node_table = false;
 };
 
-// Steps 5-12 of ParaInitialize: the node, the drop file and the caller, into
-// the session (a local call when it is LocalMode), with nothing run, opened
-// or written. Throws RunError as start-up does, s.end.step telling where.
+// Steps 5-12 of ParaInitialize, after TakeCallersLine and ReadSettings: the
+// node, the drop file and the caller, into the session (a local call when it
+// is LocalMode), with nothing run, opened or written. Throws RunError as start-up does, s.end.step telling where.
 CallPlan PlanCall(Session& s);
 
 // The split wipe of the local screen: rows 3-16 slide out to both sides.
