@@ -29,6 +29,7 @@ LAYERS = {
     "game": {"platform", "formats", "door", "records", "game"},
     "setup": {"platform", "formats", "setup"},
     "tools": {"platform", "formats", "tools"},
+    "watch": {"platform", "formats", "watch"},
 }
 ANYTHING = {"tests", "bench"}
 
