@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/run_error.h"
+
 namespace platform {
 
 namespace {
@@ -307,7 +309,7 @@ Key WatchPoint::ReadKey() {
 std::vector<std::string> FindWatchPoints(const std::string& prefix) {
   std::vector<std::string> names;
   DIR* dir = opendir(".");
-  if (!dir) return names;
+  if (!dir) ThrowErrno(errno, "the game's directory");
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     struct stat st;

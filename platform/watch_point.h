@@ -122,7 +122,7 @@ class WatchPoint {
 };
 
 // The watch points in the working directory whose names begin with
-// `prefix`, sorted.
+// `prefix`, sorted. Throws RunError when the directory cannot be read.
 std::vector<std::string> FindWatchPoints(const std::string& prefix);
 
 // A watcher's connection to watch point `name`, as a Line: its bytes are the

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
   int status = 1;
   try {
     status = node.empty() ? watch::ListNodes() : watch::WatchNode(env, node);
+  } catch (const platform::RunError& e) {
+    env.console().Restore();
+    std::cerr << "rc_watch: " << e.what() << "\n" << std::flush;
   } catch (...) {
     status = 1;
   }
