@@ -46,9 +46,7 @@ void RunMenu(door::Session& s, int message, const char* valid, Action act) {
 }
 
 // A report chosen in either menu ("2" to "5"), or kWait for another key.
-Next Report(door::Session& s, records::Records& r, platform::Key key) {
-  if (key.IsChar() && key.character() >= '2' && key.character() <= '5')
-    door::TellWhere(s, "report");
+Next ShowReport(door::Session& s, records::Records& r, platform::Key key) {
   if (key == '2') {
     records::ShowChampions(s, r, true);
     return Next::kRedisplay;
@@ -63,6 +61,15 @@ Next Report(door::Session& s, records::Records& r, platform::Key key) {
     return Next::kRedisplay;
   }
   return Next::kWait;
+}
+
+// The same, the list of the nodes in play telling "report" meanwhile.
+Next Report(door::Session& s, records::Records& r, platform::Key key) {
+  if (!key.IsChar() || key.character() < '2' || key.character() > '5') return Next::kWait;
+  door::TellWhere(s, "report");
+  const Next next = ShowReport(s, r, key);
+  door::TellWhere(s, "menu");
+  return next;
 }
 
 // Waits for "Y" or "N" (in either case); true for "Y".
