@@ -247,7 +247,40 @@ def test_a_user_who_may_not_read_the_directory_is_refused(build):
     assert log_lines(work)[2].endswith(" Quit Before Playing")
 
 
+def test_a_killed_nodes_socket_is_passed_over_and_replaced(build):
+    work = demo_copy(build)
+    door_sys(os.path.join(work, "DOOR.SYS"))
+    caller = FossilCaller([os.path.join(build, "ridge-c"), "FOSSIL"], cwd=work, faketime=START)
+    caller.wait_for("* Press Any Key to continue *")
+    wait_listed(build, work, "   1  JOHN SMITH                 14:02  menu")
+    caller.child.kill(signal.SIGKILL)
+    caller.child.wait()
+    socket_path = os.path.join(work, "RIDGE-C.W1")
+    assert stat.S_ISSOCK(os.lstat(socket_path).st_mode), "the killed node left no socket"
+    assert listing(build, work) == (0, "No node is in play.\n", "")
+    done = subprocess.run([os.path.join(build, "rc_watch"), "1"], cwd=work, capture_output=True,
+                          text=True, timeout=20)
+    note_output("rc_watch", done.stdout + done.stderr)
+    assert (done.returncode, done.stderr) == (1, "rc_watch: node 1: not in play\n"), done
+
+    # The next call on the node offers its screen there again.
+    caller = FossilCaller([os.path.join(build, "ridge-c"), "FOSSIL"], cwd=work, faketime=START)
+    caller.wait_for("* Press Any Key to continue *")
+    wait_listed(build, work, "   1  JOHN SMITH                 14:02  menu")
+    spy = watcher(build, work, "1")
+    spy.wait_for("* Press Any Key to continue *", also=[caller])
+    spy.send(DETACH)
+    assert spy.wait_exit() == 0
+    caller.send("x")
+    caller.wait_for("The daily patience tournament")
+    caller.send("x")
+    quit_from_menu(caller)
+    assert caller.wait_exit() == 0
+    assert not os.path.exists(socket_path)
+
+
 if __name__ == "__main__":
     run([test_fossil_call_watched_with_the_sysop_keys,
          test_telnet_call_watched_twice_and_one_watcher_killed,
-         test_a_user_who_may_not_read_the_directory_is_refused])
+         test_a_user_who_may_not_read_the_directory_is_refused,
+         test_a_killed_nodes_socket_is_passed_over_and_replaced])
