@@ -18,7 +18,6 @@ import argparse
 import fcntl
 import os
 import shutil
-import signal
 import statistics
 import struct
 import subprocess
@@ -133,10 +132,7 @@ def main():
         for w in watchers:
             if w.proc.poll() is None:
                 w.proc.kill()
-        if call.proc.poll() is None:
-            os.killpg(call.proc.pid, signal.SIGKILL)
-            call.proc.wait()
-        print("work directory kept: %s" % work, file=sys.stderr)
+        call.abandon(work)
         raise
     call.end()
     shutil.rmtree(work, True)

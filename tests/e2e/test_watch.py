@@ -12,7 +12,7 @@ import time
 import pexpect
 
 import door_harness
-from door_harness import (COLS, ROWS, ScreenReader, Terminal, config_line, demo_copy, door32_sys,
+from door_harness import (chat_both_ways, COLS, ROWS, ScreenReader, Terminal, config_line, demo_copy, door32_sys,
                           door_sys, faked_clock, note_output, quit_from_menu, read_text, run,
                           settle)
 from test_door32 import TelnetCaller
@@ -50,6 +50,15 @@ class FossilCaller(Terminal):
         self.raw = ""
         door_harness._terminals.append(self)  # searched for sanitizer reports
         show_glyphs(self)
+
+
+def leave_without_playing(caller):
+    """The FOSSIL caller goes through the title to the menu and leaves."""
+    caller.send("x")
+    caller.wait_for("The daily patience tournament")
+    caller.send("x")
+    quit_from_menu(caller)
+    assert caller.wait_exit() == 0
 
 
 def log_lines(work):
@@ -155,13 +164,7 @@ def test_fossil_call_watched_with_the_sysop_keys(build):
     spy.send(F7)
     caller.wait_for("sysop above, you below", also=[spy])
     wait_listed(build, work, "   1  JOHN SMITH                 14:02  chat")
-    spy.send("Hello")
-    caller.wait_for("Hello", also=[spy])
-    caller.send("Hi there")
-    spy.wait_for("Hi there", also=[caller])
-    for screen in (spy, caller):
-        assert screen.row(7)[19:24] == "Hello", screen.row(7)
-        assert screen.row(12)[19:27] == "Hi there", screen.row(12)
+    chat_both_ways(spy, caller)
     spy.send(ESC)
     end = time.time() + 5
     while rows(caller, 1, 23) != before_caller and time.time() < end:
@@ -239,11 +242,7 @@ def test_a_user_who_may_not_read_the_directory_is_refused(build):
     assert spy.wait_exit() == 1
 
     # The call never noticed.
-    caller.send("x")
-    caller.wait_for("The daily patience tournament")
-    caller.send("x")
-    quit_from_menu(caller)
-    assert caller.wait_exit() == 0
+    leave_without_playing(caller)
     assert log_lines(work)[2].endswith(" Quit Before Playing")
 
 
@@ -271,11 +270,7 @@ def test_a_killed_nodes_socket_is_passed_over_and_replaced(build):
     spy.wait_for("* Press Any Key to continue *", also=[caller])
     spy.send(DETACH)
     assert spy.wait_exit() == 0
-    caller.send("x")
-    caller.wait_for("The daily patience tournament")
-    caller.send("x")
-    quit_from_menu(caller)
-    assert caller.wait_exit() == 0
+    leave_without_playing(caller)
     assert not os.path.exists(socket_path)
 
 
