@@ -12,6 +12,10 @@ measured again; the watchers detach with Ctrl-] and the call ends.
 
     cmake --build build --target bench_watchers
     /usr/bin/python3 bench/watchers.py --build build [--keys 1000] [--idle 20]
+        [--no-watchers]
+
+With --no-watchers only the first half is measured (and no rc_watch is
+needed): a build from before the watch point gives the figures to compare.
 """
 
 import argparse
@@ -40,15 +44,29 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def wakeups(pid):
+    """How often the process has given up the processor of its own accord:
+    each wait it woke from."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    raise RuntimeError("no voluntary_ctxt_switches in /proc/%d/status" % pid)
+
+
 def idle_cpu(call, seconds):
-    """The door's CPU over `seconds` of waiting for a key, in % of one core."""
+    """The door's CPU over `seconds` of waiting for a key, in % of one core,
+    and its wakeups per second."""
     call.drain()
-    before, start = cpu_seconds(call.proc.pid), time.perf_counter()
+    pid = call.proc.pid
+    before, woken, start = cpu_seconds(pid), wakeups(pid), time.perf_counter()
     end = start + seconds
     while time.perf_counter() < end:
         call.read(min(0.5, end - time.perf_counter()))
-    spent = cpu_seconds(call.proc.pid) - before
-    return 100.0 * spent / (time.perf_counter() - start)
+    spent, woken = cpu_seconds(pid) - before, wakeups(pid) - woken
+    wall = time.perf_counter() - start
+    return "idle CPU %.3f%% of one core, %.2f wakeups/s over %.0f s" % (
+        100.0 * spent / wall, woken / wall, wall)
 
 
 class Watcher:
@@ -100,9 +118,11 @@ def main():
     parser.add_argument("--build", default=os.path.join(here, "..", "build"))
     parser.add_argument("--keys", type=int, default=1000, help="move keys to time each way")
     parser.add_argument("--idle", type=float, default=20.0, help="seconds of idle measured")
+    parser.add_argument("--no-watchers", action="store_true",
+                        help="measure the call without watchers only")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    for program in ("ridge-c", "rc_watch"):
+    for program in ("ridge-c",) if args.no_watchers else ("ridge-c", "rc_watch"):
         if not os.access(os.path.join(build, program), os.X_OK):
             sys.exit("no %s in %s: build first" % (program, build))
     if not os.path.exists(FAKETIME_LIB):
@@ -119,6 +139,12 @@ def main():
         opening(call, work)
         idle0 = idle_cpu(call, args.idle)
         keys0 = [t * 1000 for t in measure(call, args.keys)]
+        if args.no_watchers:
+            leave(call)
+            call.end()
+            shutil.rmtree(work, True)
+            print("no watcher:   %s; key to answer: %s" % (idle0, latency(keys0)))
+            return 0
         watchers = [Watcher(build, work, "1"), Watcher(build, work, "1")]
         for w in watchers:
             w.wait_shown()
@@ -137,10 +163,8 @@ def main():
     call.end()
     shutil.rmtree(work, True)
     print("ridge-c on the board, caller on a pseudo-terminal as COM1, console a pseudo-terminal")
-    print("no watcher:   idle CPU %.3f%% of one core over %.0f s; key to answer: %s"
-          % (idle0, args.idle, latency(keys0)))
-    print("two watchers: idle CPU %.3f%% of one core over %.0f s; key to answer: %s"
-          % (idle2, args.idle, latency(keys2)))
+    print("no watcher:   %s; key to answer: %s" % (idle0, latency(keys0)))
+    print("two watchers: %s; key to answer: %s" % (idle2, latency(keys2)))
     print("  (the watchers' terminals took %s bytes)" % " and ".join(str(n) for n in shown))
     return 0
 
