@@ -228,7 +228,8 @@ bool WatchPoint::Read(Watcher& w) {
     char buf[256];
     const ssize_t n = recv(w.fd, buf, sizeof buf, MSG_DONTWAIT);
     if (n == 0) return false;
-    if (n < 0) return errno == EINTR ? true : errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
     for (ssize_t i = 0; i < n; ++i) {
       const auto b = static_cast<unsigned char>(buf[i]);
       if (!w.watching) {
