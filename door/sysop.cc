@@ -1,5 +1,6 @@
 #include "door/sysop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -164,8 +165,10 @@ void OfferToWatchers(Session& s) {
 void TellWhere(Session& s, const std::string& where) {
   const CallerLine& c = s.caller;
   s.caller.where = where;
-  s.env.console().DescribeToWatchers(c.NodeNumber + "\t" + c.UserName + "\t" + c.since + "\t" +
-                                     where);
+  // The fields are parted by tabs and the status ends at the line's end.
+  std::string name = c.UserName;
+  std::replace_if(name.begin(), name.end(), [](char ch) { return ch == '\t' || ch == '\n'; }, ' ');
+  s.env.console().DescribeToWatchers(c.NodeNumber + "\t" + name + "\t" + c.since + "\t" + where);
 }
 
 void DecreaseTime(Session& s) {

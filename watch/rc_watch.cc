@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/cp437.h"
 #include "platform/text_screen.h"
 #include "platform/watch_point.h"
 
@@ -48,8 +49,13 @@ std::unique_ptr<platform::Line> Connect(const std::string& name, std::string& st
   return line;
 }
 
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
+// A field of the node's status as the sysop's terminal shows it: its code
+// page 437 characters as UTF-8 (a control character as its glyph, never
+// acting on the terminal), padded to `width` characters.
+std::string Shown(const std::string& field, size_t width) {
+  std::string text;
+  for (char c : field) text += platform::Cp437GlyphUtf8(static_cast<uint8_t>(c));
+  if (field.size() < width) text.append(width - field.size(), ' ');
   return text;
 }
 
@@ -79,8 +85,8 @@ int ListNodes() {
       f.resize(4);
       std::string node = f[0];
       if (node.size() < 4) node.insert(0, 4 - node.size(), ' ');
-      std::cout << node << "  " << Padded(f[1], 25) << "  " << Padded(f[2], 5) << "  " << f[3]
-                << "\n";
+      std::cout << Shown(node, 4) << "  " << Shown(f[1], 25) << "  " << Shown(f[2], 5) << "  "
+                << Shown(f[3], 0) << "\n";
     }
   }
   std::cout << std::flush;

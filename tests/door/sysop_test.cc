@@ -168,6 +168,7 @@ TEST_F(SysopTest, TheScreenIsOfferedOnTheNodesSocketWithTheCallsStatus) {
   };
   const Case cases[] = {{"3", "RIDGE-C.W3"}, {"250", "RIDGE-C.W250"}, {"", ""},
                         {"../x", ""}, {"1234", ""}};
+  s.caller.UserName = "JOHN\tSMITH";  // a tab would part the fields
   for (const Case& c : cases) {
     env.fake_console().watch_name.clear();
     env.fake_console().watch_statuses.clear();
