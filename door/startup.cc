@@ -408,6 +408,7 @@ void StartUp(Session& s) {
   }
 
   SysopLines(s);
+  OfferToWatchers(s);
   if (c.LocalMode) {
     s.term.LocalKeyboard = false;
     ToggleKeyBoard(s);
