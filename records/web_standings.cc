@@ -103,7 +103,9 @@ td.champ { text-align: left; }
 .none { color: #aaaaaa; margin: 0; }
 footer { text-align: center; color: #aaaaaa; font-size: 0.85em; padding: 0 0.75em 1em; }
 footer a { color: #55ffff; }
+th.name { width: 30%; }
 @media (max-width: 40em) {
+  h1 { font-size: 1.15em; }
   table.ranked thead { display: none; }
   table.ranked, table.ranked tbody { display: block; }
   table.ranked tr { display: grid; grid-template-columns: repeat(3, 1fr);
