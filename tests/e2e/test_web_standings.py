@@ -194,7 +194,8 @@ def requested_host(request):
 
 class Nowhere:
     """A proxy that answers nothing: a socket on 127.0.0.1 that keeps the
-    start of every request Chromium sends it."""
+    request line of every request Chromium sends it (a connection closed
+    before a whole line asked for nothing)."""
 
     def __init__(self):
         self.sock = socket.socket()
@@ -202,6 +203,7 @@ class Nowhere:
         self.sock.listen(16)
         self.port = self.sock.getsockname()[1]
         self.seen = []
+        self.readers = []
         threading.Thread(target=self._serve, daemon=True).start()
 
     def _serve(self):
@@ -210,15 +212,30 @@ class Nowhere:
                 conn, _ = self.sock.accept()
             except OSError:
                 return
-            conn.settimeout(1.0)
-            try:
-                self.seen.append(conn.recv(200))
-            except OSError:
-                self.seen.append(b"")
-            conn.close()
+            reader = threading.Thread(target=self._read, args=(conn,), daemon=True)
+            reader.start()
+            self.readers.append(reader)
+
+    def _read(self, conn):
+        conn.settimeout(10.0)
+        data = b""
+        try:
+            while b"\r\n" not in data:
+                chunk = conn.recv(4096)
+                if not chunk:
+                    break
+                data += chunk
+        except OSError:
+            pass
+        conn.close()
+        if b"\r\n" in data:
+            self.seen.append(data.split(b"\r\n", 1)[0])
 
     def close(self):
+        """Stops taking connections, once those taken are read."""
         self.sock.close()
+        for reader in list(self.readers):
+            reader.join(15)
 
     def fetched(self):
         """The hosts asked for that are no service of the browser's own."""
