@@ -7,6 +7,7 @@ import functools
 import os
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -282,6 +283,34 @@ class Terminal(ScreenReader):
         return self.child.exitstatus
 
 
+def free_port():
+    """A port of 127.0.0.1 that nothing listens on now, for a server a test
+    starts."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def listening(port):
+    """True once something listens on the localhost port (read from the
+    kernel's table, so that no call is made just to look)."""
+    with open("/proc/net/tcp") as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            local, state = fields[1], fields[3]
+            if local.endswith(":%04X" % port) and state == "0A":
+                return True
+    return False
+
+
+def wait_listening(port, process, who, timeout=10.0):
+    """Waits until the server `process` a test started listens on `port`."""
+    end = time.time() + timeout
+    while not listening(port):
+        assert time.time() < end and process.poll() is None, who + " never listened"
+        time.sleep(0.05)
+
+
 def read_text(path):
     with open(path, "rb") as f:
         return f.read().decode("cp437")
@@ -431,3 +460,41 @@ def settle(*screens, seconds=0.5):
     while time.time() < end:
         for s in screens:
             s.pump(0.05)
+
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+
+
+def split_telnet(data):
+    """Splits what a telnet peer sent into its data (the byte 255
+    undoubled) and its commands, in order: (verb, option) for WILL, WONT,
+    DO and DONT, (SB, its bytes) for a subnegotiation, (verb, None) for the
+    others. An unfinished command at the end is given back as the third
+    part, to go in front of the next bytes read."""
+    out, commands, i = bytearray(), [], 0
+    while i < len(data):
+        if data[i] != IAC:
+            out.append(data[i])
+            i += 1
+            continue
+        if i + 1 >= len(data):
+            break
+        verb = data[i + 1]
+        if verb == IAC:
+            out.append(IAC)
+            i += 2
+        elif verb in (WILL, WONT, DO, DONT):
+            if i + 2 >= len(data):
+                break
+            commands.append((verb, data[i + 2]))
+            i += 3
+        elif verb == SB:
+            end = data.find(bytes([IAC, SE]), i + 2)
+            if end < 0:
+                break
+            commands.append((SB, data[i + 2:end]))
+            i = end + 2
+        else:
+            commands.append((verb, None))
+            i += 2
+    return bytes(out), commands, data[i:]
