@@ -111,6 +111,13 @@ class Call:
     def send(self, data):
         os.write(self.master, data)
 
+    def abandon(self, work):
+        """After a failure: the program is killed, its directory kept."""
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)  # the group this script started
+            self.proc.wait()
+        print("work directory kept: %s" % work, file=sys.stderr)
+
     def end(self, timeout=20.0):
         try:
             self.proc.wait(timeout=timeout)
@@ -226,10 +233,7 @@ def main():
         times = measure(call, args.keys)
         leave(call)
     except BaseException:
-        if call.proc.poll() is None:
-            os.killpg(call.proc.pid, signal.SIGKILL)
-            call.proc.wait()
-        print("work directory kept: %s" % work, file=sys.stderr)
+        call.abandon(work)
         raise
     call.end()
     if args.keep:

@@ -431,6 +431,7 @@ void StartUp(Session& s) {
   }
 
   SysopLines(s);
+  OfferToWatchers(s);
   if (c.LocalMode) {
     s.term.LocalKeyboard = false;
     ToggleKeyBoard(s);

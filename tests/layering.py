@@ -29,6 +29,7 @@ LAYERS = {
     "game": {"platform", "formats", "door", "records", "game"},
     "setup": {"platform", "formats", "setup"},
     "tools": {"platform", "formats", "tools"},
+    "watch": {"platform", "formats", "watch"},
 }
 ANYTHING = {"tests", "bench"}
 
@@ -190,7 +191,7 @@ def self_test():
                                "add_executable(door_tool tool.cc)\n"
                                "target_link_libraries(door_tool\n  PRIVATE door game)\n",
         "setup/CMakeLists.txt": "# rc_setup\nridge_library(setup setup formats platform_fake)\n",
-        "watch/main.cc": '#include "door/output.h"\n',
+        "league/main.cc": '#include "door/output.h"\n',
     }
     expected = [
         "door/CMakeLists.txt:3: door_tool links game (game/)",
@@ -199,7 +200,7 @@ def self_test():
         "platform/posix_env.cc:2: includes formats/text.h",
         "setup/CMakeLists.txt:2: setup links platform_fake, an Env for tests only",
         "setup/rc_setup.cc:2: includes door/output.h",
-        "watch/: a folder of code with no floor",
+        "league/: a folder of code with no floor",
     ]
     failures = []
     with tempfile.TemporaryDirectory() as root:

@@ -454,6 +454,18 @@ def quit_from_menu(screen, also=()):
     screen.send("y")
 
 
+def chat_both_ways(sysop, caller):
+    """In an open chat the sysop types "Hello" and the caller "Hi there":
+    each line shows in its own window on both screens."""
+    sysop.send("Hello")
+    caller.wait_for("Hello", also=[sysop])
+    caller.send("Hi there")
+    sysop.wait_for("Hi there", also=[caller])
+    for screen in (sysop, caller):
+        assert screen.row(7)[19:24] == "Hello", screen.row(7)
+        assert screen.row(12)[19:27] == "Hi there", screen.row(12)
+
+
 def settle(*screens, seconds=0.5):
     """Reads every screen for a moment."""
     end = time.time() + seconds
