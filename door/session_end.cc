@@ -99,6 +99,19 @@ void UserLogOff(Session& s, ExitReason reason) {
   AppendToFile(s, s.FileName(".LOG"), lines, platform::Sharing::kDefault);
 }
 
+void LogSysopAction(Session& s, const std::string& who, const std::string& what) {
+  Proc proc(s, "LogSysopAction");
+  if (!s.settings.LoggingOn()) return;
+  const platform::LocalTime now = s.env.Now();
+  std::string line = what;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  const std::string lines = std::string(58, '=') + "\r\n" + "SYSOP: " + who + " " +
+                            now.TimeHhMm() + " " + now.DateText() + "\r\n" + "EDIT: " + line +
+                            "\r\n";
+  AppendToFile(s, s.FileName(".LOG"), lines, platform::Sharing::kDefault);
+}
+
 void CloseCommPort(Session& s, int status) {
   Proc proc(s, "CloseCommPort");
   FlushOutput(s);

@@ -28,6 +28,12 @@ std::string ReasonText(const DoorProgram& program, ExitReason reason);
 // Appends the session's three log lines when logging is on.
 void UserLogOff(Session& s, ExitReason reason);
 
+// Appends a sysop's change to the records, made outside any call by the
+// program `who` (rc_edit), when logging is on: three lines as a call's
+// entry has, the rule, "SYSOP: ", `who`, the time hh:mm and the date, and
+// "EDIT: " with `what` (one line; a line end in it becomes a blank).
+void LogSysopAction(Session& s, const std::string& who, const std::string& what);
+
 // Closes the port (leaving the line up) and ends the program with `status`.
 [[noreturn]] void CloseCommPort(Session& s, int status = 0);
 

@@ -1,5 +1,7 @@
 #include "records/names_in_play.h"
 
+#include <algorithm>
+
 #include "formats/text.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
@@ -35,19 +37,29 @@ std::shared_ptr<platform::File> OpenTable(door::Session& s) {
   return table;
 }
 
+// The table opened and its title line locked, or null where the calls play
+// unguarded: one node alone on a file system without locks has played so all
+// along; a multi-node board's files need the locks.
+std::shared_ptr<platform::File> TableOrUnguarded(door::Session& s) {
+  try {
+    return OpenTable(s);
+  } catch (const platform::RunError& e) {
+    if (s.settings.MultiNode || e.code() == platform::kPermissionDenied) throw;
+    return nullptr;
+  }
+}
+
+// The name in slot n of the table's bytes, as it was written there.
+std::string SlotName(const std::string& bytes, int64_t n) {
+  return formats::Trim(bytes.substr(static_cast<size_t>(SlotAt(n)), kNameSize));
+}
+
 }  // namespace
 
 bool HoldName(door::Session& s, Records& r) {
   door::Proc proc(s, "HoldName");
-  std::shared_ptr<platform::File> table;
-  try {
-    table = OpenTable(s);
-  } catch (const platform::RunError& e) {
-    // One node alone on a file system without locks has played so
-    // unguarded all along; a multi-node board's files need the locks.
-    if (s.settings.MultiNode || e.code() == platform::kPermissionDenied) throw;
-    return true;
-  }
+  std::shared_ptr<platform::File> table = TableOrUnguarded(s);
+  if (!table) return true;
   const std::string key = NameKey(s.caller.UserName);
   const std::string bytes = table->ReadAll();
   if (bytes.size() < static_cast<size_t>(kLine)) table->WriteAt(0, Line(kTitle));
@@ -56,7 +68,7 @@ bool HoldName(door::Session& s, Records& r) {
   // Every slot of the name: one that is held is the name in play elsewhere.
   int64_t mine = 0;
   for (int64_t n = 1; n <= slots; ++n) {
-    if (formats::Trim(bytes.substr(static_cast<size_t>(SlotAt(n)), kNameSize)) != key) continue;
+    if (SlotName(bytes, n) != key) continue;
     if (!table->TryLockRange(SlotAt(n), kLine)) return false;  // closing lets go of the rest
     if (mine == 0) {
       mine = n;
@@ -73,6 +85,34 @@ bool HoldName(door::Session& s, Records& r) {
   table->UnlockRange(0, kLine);
   r.name_in_play = std::move(table);
   return true;
+}
+
+NamesTable::NamesTable(door::Session& s) {
+  door::Proc proc(s, "NamesTable");
+  table_ = TableOrUnguarded(s);
+  if (!table_) return;
+  const std::string bytes = table_->ReadAll();
+  const int64_t slots = static_cast<int64_t>(bytes.size()) / kLine - 1;
+  // A slot held by an open other than this one is a call's: its name is in
+  // play. A free one is only looked at.
+  for (int64_t n = 1; n <= slots; ++n) {
+    const std::string name = SlotName(bytes, n);
+    if (name.empty()) continue;
+    if (table_->TryLockRange(SlotAt(n), kLine)) {
+      table_->UnlockRange(SlotAt(n), kLine);
+    } else if (std::find(in_play_.begin(), in_play_.end(), name) == in_play_.end()) {
+      in_play_.push_back(name);
+    }
+  }
+}
+
+bool NamesTable::InPlay(const std::string& name) const {
+  return std::find(in_play_.begin(), in_play_.end(), NameKey(name)) != in_play_.end();
+}
+
+std::vector<std::string> NamesInPlay(door::Session& s) {
+  if (!s.env.Exists(NamesFile(s))) return {};  // no call has ever taken a name
+  return NamesTable(s).in_play();
 }
 
 }  // namespace records
