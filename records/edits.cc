@@ -83,7 +83,9 @@ std::vector<int> AllDays(const ChampRecord& c) {
   return days;
 }
 
-bool Played(const PlayerRecord& p, int day) { return p.HandsPlayed[day] > 0 || p.DayScore[day] > 0; }
+bool Played(const PlayerRecord& p, int day) {
+  return p.HandsPlayed[day] > 0 || p.DayScore[day] > 0;
+}
 
 // The days whose title hangs on record `record_no`: those it holds alone,
 // and the ties it shares at the best score.
@@ -137,8 +139,9 @@ EditResult Change(door::Session& s, const std::string& refused,
                      " try again once the call is over");
     result = change(names);
   } else if (!WithMaintenanceMarker(s, [&] { result = change(names); })) {
-    return Refused(refused + ": a node is doing the upkeep or the month change;"
-                             " try again in a moment");
+    return Refused(refused +
+                   ": a node is doing the upkeep or the month change;"
+                   " try again in a moment");
   }
   if (result.outcome == EditOutcome::kDone) {
     Records month;
@@ -167,14 +170,16 @@ EditResult RenamePlayer(door::Session& s, const std::string& old_name,
     MonthFiles m = HoldMonth(s);
     if (m.c.change_under_way) return Refused(refused + kChangeUnderWay);
     const int rec = FindName(m.list, NameKey(old_name));
-    if (rec == 0) return Refused(refused + ": there is no player " + Shown(old_name) + " this month");
+    if (rec == 0)
+      return Refused(refused + ": there is no player " + Shown(NameKey(old_name)) + " this month");
     PlayerRecord& p = m.list[static_cast<size_t>(rec - 1)];
     const std::string was = Shown(p.PlayerName);
     if (p.Key() == key) return Unchanged(was + " has that name already: nothing written");
     if (FindName(m.list, key) != 0)
       return Refused(refused + ": there is a player " + Shown(key) + " already");
     for (const std::string& name : {p.Key(), key})
-      if (names.InPlay(name)) return Refused(refused + ": " + Shown(name) + " is in play on a node");
+      if (names.InPlay(name))
+        return Refused(refused + ": " + Shown(name) + " is in play on a node");
     p.PlayerName = Padded(key, kNameSize);
     WritePlayerRecord(m, rec);
     bool titles = false;
@@ -195,15 +200,17 @@ EditResult DeletePlayer(door::Session& s, const std::string& name) {
     MonthFiles m = HoldMonth(s);
     if (m.c.change_under_way) return Refused(refused + kChangeUnderWay);
     const int rec = FindName(m.list, NameKey(name));
-    if (rec == 0) return Refused(refused + ": there is no player " + Shown(name) + " this month");
+    if (rec == 0)
+      return Refused(refused + ": there is no player " + Shown(NameKey(name)) + " this month");
     const PlayerRecord gone = m.list[static_cast<size_t>(rec - 1)];
     if (names.InPlay(gone.Key()))
       return Refused(refused + ": " + Shown(gone.PlayerName) + " is in play on a node");
     // A call in play keeps its record number until it ends.
     for (const std::string& other : names.in_play())
       if (FindName(m.list, other) > rec)
-        return Refused(refused + ": " + Shown(other) + " is in play on a node, and the records after " +
-                       Shown(gone.PlayerName) + "'s would move");
+        return Refused(refused + ": " + Shown(other) +
+                       " is in play on a node, and the records after " + Shown(gone.PlayerName) +
+                       "'s would move");
     const size_t count = m.list.size();
     const ChampRecord before = m.c;
     const std::vector<int> days = DaysHeldBy(m.c, gone, rec);
@@ -230,7 +237,8 @@ EditResult ResetDay(door::Session& s, const std::string& name, int day, int hand
     if (day < 1 || day > days)
       return Refused(refused + ": the month has the days 1 to " + std::to_string(days));
     const int rec = FindName(m.list, NameKey(name));
-    if (rec == 0) return Refused(refused + ": there is no player " + Shown(name) + " this month");
+    if (rec == 0)
+      return Refused(refused + ": there is no player " + Shown(NameKey(name)) + " this month");
     PlayerRecord& p = m.list[static_cast<size_t>(rec - 1)];
     const std::string who = Shown(p.PlayerName);
     if (names.InPlay(p.Key())) return Refused(refused + ": " + who + " is in play on a node");
@@ -248,7 +256,8 @@ EditResult ResetDay(door::Session& s, const std::string& name, int day, int hand
     if (free_hands > 0) p.FreeHands = static_cast<int16_t>(std::max(0, p.FreeHands - free_hands));
     p.HandsAllowed[day] = static_cast<int16_t>(hands_per_day);
     p.HandsPlayed[day] = 0;
-    if (p.DayDone[day] == kDayTakenUp) p.DaysPlayed = static_cast<int16_t>(std::max(0, p.DaysPlayed - 1));
+    if (p.DayDone[day] == kDayTakenUp)
+      p.DaysPlayed = static_cast<int16_t>(std::max(0, p.DaysPlayed - 1));
     p.DayDone[day] = 0;
     WritePlayerRecord(m, rec);
     if (retitle) {

@@ -39,8 +39,7 @@ struct EditResult {
 // its first 30 characters, trimmed, in capitals), and the day titles he holds
 // with it. Refused when there is no such player, when the new name is another
 // player's or empty, or when either name is in play.
-EditResult RenamePlayer(door::Session& s, const std::string& old_name,
-                        const std::string& new_name);
+EditResult RenamePlayer(door::Session& s, const std::string& old_name, const std::string& new_name);
 
 // Takes the player `name` out of the month: the records after his move up
 // one, and each day he held or shared at its best score gets its title again

@@ -140,7 +140,8 @@ TEST_F(EditsTest, ARenameIsRefusedWhenTheNewNameIsTakenOrEitherNameIsInPlay) {
        "Not renamed: JOHN SMYTHE is in play on a node"},
       {"no such player", "JOHN SMYTH", "JOHN SMYTHE", nullptr,
        "Not renamed: there is no player JOHN SMYTH this month"},
-      {"an empty name", "JOHN SMITH", "   ", nullptr, "Not renamed: a player's name cannot be empty"},
+      {"an empty name", "JOHN SMITH", "   ", nullptr,
+       "Not renamed: a player's name cannot be empty"},
       {"a control character", "JOHN SMITH", "JOHN\x1b[2J", nullptr,
        "Not renamed: a name holds no control characters"},
   };
@@ -175,9 +176,9 @@ TEST_F(EditsTest, ARenameMovesTheRecordAndItsTitlesToTheNewName) {
   EXPECT_EQ(TitleOf(24), (Title{2, "JOHN SMYTHE", 500}));
   EXPECT_EQ(TitleOf(25), (Title{1, "ALICE", 300}));
   ExpectBulletinsAgree();
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                            std::string(58, '='), "SYSOP: rc_edit 12:00 12-25-1994",
-                            "EDIT: Renamed JOHN SMITH to JOHN SMYTHE, record 2 of 2"}));
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{std::string(58, '='), "SYSOP: rc_edit 12:00 12-25-1994",
+                                      "EDIT: Renamed JOHN SMITH to JOHN SMYTHE, record 2 of 2"}));
 
   // The next call under the new name finds the record; the old name is new.
   NewSession("John Smythe");
@@ -197,36 +198,42 @@ TEST_F(EditsTest, ARenameMovesTheRecordAndItsTitlesToTheNewName) {
 
 // Three players on the 25th; Bob (record 2) is deleted.
 TEST_F(EditsTest, DeletingTheDaysChampionGivesTheTitleToTheNextBestOrNobody) {
+  constexpr int64_t kNotPlayed = -1;
   struct Case {
     const char* what;
-    std::map<int, int64_t> alice, bob, carol;  // day 25's points of those who played it
-    Title before;                              // the day's title with Bob
+    int64_t alice, bob, carol;  // the points of day 25, of those who played it
+    Title before;               // the day's title with Bob
     Title after;
     const char* titles;  // what the result says of the titles
   } cases[] = {
-      {"the next best takes it", {{25, 100}}, {{25, 300}}, {{25, 200}}, {2, "BOB", 300},
-       {2, "CAROL", 200}, "; day 25 now CAROL with 200"},
-      {"the next best is a tie", {{25, 200}}, {{25, 300}}, {{25, 200}}, {2, "BOB", 300},
-       {0, "Player's Tied", 200}, "; day 25 now Player's Tied with 200"},
-      {"nobody else played it", {}, {{25, 300}}, {}, {2, "BOB", 300}, {0, "Nobody Yet", 0},
-       "; day 25 now Nobody Yet with 0"},
-      {"his tie leaves the other alone", {{25, 300}}, {{25, 300}}, {{25, 100}},
-       {0, "Player's Tied", 300}, {1, "ALICE", 300}, "; day 25 now ALICE with 300"},
-      {"a tie of three stays one", {{25, 300}}, {{25, 300}}, {{25, 300}}, {0, "Player's Tied", 300},
+      // clang-format off
+      {"the next best takes it", 100, 300, 200, {2, "BOB", 300}, {2, "CAROL", 200},
+       "; day 25 now CAROL with 200"},
+      {"the next best is a tie", 200, 300, 200, {2, "BOB", 300}, {0, "Player's Tied", 200},
+       "; day 25 now Player's Tied with 200"},
+      {"nobody else played it", kNotPlayed, 300, kNotPlayed, {2, "BOB", 300},
+       {0, "Nobody Yet", 0}, "; day 25 now Nobody Yet with 0"},
+      {"his tie leaves the other alone", 300, 300, 100, {0, "Player's Tied", 300},
+       {1, "ALICE", 300}, "; day 25 now ALICE with 300"},
+      {"a tie of three stays one", 300, 300, 300, {0, "Player's Tied", 300},
        {0, "Player's Tied", 300}, ""},
-      {"a day he lost keeps its champion", {{25, 300}}, {{25, 100}}, {}, {1, "ALICE", 300},
+      {"a day he lost keeps its champion", 300, 100, kNotPlayed, {1, "ALICE", 300},
        {1, "ALICE", 300}, ""},
-      {"a later champion's record moves with him", {}, {{25, 100}}, {{25, 300}}, {3, "CAROL", 300},
+      {"a later champion's record moves with him", kNotPlayed, 100, 300, {3, "CAROL", 300},
        {2, "CAROL", 300}, ""},
+      // clang-format on
+  };
+  auto day25 = [](int64_t points) {
+    return points == kNotPlayed ? std::map<int, int64_t>{} : std::map<int, int64_t>{{25, points}};
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Forget(PlayersFile(s));
     Forget("RIDGE-C.LOG");
     StoreChamps(NewChampRecord(env.Now()));
-    Append(Played("ALICE", c.alice));
-    Append(Played("BOB", c.bob));
-    Append(Played("CAROL", c.carol));
+    Append(Played("ALICE", day25(c.alice)));
+    Append(Played("BOB", day25(c.bob)));
+    Append(Played("CAROL", day25(c.carol)));
     SetTitle(25, c.before.rec, c.before.name, c.before.points);
     const std::string alice = Stored(1).Encode(), carol = Stored(3).Encode();
 
@@ -285,8 +292,9 @@ TEST_F(EditsTest, AResetDayIsTheDayAsANewRecordHoldsIt) {
 
   const EditResult result = ResetDay(s, "John Smith", 25, 3);
   EXPECT_EQ(result.outcome, EditOutcome::kDone);
-  EXPECT_EQ(result.text,
-            "Reset day 25 of JOHN SMITH, 300 points off the month score; day 25 now ALICE with 200");
+  EXPECT_EQ(
+      result.text,
+      "Reset day 25 of JOHN SMITH, 300 points off the month score; day 25 now ALICE with 200");
   PlayerRecord want = john;
   want.DayScore[25] = 0;
   want.MonthScore = PointsAmount(700);
@@ -312,8 +320,7 @@ TEST_F(EditsTest, AResetDayIsTheDayAsANewRecordHoldsIt) {
   NewSession("JOHN SMITH");
   EXPECT_EQ(ResetDay(s, "JOHN SMITH", 3, 3).text,
             "Nothing to reset on day 3 of JOHN SMITH: nothing written");
-  EXPECT_EQ(ResetDay(s, "JOHN SMITH", 32, 3).text,
-            "Day not reset: the month has the days 1 to 31");
+  EXPECT_EQ(ResetDay(s, "JOHN SMITH", 32, 3).text, "Day not reset: the month has the days 1 to 31");
   EXPECT_EQ(ResetDay(s, "JOHN SMITH", 0, 3).outcome, EditOutcome::kRefused);
   EXPECT_EQ(Files(), before);
 }
