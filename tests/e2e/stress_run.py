@@ -873,8 +873,14 @@ def check_month_change(november, december):
     return faults
 
 
+# The second line of a sysop's change made outside any call (rc_edit): an
+# entry of three lines as a call's, of no call.
+SYSOP_ACTION = re.compile(r"SYSOP: (\S+) (\d\d):(\d\d) (\d\d-\d\d-\d{4})")
+
+
 def log_entries(board):
-    """The log's entries (three lines each) and what is wrong with it."""
+    """The log's entries of the calls (three lines each) and what is wrong
+    with it; the sysop's changes, three lines each too, are left out."""
     path = os.path.join(board, "RIDGE-C.LOG")
     if not os.path.exists(path):
         return [], ["no log"]
@@ -888,6 +894,8 @@ def log_entries(board):
         faults.append("the log holds %d lines, no whole number of entries" % len(lines))
     for i in range(0, len(lines) - 2, 3):
         rule, came, went = lines[i:i + 3]
+        if rule == "=" * 58 and SYSOP_ACTION.fullmatch(came) and went.startswith("EDIT: "):
+            continue
         m_in = re.fullmatch(r"IN: (.+) (\d\d):(\d\d) (\d\d-\d\d-\d{4}) (\S+) (Color|Mono)", came)
         m_out = re.fullmatch(r"OUT: (\d\d):(\d\d) (.*)", went)
         if rule != "=" * 58 or not m_in or not m_out or m_out.group(3) not in LOG_REASONS:
