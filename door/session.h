@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "door/command_line.h"
 #include "door/program.h"
 #include "formats/config_file.h"
 #include "platform/cp437.h"
@@ -54,9 +55,9 @@ struct CallerLine {
   int FossilMode = 0;  // the driver's answer once asked (6484: usable)
   bool AliasMode = false;
   bool SplitWipe = false;
-  // The caller's terminal speaks UTF-8 ("UTF8" on the command line): what
-  // goes out is translated from the PC's characters and what comes in back
-  // to them.
+  // The caller's terminal speaks UTF-8 ("UTF8" on the command line, or the
+  // encoding a BBSDEV.DRP names): what goes out is translated from the PC's
+  // characters and what comes in back to them.
   bool utf8_mode = false;
   std::unique_ptr<platform::Line> line;  // once opened
   // Bytes for the caller not yet handed to the line: they go out when the
@@ -138,7 +139,7 @@ struct Session {
   platform::TextScreen screen;  // the sysop's local screen
   DoorProgram program;          // what the program told the door about itself
   formats::DoorSettings settings;  // configuration lines 1-11
-  std::string command_line;        // the program's arguments joined by blanks
+  CommandLine command_line;        // the program's arguments, parsed
 
   CallerLine caller;
   SessionClock clock;

@@ -128,6 +128,7 @@ std::string OfCount(int record_no, size_t count) {
 EditResult Change(door::Session& s, const std::string& refused,
                   const std::function<EditResult(const NamesTable&)>& change) {
   door::Proc proc(s, "EditRecords");
+  const platform::LocalTime began = s.env.Now();
   if (!s.env.Exists(ChampionsFile(s)))
     return Refused(refused + ": there are no game data here yet (no " + ChampionsFile(s) + ")");
   const NamesTable names(s);
@@ -147,7 +148,7 @@ EditResult Change(door::Session& s, const std::string& refused,
     Records month;
     month.Today = s.env.Now().day;
     WriteBulletins(s, month);
-    door::LogSysopAction(s, kEditorProgram, result.text);
+    door::LogEvent(s, kEditEvent, began, result.text);
   }
   return result;
 }

@@ -11,7 +11,8 @@
 // champions file; on a single-node board, whose files take no locks, it is
 // refused while any call is in play. Records are written in place, a whole
 // file through Env::ReplaceFile. A change made rewrites the bulletins, as
-// the end of a call does, and is logged as a sysop action.
+// the end of a call does, and is logged as a sysop's edit (an entry of no
+// call, as the nightly event's).
 #pragma once
 
 #include <string>
@@ -22,8 +23,9 @@
 
 namespace records {
 
-// The program that makes the changes, as the log names it.
-inline constexpr char kEditorProgram[] = "rc_edit";
+// A change made, as the log's entry names it: "EVENT: Sysop Edit" with the
+// time it began, and "OUT: " with the time and what it did.
+inline constexpr char kEditEvent[] = "Sysop Edit";
 
 // What a change came to: made, nothing to change, or refused.
 enum class EditOutcome { kDone, kUnchanged, kRefused };

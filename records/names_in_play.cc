@@ -22,8 +22,9 @@ std::string Line(const std::string& text) { return Padded(text, kNameSize) + "\r
 int64_t SlotAt(int64_t n) { return n * kLine; }
 
 // Opens the table and locks its title line. A session that holds it takes
-// no time over it, so on every board it is waited for as a data file held
-// by another node is.
+// no time over it (the nightly maintenance of a single-node board holds it
+// for its few seconds of work), so on every board it is waited for as a
+// data file held by another node is.
 std::shared_ptr<platform::File> OpenTable(door::Session& s) {
   const std::string name = NamesFile(s);
   std::shared_ptr<platform::File> table =
@@ -37,13 +38,14 @@ std::shared_ptr<platform::File> OpenTable(door::Session& s) {
   return table;
 }
 
-// The table opened and its title line locked, or null where the calls play
-// unguarded: one node alone on a file system without locks has played so all
-// along; a multi-node board's files need the locks.
-std::shared_ptr<platform::File> TableOrUnguarded(door::Session& s) {
+// The table with its title line locked; null on a single-node board whose
+// directory cannot hold locks.
+std::shared_ptr<platform::File> OpenTableIfLocks(door::Session& s) {
   try {
     return OpenTable(s);
   } catch (const platform::RunError& e) {
+    // One node alone on a file system without locks has played so
+    // unguarded all along; a multi-node board's files need the locks.
     if (s.settings.MultiNode || e.code() == platform::kPermissionDenied) throw;
     return nullptr;
   }
@@ -58,7 +60,7 @@ std::string SlotName(const std::string& bytes, int64_t n) {
 
 bool HoldName(door::Session& s, Records& r) {
   door::Proc proc(s, "HoldName");
-  std::shared_ptr<platform::File> table = TableOrUnguarded(s);
+  std::shared_ptr<platform::File> table = OpenTableIfLocks(s);
   if (!table) return true;
   const std::string key = NameKey(s.caller.UserName);
   const std::string bytes = table->ReadAll();
@@ -89,7 +91,7 @@ bool HoldName(door::Session& s, Records& r) {
 
 NamesTable::NamesTable(door::Session& s) {
   door::Proc proc(s, "NamesTable");
-  table_ = TableOrUnguarded(s);
+  table_ = OpenTableIfLocks(s);
   if (!table_) return;
   const std::string bytes = table_->ReadAll();
   const int64_t slots = static_cast<int64_t>(bytes.size()) / kLine - 1;
@@ -113,6 +115,21 @@ bool NamesTable::InPlay(const std::string& name) const {
 std::vector<std::string> NamesInPlay(door::Session& s) {
   if (!s.env.Exists(NamesFile(s))) return {};  // no call has ever taken a name
   return NamesTable(s).in_play();
+}
+
+bool KeepSessionsOut(door::Session& s, Records& r) {
+  door::Proc proc(s, "KeepSessionsOut");
+  std::shared_ptr<platform::File> table = OpenTableIfLocks(s);
+  if (!table) return true;
+  // A session holds its slot from the moment it takes it, under the title
+  // line, to its end: with the title held, a slot nobody holds stays free.
+  const int64_t slots = table->Length() / kLine - 1;
+  for (int64_t n = 1; n <= slots; ++n) {
+    if (!table->TryLockRange(SlotAt(n), kLine)) return false;  // closing lets go of the title
+    table->UnlockRange(SlotAt(n), kLine);
+  }
+  r.name_in_play = std::move(table);
+  return true;
 }
 
 }  // namespace records

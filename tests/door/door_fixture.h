@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/command_line.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/session_end.h"
@@ -44,6 +45,22 @@ inline DoorProgram TestProgram() {
              {.reason = kNormalExit, .text = "Normal Exit", .updates_records = true},
              {.reason = kMaintenanceWait, .text = "Maintenance Wait Abandoned"}};
   return p;
+}
+
+// The command line of `line`'s blank-separated arguments, as a board
+// writes it ("FOSSIL ALIAS", "--dropfile /bbs/DOOR.SYS --stdio"); a line
+// that does not parse fails the test.
+inline CommandLine Args(const std::string& line) {
+  std::vector<std::string> args;
+  size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = line.find(' ', at);
+    args.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  ParsedCommandLine parsed = ParseCommandLine(args);
+  EXPECT_EQ(parsed.error, "") << line;
+  return parsed.line;
 }
 
 class DoorTest : public ::testing::Test {

@@ -177,8 +177,8 @@ TEST_F(EditsTest, ARenameMovesTheRecordAndItsTitlesToTheNewName) {
   EXPECT_EQ(TitleOf(25), (Title{1, "ALICE", 300}));
   ExpectBulletinsAgree();
   EXPECT_EQ(LogLines(),
-            (std::vector<std::string>{std::string(58, '='), "SYSOP: rc_edit 12:00 12-25-1994",
-                                      "EDIT: Renamed JOHN SMITH to JOHN SMYTHE, record 2 of 2"}));
+            (std::vector<std::string>{std::string(58, '='), "EVENT: Sysop Edit 12:00 12-25-1994",
+                                      "OUT: 12:00 Renamed JOHN SMITH to JOHN SMYTHE, record 2 of 2"}));
 
   // The next call under the new name finds the record; the old name is new.
   NewSession("John Smythe");
@@ -250,7 +250,7 @@ TEST_F(EditsTest, DeletingTheDaysChampionGivesTheTitleToTheNextBestOrNobody) {
       EXPECT_EQ(ChampBonus(now, rec), PointsAmount(rec == c.after.rec ? 5000 : 0)) << rec;
     ExpectBulletinsAgree();
     EXPECT_EQ(LogLines().size(), 3u);
-    EXPECT_EQ(LogLines().back(), "EDIT: " + result.text);
+    EXPECT_EQ(LogLines().back(), "OUT: 12:00 " + result.text);
   }
 }
 
@@ -394,7 +394,7 @@ TEST_F(EditsTest, RecomputingTheChampionsWritesOnlyWhatThePlayerFileChanges) {
   EXPECT_EQ(TitleOf(25), (Title{2, "BOB", 300}));
   EXPECT_EQ(Trim(ReadChamps(s).AllTimeName), "CAROL");
   ExpectBulletinsAgree();
-  EXPECT_EQ(LogLines().back(), "EDIT: " + result.text);
+  EXPECT_EQ(LogLines().back(), "OUT: 12:00 " + result.text);
 }
 
 TEST_F(EditsTest, NothingChangesWhileANodeWorksOnTheMonthOrASingleNodesCallIsInPlay) {
