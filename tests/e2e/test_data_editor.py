@@ -3,7 +3,8 @@ play on a node is refused and writes nothing, once the call is over it is
 made and the next call under the new name finds the record; deleting the
 day's champion gives the title to the next best score of the day (or
 nobody), and the champions file and the bulletins agree with the player
-file; the full-screen editor writes nothing before the sysop answers Y."""
+file; the full-screen editor writes nothing before the sysop answers Y,
+and ridge-c's word EDIT starts it beside the game."""
 
 import os
 import re
@@ -222,7 +223,27 @@ def test_the_full_screen_editor_writes_nothing_before_a_yes(build):
     assert editor.wait_exit() == 0
 
 
+def test_the_edit_word_starts_the_editor_beside_the_game(build):
+    work = demo_copy(build)
+    month(work)
+    term = Terminal([os.path.join(build, "ridge-c"), "EDIT"], cwd=work, faketime=START)
+    term.wait_for("the month's players")
+    term.wait_for("JOHN SMITH")
+    term.send("c")  # the champions, the titles as the player file gives them
+    term.wait_for("The titles of December 1994; the upkeep last ran on day 25")
+    settle(term, seconds=0.3)
+    assert term.row(7).startswith("   1  Nobody Yet"), term.text()
+    titles = "".join(term.row(n) for n in range(7, 23))
+    assert "JOHN SMITH" in titles and "*" not in titles, term.text()
+    term.send("\x1b")
+    term.wait_for("Enter  the player's days")
+    term.send("\x1b")
+    assert term.wait_exit() == 0, term.text()
+    assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), "no call, no change"
+
+
 if __name__ == "__main__":
     run([test_a_name_in_play_is_renamed_once_its_call_is_over,
          test_deleting_the_days_champion_gives_the_title_to_the_next_best,
-         test_the_full_screen_editor_writes_nothing_before_a_yes])
+         test_the_full_screen_editor_writes_nothing_before_a_yes,
+         test_the_edit_word_starts_the_editor_beside_the_game])
