@@ -223,6 +223,40 @@ def test_the_full_screen_editor_writes_nothing_before_a_yes(build):
     assert editor.wait_exit() == 0
 
 
+def test_the_command_line_of_the_editor(build):
+    work = demo_copy(build)
+    month(work)
+    before = data_files(work)
+    usage = "Usage: rc_edit                        the full-screen editor\n"
+    cases = [  # words, status, what standard output starts with, standard error
+        (["--help"], 0, usage, ""),
+        (["bogus"], 2, "", usage),
+        (["rename", "BOB"], 2, "", usage),
+        (["list", "BOB"], 2, "", usage),
+        (["reset-day", "BOB", "25th"], 2, "",
+         "rc_edit: the day is a day of the month, 1 to 31: not 25th\n"),
+        (["reset-day", "BOB", "32"], 1, "",
+         "rc_edit: Day not reset: the month has the days 1 to 31\n"),
+        (["rename", "BOB", "alice"], 1, "",
+         "rc_edit: Not renamed: there is a player ALICE already\n"),
+        (["rename", "BOB", "   "], 1, "", "rc_edit: Not renamed: a player's name cannot be empty\n"),
+        (["rename", "bob", "Bob"], 0, "BOB has that name already: nothing written\n", ""),
+        (["show", "Nobody"], 1, "", "rc_edit: there is no player NOBODY this month\n"),
+        (["show", " bob "], 0, "BOB, record 3 of 3\nMonth score 200 + bonus 0 = 200\n", ""),
+    ]
+    for words, status, out, err in cases:
+        got = rc_edit(build, work, *words)
+        assert got[0] == status and got[1].startswith(out), (words, got)
+        assert (got[2].startswith(usage) if err == usage else got[2] == err), (words, got)
+    # The names table a change holds is made by the first change, empty.
+    assert data_files(work) == dict(before, **{"RIDGE-C.LCK": b""}), data_files(work).keys()
+    assert not os.path.exists(os.path.join(work, "RIDGE-C.LOG")), "nothing was changed"
+    # Outside a game directory it says where it must run.
+    elsewhere = os.path.dirname(work)
+    assert rc_edit(build, elsewhere, "list")[0::2] == \
+        (1, "rc_edit: there is no RIDGE-C.CFG here: rc_edit runs in the game's directory\n")
+
+
 def test_the_edit_word_starts_the_editor_beside_the_game(build):
     work = demo_copy(build)
     month(work)
@@ -246,4 +280,5 @@ if __name__ == "__main__":
     run([test_a_name_in_play_is_renamed_once_its_call_is_over,
          test_deleting_the_days_champion_gives_the_title_to_the_next_best,
          test_the_full_screen_editor_writes_nothing_before_a_yes,
+         test_the_command_line_of_the_editor,
          test_the_edit_word_starts_the_editor_beside_the_game])
