@@ -205,6 +205,11 @@ def test_the_full_screen_editor_writes_nothing_before_a_yes(build):
         editor.send(answer)
         settle(editor, seconds=0.3)
         assert data_files(work) == before, answer
+    editor.send("\r")  # his days: the 25th his title, no key of the line an escape
+    editor.wait_for("Left Right Home End  choose a day")
+    assert re.search(r" 25 +500 +3/3 +x +champion", editor.text()), editor.text()
+    editor.send("\x1b")
+    editor.wait_for("Enter  the player's days")
     editor.send("r")  # a new name typed, then Esc in its field
     editor.wait_for("New name:")
     editor.send("X\x1b")
