@@ -445,7 +445,8 @@ def test_the_programs_configure_without_googletest(build):
     assert done.returncode == 0, done.stdout + done.stderr
     targets = subprocess.run(["cmake", "--build", tree, "--target", "help"],
                              capture_output=True, text=True, check=True).stdout
-PROGRAMS = ("ridge-c", "rc_setup", "rc_edit", "rc_slb", "rc_watch")
+    for program in PROGRAMS:
+        assert program in targets, (program, targets)
     assert "door_tests" not in targets, targets
     # With the tests on, GoogleTest hidden from CMake is missed.
     _, done = configure([])
