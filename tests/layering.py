@@ -1,8 +1,9 @@
 """The floors of the code and which may use which, checked.
 
 Each folder of code may include and link only the folders of LAYERS[folder]:
-platform/ knows nothing above it, door/ nothing of records/ or game/, and
-rc_setup and rc_slb stand on formats/ and platform/ alone. tests/ and bench/
+platform/ knows nothing above it, door/ nothing of records/ or game/,
+rc_setup and rc_slb stand on formats/ and platform/ alone, and rc_edit on
+the game's libraries and rc_setup's screen and field machinery. tests/ and bench/
 may use anything. The Envs made for tests (platform/fake_*, fault_env) are
 for tests/ and bench/ only.
 
@@ -30,6 +31,7 @@ LAYERS = {
     "setup": {"platform", "formats", "setup"},
     "tools": {"platform", "formats", "tools"},
     "watch": {"platform", "formats", "watch"},
+    "edit": {"platform", "formats", "door", "records", "game", "setup", "edit"},
 }
 ANYTHING = {"tests", "bench"}
 

@@ -1,7 +1,8 @@
 """The installed programs: cmake --install into a temporary prefix, a local
 session in a board directory that holds only its configuration (the message
 library and the title screens come from the installation), a board's own
-library winning over the shipped one, the three programs' --version, the
+library winning over the shipped one, the data editor on the shipped
+library and after a call, the programs' --version, the
 scripts for the boards, the sysop's guide and the changelog with every path
 they name, the Debian package cpack makes of the build (stripped programs,
 its version and the programs' in agreement), and a configuration of the
@@ -21,7 +22,7 @@ from door_harness import Terminal, cmake_cache, quit_from_menu, read_text, run
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SHIPPED = ["DOORINFO.DAT", "RIDGE-C.ANS", "RIDGE-C.ASC", "RIDGE-C.CFG", "RIDGE-C.SLB",
            "contrib", "ridge-c.slb.txt"]
-PROGRAMS = ("ridge-c", "rc_setup", "rc_slb", "rc_watch")
+PROGRAMS = ("ridge-c", "rc_setup", "rc_edit", "rc_slb", "rc_watch")
 
 _prefix = {}
 _package = {}
@@ -388,6 +389,30 @@ def test_an_empty_directory_runs_the_installed_setup_on_the_shipped_library(buil
     assert os.listdir(work) == [], os.listdir(work)
 
 
+def test_the_installed_editor_runs_on_the_shipped_library_after_a_call(build):
+    prefix = installed(build)
+    work = board(prefix)
+    term = game(prefix, work)  # the sysop plays, and leaves without a hand
+    term.wait_for("Press Any Key to continue")
+    term.send("x")
+    term.wait_for("top the day, rule the month")
+    term.send("x")
+    quit_from_menu(term)
+    assert term.wait_exit() == 0, term.text()
+    editor = os.path.join(prefix, "bin", "rc_edit")
+    environment = dict(os.environ, RIDGECARD_SHARE=share(prefix))
+    done = subprocess.run([editor, "champions"], cwd=work, env=environment,
+                          capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    assert (done.returncode, done.stderr) == (0, ""), done
+    assert done.stdout.endswith("The champions agree with the player file: nothing written\n")
+    # The full-screen editor's screens are entries of the shipped library.
+    term = Terminal([editor], cwd=work, env={"RIDGECARD_SHARE": share(prefix)})
+    term.wait_for("the month's players")
+    term.wait_for("No player has played this month yet.")
+    term.send("\x1b")
+    assert term.wait_exit() == 0, term.text()
+
+
 def test_a_library_missing_everywhere_is_still_told(build):
     prefix = installed(build)
     work = temporary_dir("ridgecard-board-")
@@ -420,7 +445,8 @@ def test_the_programs_configure_without_googletest(build):
     assert done.returncode == 0, done.stdout + done.stderr
     targets = subprocess.run(["cmake", "--build", tree, "--target", "help"],
                              capture_output=True, text=True, check=True).stdout
-    assert all(program in targets for program in PROGRAMS), targets
+    for program in PROGRAMS:
+        assert program in targets, (program, targets)
     assert "door_tests" not in targets, targets
     # With the tests on, GoogleTest hidden from CMake is missed.
     _, done = configure([])
@@ -437,6 +463,7 @@ if __name__ == "__main__":
          test_a_local_session_runs_on_the_shipped_files,
          test_the_boards_own_library_wins,
          test_an_empty_directory_runs_the_installed_setup_on_the_shipped_library,
+         test_the_installed_editor_runs_on_the_shipped_library_after_a_call,
          test_a_library_missing_everywhere_is_still_told,
          test_the_programs_tell_their_version,
          test_the_programs_configure_without_googletest])
