@@ -209,7 +209,7 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   SetLocalColour(s, 7, 0);
   // The command line's help is said on the screen alone.
   const bool usage = s.end.step == StartupStep::kCommandLine;
-  s.caller.pending.clear();
+  DropCallerOutput(s);
   if (RecordsStartupFailure(s)) {
     try {
       AppendErrorFile(s, error.code(), s.end.CurrentProc, error.detail());

@@ -280,6 +280,7 @@ void ParaInitialize(Session& s) {
   c.SplitWipe = CommandHas(s, "SPLIT");
   c.AliasMode = CommandHas(s, "ALIAS");
   c.utf8_mode = CommandHas(s, "UTF8");
+  c.whole_screens = CommandHas(s, "FULLANSI");
 
   if (c.LocalMode) {
     c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);

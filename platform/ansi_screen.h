@@ -43,6 +43,8 @@ class AnsiParser {
   };
 
   Item Feed(unsigned char b);
+  // Drops a sequence under way.
+  void Reset() { state_ = State::kText; }
   // True while a sequence has begun and not ended.
   bool in_sequence() const { return state_ != State::kText; }
 

@@ -54,8 +54,11 @@ class DoorTest : public ::testing::Test {
     Remote();
   }
 
-  // A caller on an open line.
+  // A caller on an open line. The tests read the screens' own bytes, as
+  // they go out with FULLANSI; what the caller is sent otherwise, and that
+  // it shows the same, is tested on its own (caller_screen_test.cc).
   void Remote() {
+    s.caller.whole_screens = true;
     s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
     s.caller.LocalMode = false;
