@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "door/command_line.h"
 #include "door/program.h"
 #include "formats/config_file.h"
 #include "platform/ansi_terminal.h"
@@ -70,12 +71,13 @@ struct CallerLine {
   int FossilMode = 0;  // the driver's answer once asked (6484: usable)
   bool AliasMode = false;
   bool SplitWipe = false;
-  // The caller's terminal speaks UTF-8 ("UTF8" on the command line): what
-  // goes out is translated from the PC's characters and what comes in back
-  // to them.
+  // The caller's terminal speaks UTF-8 ("UTF8" on the command line, or the
+  // encoding a BBSDEV.DRP names): what goes out is translated from the PC's
+  // characters and what comes in back to them.
   bool utf8_mode = false;
-  // Every byte of the screens goes to the caller as it is ("FULLANSI" on the
-  // command line), none of them left out for what his terminal shows.
+  // Every byte of the screens goes to the caller as it is, none of them left
+  // out for what his terminal shows (the byte sequences themselves, for the
+  // tests and the benchmarks that read them).
   bool whole_screens = false;
   std::unique_ptr<platform::Line> line;  // once opened
   // Bytes for the caller not yet handed to the line: they go out when the
@@ -158,7 +160,7 @@ struct Session {
   platform::TextScreen screen;  // the sysop's local screen
   DoorProgram program;          // what the program told the door about itself
   formats::DoorSettings settings;  // configuration lines 1-11
-  std::string command_line;        // the program's arguments joined by blanks
+  CommandLine command_line;        // the program's arguments, parsed
 
   CallerLine caller;
   SessionClock clock;

@@ -21,15 +21,6 @@ constexpr int64_t kDropFileReadLimit = 1 << 20;
 // A terminal answering the RIP probe sends a few bytes; more is line noise.
 constexpr size_t kRipReplyLimit = 256;
 
-bool CommandHas(const Session& s, const char* word) {
-  return formats::Upper(s.command_line).find(word) != std::string::npos;
-}
-
-// The caller's line is the standard input and output that the board hands
-// its door: what is there is a caller's connection, never the sysop's
-// terminal of his own.
-bool CallerOnStdio(const Session& s) { return CommandHas(s, "FOSSIL") || CommandHas(s, "TELNET"); }
-
 // Text a board or caller supplied, as a line for the sysop may show it: in
 // quotes, cut short, with control characters as "?".
 std::string Quoted(std::string_view text) {
@@ -40,12 +31,6 @@ std::string Quoted(std::string_view text) {
     out += c < 32 || c == 127 ? '?' : static_cast<char>(c);
   }
   return out + (text.size() > kShown ? "...\"" : "\"");
-}
-
-// The command line asks for the usage: "?", or the help words of Linux.
-bool AsksForHelp(const Session& s) {
-  const std::string line = formats::Trim(s.command_line);
-  return line == "?" || line == "--help" || line == "-h";
 }
 
 // The companion programs: the prefix and "_SETUP.EXE" of DOS are the
@@ -72,7 +57,76 @@ void PrintLocal(Session& s, const std::string& text) {
   RefreshLocal(s);
 }
 
-std::string ReadDropFile(Session& s) {
+// The node number the board's variable (line 10) holds, or 0 when it
+// holds none.
+int NodeFromVariable(Session& s) {
+  if (s.settings.NodeVariable.empty()) return 0;
+  const std::string node = formats::Trim(s.env.GetVar(s.settings.NodeVariable).value_or(""));
+  if (node.empty()) return 0;
+  const std::optional<int> number = PlainNodeNumber(node);
+  if (!number)
+    throw RunError(platform::kProgramOwn,
+                   "the node number " + Quoted(node) + " in " + s.settings.NodeVariable +
+                       " is no number from 1 to " + std::to_string(formats::kNodeRecordCount));
+  return *number;
+}
+
+formats::NodeRecord ReadNodeTable(Session& s, int node) {
+  return platform::WithShareRetries(s.RetryPolicy(), [&] {
+    return formats::ReadNodeRecord(s.env, s.settings.DoorInfoPath, node, s.SharedReading());
+  });
+}
+
+// Where the drop file is, and what told the node.
+struct DropFileSite {
+  // The node's record in DOORINFO.DAT, when it was read to find the drop file.
+  std::optional<formats::NodeRecord> record{};
+  // The node came from the command line or the board's variable, which win
+  // over the drop file's.
+  bool node_named = false;
+};
+
+// The node and where its drop file is (steps 5 and 6). The drop file named
+// on the command line needs no node table: the node is the command line's,
+// else the drop file's (ReadCaller). Otherwise the node is the command
+// line's, else the board's variable's, and its record in DOORINFO.DAT names
+// the drop file's directory, unless the board names its BBSDEV.DRP in
+// BBSDEV_DRP.
+DropFileSite FindDropFile(Session& s) {
+  CallerLine& c = s.caller;
+  const CommandLine& line = s.command_line;
+  if (!line.drop_file.empty()) {
+    c.NodeNumber = std::to_string(line.node != 0 ? line.node : 1);
+    c.DropFilePath = line.drop_file;
+    return {.node_named = line.node != 0};
+  }
+  const int node = line.node != 0 ? line.node : NodeFromVariable(s);
+  c.NodeNumber = std::to_string(node != 0 ? node : 1);
+  // A board names its BBSDEV.DRP in a variable, wherever it has written it:
+  // no node table is needed to find it.
+  if (DropFormatFor(s.settings.DropFileName) == DropFormat::kBbsDev) {
+    const std::string named = s.env.GetVar(kBbsDevVariable).value_or("");
+    if (!named.empty()) {
+      c.DropFilePath = named;
+      return {.node_named = node != 0};
+    }
+  }
+  formats::NodeRecord record = ReadNodeTable(s, formats::DecimalValue(c.NodeNumber));
+  c.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
+  return {.record = std::move(record), .node_named = node != 0};
+}
+
+// The node's record for its serial port, with the drop file named on the
+// command line: from DOORINFO.DAT, or the record a new table would hold
+// for the node when there is none.
+formats::NodeRecord PortRecord(Session& s) {
+  const int node = formats::DecimalValue(s.caller.NodeNumber);
+  if (!s.env.Exists(s.env.ResolveName(formats::DoorInfoFileName(s.settings.DoorInfoPath))))
+    return formats::DefaultNodeRecord(node);
+  return ReadNodeTable(s, node);
+}
+
+std::string DropFileBytes(Session& s) {
   return ReadDataFile(s, s.caller.DropFilePath, kDropFileReadLimit);
 }
 
@@ -81,29 +135,36 @@ std::string ReadDropFile(Session& s) {
 // drop file's.
 DropFields ReadCaller(Session& s, bool node_named) {
   CallerLine& c = s.caller;
+  const CommandLine& line = s.command_line;
   c.DropFilePath = s.env.ResolveName(c.DropFilePath);
   if (!s.env.Exists(c.DropFilePath)) {
     s.end.step = StartupStep::kNoDropFile;
     throw RunError(platform::kFileNotFound, c.DropFilePath + ": no drop file");
   }
   s.end.step = StartupStep::kReadingDropFile;
-  std::vector<std::string> lines = DropFileLines(ReadDropFile(s));
-  DropFormat format = DropFormatFor(s.settings.DropFileName);
+  const std::string contents = DropFileBytes(s);
+  const DropFormat format =
+      line.drop_file.empty() ? DropFormatFor(s.settings.DropFileName) : line.drop_format;
   if (format == DropFormat::kUnknown) {
     s.end.step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
-  DropRead read = ReadDropFields(format, lines,
-                                 {.alias = c.AliasMode, .local_is_remote = CallerOnStdio(s)});
+  DropRead read = ReadDropFile(format, contents,
+                               {.alias = c.AliasMode,
+                                .local_is_remote = line.CallerOnStdio(),
+                                .now = s.env.Now().UnixSeconds()});
   if (!read.fields)
     throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, read.damage));
   DropFields fields = std::move(*read.fields);
 
+  // A drop file that names the caller's encoding chooses it for this call,
+  // whatever the command line says, before anything is sent.
+  if (fields.utf8_terminal) c.utf8_mode = *fields.utf8_terminal;
   c.UserName = fields.user_name;
   if (!node_named && !fields.node.empty()) c.NodeNumber = fields.node;
   SetTimes(s, fields.minutes);
   s.term.graphics = fields.colour ? GraphicsMode::kColour : GraphicsMode::kPlain;
-  if (fields.local && CallerOnStdio(s)) {
+  if (fields.local && line.CallerOnStdio()) {
     // A board with nothing to hand its door says "local" (DOOR32.SYS line 1
     // of 0), yet runs it on the caller's connection: the sysop's keys and a
     // local call's freedoms are for the sysop at a terminal of his own.
@@ -124,18 +185,23 @@ DropFields ReadCaller(Session& s, bool node_named) {
   return fields;
 }
 
-// Opens the caller's line (step 13): the descriptor a DOOR32.SYS names, or
-// the node's port.
+// Opens the caller's line (step 13): the descriptor a DOOR32.SYS or
+// BBSDEV.DRP names, the board's standard input and output, or the node's
+// port.
 void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fields) {
   platform::LineRequest request;
   CallerLine& c = s.caller;
-  request.telnet = CommandHas(s, "TELNET");
-  if (fields.line != DropLine::kNodePort) {
+  request.telnet = s.command_line.telnet;
+  if (fields.line == DropLine::kStdio) {
+    // The board's standard input and output are the FOSSIL driver's port.
+    c.fossil = FossilState::kAsked;
+  } else if (fields.line != DropLine::kNodePort) {
     // The board has opened the line itself: no driver to ask.
     c.fossil = FossilState::kOff;
     request.handle = fields.handle;
-    request.handle_is_socket = fields.line == DropLine::kTelnetHandle;
-    request.telnet = request.telnet || request.handle_is_socket;
+    request.handle_is_socket =
+        fields.line == DropLine::kTelnetHandle || fields.line == DropLine::kSocketHandle;
+    request.telnet = request.telnet || fields.line == DropLine::kTelnetHandle;
   }
   request.fossil = c.fossil != FossilState::kOff;
   request.port = node.PortNumber();
@@ -209,7 +275,7 @@ void ParaInitialize(Session& s) {
     // The setup program edits the board's settings at the terminal it is
     // started on; with the caller on standard input/output that would be the
     // caller's, so a call without a configuration is refused instead.
-    if (CallerOnStdio(s)) {
+    if (s.command_line.CallerOnStdio()) {
       s.end.step = StartupStep::kConfiguration;
       throw RunError(platform::kFileNotFound, config + ": no configuration");
     }
@@ -223,13 +289,13 @@ void ParaInitialize(Session& s) {
   s.settings = platform::WithShareRetries(
       s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, config); });
 
-  if (CommandHas(s, "SETUP")) {
+  if (s.command_line.setup) {
     c.LocalMode = true;
     s.end.step = StartupStep::kCommandLine;
     RunCompanion(s, "_SETUP");
     throw platform::ProgramEnd{0};
   }
-  if (CommandHas(s, "EDIT")) {
+  if (s.command_line.edit) {
     c.LocalMode = true;
     s.end.step = StartupStep::kCommandLine;
     std::string trouble;
@@ -251,36 +317,18 @@ void ParaInitialize(Session& s) {
     s.env.WriteError(s.program.GameTitle + ": no data editor: " + trouble);
     throw platform::ProgramEnd{1};
   }
-  if (CommandHas(s, "LOCAL")) c.LocalMode = true;
-  if (AsksForHelp(s)) {
+  if (s.command_line.local) c.LocalMode = true;
+  if (s.command_line.question || s.command_line.help) {
     s.end.step = StartupStep::kCommandLine;
     throw RunError(platform::kProgramOwn, "the command line asks for help");
   }
 
-  std::string node;
-  if (!s.settings.NodeVariable.empty())
-    node = formats::Trim(s.env.GetVar(s.settings.NodeVariable).value_or(""));
-  c.NodeNumber = "1";
-  if (!node.empty()) {
-    const std::optional<int> number = PlainNodeNumber(node);
-    if (!number)
-      throw RunError(platform::kProgramOwn,
-                     "the node number " + Quoted(node) + " in " + s.settings.NodeVariable +
-                         " is no number from 1 to " + std::to_string(formats::kNodeRecordCount));
-    c.NodeNumber = std::to_string(*number);
-  }
-
-  const int record_no = formats::DecimalValue(c.NodeNumber);
-  const formats::NodeRecord record = platform::WithShareRetries(s.RetryPolicy(), [&] {
-    return formats::ReadNodeRecord(s.env, s.settings.DoorInfoPath, record_no, s.SharedReading());
-  });
-  c.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
-
-  if (CommandHas(s, "FOSSIL")) c.fossil = FossilState::kAsked;
-  c.SplitWipe = CommandHas(s, "SPLIT");
-  c.AliasMode = CommandHas(s, "ALIAS");
-  c.utf8_mode = CommandHas(s, "UTF8");
-  c.whole_screens = CommandHas(s, "FULLANSI");
+  const DropFileSite site = FindDropFile(s);
+  const CommandLine& line = s.command_line;
+  if (line.stdio) c.fossil = FossilState::kAsked;
+  c.SplitWipe = line.split;
+  c.AliasMode = line.alias;
+  c.utf8_mode = line.utf8;
 
   if (c.LocalMode) {
     c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
@@ -289,8 +337,17 @@ void ParaInitialize(Session& s) {
     return;
   }
 
-  const DropFields fields = ReadCaller(s, !node.empty());
-  if (!c.LocalMode) OpenPort(s, record, fields);
+  const DropFields fields = ReadCaller(s, site.node_named);
+  if (c.LocalMode) return;
+  formats::NodeRecord port = site.record.value_or(formats::NodeRecord{});
+  if (!site.record && fields.line == DropLine::kNodePort && c.fossil == FossilState::kOff) {
+    // The caller is on the node's own serial port: its record says which.
+    const StartupStep step = s.end.step;
+    s.end.step = StartupStep::kConfiguration;
+    port = PortRecord(s);
+    s.end.step = step;
+  }
+  OpenPort(s, port, fields);
 }
 
 namespace {

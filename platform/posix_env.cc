@@ -296,6 +296,7 @@ LocalTime PosixEnv::Now() {
   now.minute = t.tm_min;
   now.second = t.tm_sec > 59 ? 59 : t.tm_sec;  // a leap second counts as :59
   now.fraction = ts.tv_nsec / 1e9;
+  now.utc_offset = static_cast<int>(t.tm_gmtoff);
   return now;
 }
 
@@ -479,6 +480,19 @@ void PosixEnv::Rename(const std::string& from, const std::string& to) {
 
 void PosixEnv::ReplaceFile(const std::string& name, std::string_view bytes) {
   ReplaceFileOnDisk(name, bytes, RandomTemporaryName);
+}
+
+std::string AbsolutePath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) ThrowErrno(errno, "the working directory");
+  const std::string dir = cwd;
+  return dir + (dir.back() == '/' ? "" : "/") + name;
+}
+
+void EnterDirectory(const std::string& dir) {
+  CheckName(dir);
+  if (chdir(dir.c_str()) != 0) ThrowFileError(errno, dir);
 }
 
 std::string RandomTemporaryName(const std::string& name) {

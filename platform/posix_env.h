@@ -67,6 +67,13 @@ void ReplaceFileOnDisk(const std::string& name, std::string_view bytes,
                        const std::function<std::string(const std::string&)>& temporary_name,
                        const std::function<void(const std::string&)>& before_rename = nullptr);
 
+// The game's directory named on the command line: `name` made absolute
+// against the working directory (a relative path given beside it names a
+// file from where the program was started), and the working directory
+// changed to `dir`. Both throw RunError in the system's words.
+std::string AbsolutePath(const std::string& name);
+void EnterDirectory(const std::string& dir);
+
 // `name` followed by ".new-" and six letters and digits drawn at random.
 std::string RandomTemporaryName(const std::string& name);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/command_line.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/session_end.h"
@@ -46,6 +47,22 @@ inline DoorProgram TestProgram() {
   return p;
 }
 
+// The command line of `line`'s blank-separated arguments, as a board
+// writes it ("FOSSIL ALIAS", "--dropfile /bbs/DOOR.SYS --stdio"); a line
+// that does not parse fails the test.
+inline CommandLine Args(const std::string& line) {
+  std::vector<std::string> args;
+  size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = line.find(' ', at);
+    args.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  ParsedCommandLine parsed = ParseCommandLine(args);
+  EXPECT_EQ(parsed.error, "") << line;
+  return parsed.line;
+}
+
 class DoorTest : public ::testing::Test {
  protected:
   DoorTest() : s(env, TestProgram()) {
@@ -55,7 +72,7 @@ class DoorTest : public ::testing::Test {
   }
 
   // A caller on an open line. The tests read the screens' own bytes, as
-  // they go out with FULLANSI; what the caller is sent otherwise, and that
+  // they go out with whole_screens; what the caller is sent otherwise, and that
   // it shows the same, is tested on its own (caller_screen_test.cc).
   void Remote() {
     s.caller.whole_screens = true;
