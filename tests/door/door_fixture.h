@@ -73,7 +73,7 @@ class DoorTest : public ::testing::Test {
 
   // A caller on an open line. The tests read the screens' own bytes, as
   // they go out with whole_screens; what the caller is sent otherwise, and that
-  // it shows the same, is tested on its own (caller_screen_test.cc).
+  // it shows the same, is tested on its own (tests/game/caller_screen_test.cc).
   void Remote() {
     s.caller.whole_screens = true;
     s.caller.line = env.OpenLine(platform::LineRequest{}).line;
