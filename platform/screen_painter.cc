@@ -90,6 +90,20 @@ struct Pen {
   int attr = -1;
 };
 
+// One way of drawing: its bytes, and what the terminal shows and where its
+// pen is after them.
+template <typename Shown>
+struct Attempt {
+  std::string out;
+  Shown shown;
+  Pen pen;
+
+  // Takes `other` instead where it is shorter.
+  void KeepShorter(Attempt&& other) {
+    if (other.out.size() < out.size()) *this = std::move(other);
+  }
+};
+
 // The cells and moves of one picture, in one dialect.
 class Painter {
  public:
@@ -197,8 +211,8 @@ class Painter {
     }
   }
 
-  // Draws a row: cell by cell, or with its end erased first from column
-  // `erase_from` (in the black background) where that is shorter.
+  // Draws a row: cell by cell, or with its end erased first (from its first
+  // cell to draw, or where its last blanks begin) where that is shorter.
   void PaintRow(const Row& target, Row& shown, int row, Pen& pen, std::string& out) const {
     int first = 1;
     while (first <= kCols && Matches(target[first - 1], shown[first - 1])) ++first;
@@ -207,40 +221,36 @@ class Painter {
       PaintCells(target, shown, row, first, pen, out);
       return;
     }
-    // Where the row's black blanks to its end begin.
+    // Where the blanks to the row's end in the background of its last cell
+    // begin, and that background (erased in, the line's end shows it).
+    const int tail_bg = Background(target[kCols - 1].attr);
     int tail = kCols + 1;
-    while (tail > 1 && IsBlank(target[tail - 2]) && Background(target[tail - 2].attr) == 0) --tail;
+    while (tail > 1 && IsBlank(target[tail - 2]) && Background(target[tail - 2].attr) == tail_bg)
+      --tail;
 
-    std::string best;
-    Row best_shown = shown;
-    Pen best_pen = pen;
-    PaintCells(target, best_shown, row, first, best_pen, best);
+    Attempt<Row> best{"", shown, pen};
+    PaintCells(target, best.shown, row, first, best.pen, best.out);
     for (int erase_from : {first, tail}) {
       if (erase_from > kCols) continue;
-      std::string out_here;
-      Row shown_here = shown;
-      Pen pen_here = pen;
+      Attempt<Row> here{"", shown, pen};
       for (int c = first; c < erase_from; ++c) {
-        if (Matches(target[c - 1], shown_here[c - 1])) continue;
-        GoTo(target, shown_here, row, c, pen_here, out_here);
-        Write(target[c - 1], shown_here[c - 1], pen_here, out_here);
+        if (Matches(target[c - 1], here.shown[c - 1])) continue;
+        GoTo(target, here.shown, row, c, here.pen, here.out);
+        Write(target[c - 1], here.shown[c - 1], here.pen, here.out);
       }
-      GoTo(target, shown_here, row, erase_from, pen_here, out_here);
-      Colour black = FewestColourCode(pen_here.attr, 0x07, true);
-      out_here += black.code + "\x1b[K";
-      pen_here.attr = black.attr;
+      GoTo(target, here.shown, row, erase_from, here.pen, here.out);
+      const Colour erase =
+          FewestColourCode(here.pen.attr, static_cast<uint8_t>(0x07 | tail_bg << 4), true);
+      here.out += erase.code + "\x1b[K";
+      here.pen.attr = erase.attr;
       for (int c = erase_from; c <= kCols; ++c)
-        shown_here[c - 1] = Cell{' ', static_cast<uint8_t>(pen_here.attr)};
-      PaintCells(target, shown_here, row, erase_from, pen_here, out_here);
-      if (out_here.size() < best.size()) {
-        best = std::move(out_here);
-        best_shown = shown_here;
-        best_pen = pen_here;
-      }
+        here.shown[c - 1] = Cell{' ', static_cast<uint8_t>(here.pen.attr)};
+      PaintCells(target, here.shown, row, erase_from, here.pen, here.out);
+      best.KeepShorter(std::move(here));
     }
-    out += best;
-    shown = best_shown;
-    pen = best_pen;
+    out += best.out;
+    shown = best.shown;
+    pen = best.pen;
   }
 
   // Draws every row, then puts the cursor (and with `with_colour` the
@@ -328,25 +338,17 @@ void PaintDifference(TerminalPicture& shown, const TerminalPicture& target,
     painter.PaintAll(shown, target, pen, with_colour, out);
   } else {
     // Cell by cell from what is shown, or on a cleared screen: the shorter.
-    std::string changes;
-    TerminalPicture changed = shown;
-    Pen changed_pen = pen;
-    painter.PaintAll(changed, target, changed_pen, with_colour, changes);
-    if (changes.size() > static_cast<size_t>(CellsToDraw(target, dialect.rows)) + 4) {
-      std::string cleared;
-      TerminalPicture blank = shown;
-      Pen blank_pen = pen;
-      Clear(blank, blank_pen, cleared, pen.attr);
-      painter.PaintAll(blank, target, blank_pen, with_colour, cleared);
-      if (cleared.size() < changes.size()) {
-        changes = std::move(cleared);
-        changed = blank;
-        changed_pen = blank_pen;
-      }
+    Attempt<TerminalPicture> changes{"", shown, pen};
+    painter.PaintAll(changes.shown, target, changes.pen, with_colour, changes.out);
+    if (changes.out.size() > static_cast<size_t>(CellsToDraw(target, dialect.rows)) + 4) {
+      Attempt<TerminalPicture> cleared{"", shown, pen};
+      Clear(cleared.shown, cleared.pen, cleared.out, pen.attr);
+      painter.PaintAll(cleared.shown, target, cleared.pen, with_colour, cleared.out);
+      changes.KeepShorter(std::move(cleared));
     }
-    out += changes;
-    shown = changed;
-    pen = changed_pen;
+    out += changes.out;
+    shown = changes.shown;
+    pen = changes.pen;
   }
   shown.row = pen.row;
   shown.col = pen.col;
