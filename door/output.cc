@@ -13,6 +13,10 @@ namespace {
 constexpr char kEsc = 27;
 // The most bytes gathered for the caller before they are handed to the line.
 constexpr size_t kOutputChunk = 4096;
+// The most of the screens' bytes taken into the picture of the caller's
+// terminal before it is drawn there: a few screens, so that one drawn again
+// is sent only where it changed.
+constexpr size_t kScreensChunk = 16 * kOutputChunk;
 // The largest skip a text can ask for.
 constexpr int kMaxSkip = 255;
 
@@ -110,7 +114,7 @@ void SendToCaller(Session& s, const std::string& bytes) {
     AppendLineBytes(c, bytes, c.pending);
   else
     TakeScreenBytes(s, bytes);
-  if (c.pending.size() >= kOutputChunk || c.screen.taken >= kOutputChunk) FlushOutput(s);
+  if (c.pending.size() >= kOutputChunk || c.screen.taken >= kScreensChunk) FlushOutput(s);
   RIDGE_DCHECK(c.pending.size() < kOutputChunk);
 }
 

@@ -81,8 +81,8 @@ struct CallerLine {
   bool whole_screens = false;
   std::unique_ptr<platform::Line> line;  // once opened
   // Bytes for the caller not yet handed to the line: they go out when the
-  // program next waits, at the end of a screen, when the session ends, or
-  // when there are kOutputChunk of them (or of the screens' bytes).
+  // program next waits, when the session ends, or when there are
+  // kOutputChunk of them (or kScreensChunk of the screens' bytes).
   std::string pending;
   CallerScreen screen;
   // Bytes read from the line ahead of a key sequence that turned out to be
