@@ -213,6 +213,7 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   if (int message = StartupMessage(s.program.messages, s.end.step)) {
     try {
       ShowMessage(s, message, false);
+      FlushOutput(s);  // the message goes out; nothing after it does
     } catch (const platform::RunError&) {
       // The library itself is what failed: the program still ends quietly.
     }
