@@ -232,6 +232,13 @@ class Painter {
     PaintCells(target, best.shown, row, first, best.pen, best.out);
     for (int erase_from : {first, tail}) {
       if (erase_from > kCols) continue;
+      // Each cell to write takes a byte at least, and the erase three: an
+      // attempt that cannot be shorter is not made.
+      const Cell erased{' ', static_cast<uint8_t>(0x07 | tail_bg << 4)};
+      size_t least = 3;
+      for (int c = first; c <= kCols; ++c)
+        if (!Matches(target[c - 1], c < erase_from ? shown[c - 1] : erased)) ++least;
+      if (least >= best.out.size()) continue;
       Attempt<Row> here{"", shown, pen};
       for (int c = first; c < erase_from; ++c) {
         if (Matches(target[c - 1], here.shown[c - 1])) continue;
