@@ -42,6 +42,15 @@ install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # are in the source tree (the scripts executable).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/contrib/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ridgecard/contrib
         USE_SOURCE_PERMISSIONS)
+# Synchronet runs the program its install-xtrn.ini names, by its full path:
+# the installed copy names the ridge-c installed with it, under whatever
+# prefix the install is given (the source's names the default prefix's).
+install(CODE "
+  set(ini \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/ridgecard/contrib/synchronet/install-xtrn.ini\")
+  file(READ \"\${ini}\" text)
+  string(REPLACE \"/usr/local/bin/ridge-c\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ridge-c\" text \"\${text}\")
+  file(WRITE \"\${ini}\" \"\${text}\")
+")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ridgecard)

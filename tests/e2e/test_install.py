@@ -126,15 +126,26 @@ def elf_sections(path):
     return set(re.findall(r"\]\s+(\.\S+)", listing))
 
 
-def assert_the_scripts_for_the_boards(shipped):
+# The files of contrib/ that name the program by its full path: the
+# installed copy names the ridge-c installed with it.
+NAMING_THE_PROGRAM = ("synchronet/install-xtrn.ini",)
+SOURCE_PROGRAM = b"/usr/local/bin/ridge-c"
+
+
+def assert_the_scripts_for_the_boards(shipped, prefix):
     """`shipped` holds contrib/ of the source tree as it is, each script
-    executable for every user (a board runs it as its own account)."""
+    executable for every user (a board runs it as its own account), except
+    that the files naming the program name it under `prefix`, the prefix
+    the install was made for."""
     source = os.path.join(SOURCE, "contrib")
     assert files_under(shipped) == files_under(source), files_under(shipped)
     scripts = []
     for name in files_under(source):
         with open(os.path.join(source, name), "rb") as f:
             text = f.read()
+        if name in NAMING_THE_PROGRAM:
+            assert SOURCE_PROGRAM in text, name
+            text = text.replace(SOURCE_PROGRAM, os.path.join(prefix, "bin", "ridge-c").encode())
         with open(os.path.join(shipped, name), "rb") as f:
             assert f.read() == text, name
         mode = os.stat(os.path.join(shipped, name)).st_mode
@@ -181,7 +192,8 @@ def test_the_install_lays_out_programs_files_and_pages(build):
 
 
 def test_the_install_carries_the_scripts_for_the_boards(build):
-    assert_the_scripts_for_the_boards(os.path.join(share(installed(build)), "contrib"))
+    prefix = installed(build)
+    assert_the_scripts_for_the_boards(os.path.join(share(prefix), "contrib"), prefix)
 
 
 def test_the_install_carries_the_guide_and_the_changelog(build):
@@ -205,6 +217,66 @@ def test_the_install_carries_the_guide_and_the_changelog(build):
 # A path that names one of the installed directories (or the scripts'
 # directory under another name).
 NAMED_PATH = re.compile(r"[\w./+-]*(?:share/(?:doc/)?ridgecard|ridgecard/contrib)[\w./+-]*")
+
+
+def synchronet_ini(path):
+    """The sections of one of Synchronet's .ini files as install-xtrn.js
+    reads them: "[name]" lines, "key = value" or "key: value" (the root
+    section's style), ";" comments; the root section is named ""."""
+    sections, current = {"": {}}, ""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith(";"):
+                continue
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1]
+                assert current not in sections, current
+                sections[current] = {}
+                continue
+            key, separator, value = line.partition("=")
+            if not separator or ":" in key:
+                key, separator, value = line.partition(":")
+            assert separator, "no key and value: %r" % line
+            sections[current][key.strip().lower()] = value.strip()
+    return sections
+
+
+def test_the_install_xtrn_ini_names_the_installed_door(build):
+    """What Synchronet's installer adds: the door started by the ridge-c of
+    this install with the one-line form (Standard I/O, its output
+    translated by the board, DOOR.SYS), and the nightly maintenance
+    event."""
+    prefix = installed(build)
+    ridge_c = os.path.join(prefix, "bin", "ridge-c")
+    ini = synchronet_ini(os.path.join(share(prefix), "contrib", "synchronet", "install-xtrn.ini"))
+    assert ini[""]["name"] == "Ridgecard" and "Games" in ini[""]["cats"].split(","), ini[""]
+    door = ini["prog:RIDGECRD"]
+    # The board splits the command line at blanks and runs it without a
+    # shell; since 3.20 it holds 100 characters.
+    argv = door["cmd"].split(" ")
+    assert argv[0] == ridge_c and os.access(ridge_c, os.X_OK), door["cmd"]
+    assert len(door["cmd"]) <= 100, door["cmd"]
+    options = argv[1:]
+    for option, value in (("--dropfile", "%f"), ("--node", "%#")):
+        assert options[options.index(option) + 1] == value, door["cmd"]
+    assert "--stdio" in options and "--utf8" not in options, door["cmd"]
+    settings = {flag.strip() for flag in door["settings"].split("|")}
+    # Native, Standard I/O (XTRN_IO_INTS), translated (no XTRN_BIN), no echo.
+    assert settings == {"XTRN_NATIVE", "XTRN_IO_INTS", "XTRN_NOECHO", "XTRN_MULTIUSER"}, settings
+    assert door["type"] == "XTRN_GAP", door  # GAP (extended) DOOR.SYS, 52 lines
+    assert "startup_dir" not in door, door  # the game directory the file is copied to
+    event = ini["event:RIDGEMNT"]
+    assert event["cmd"] == ridge_c + " --maintenance", event
+    assert event["settings"] == "XTRN_NATIVE" and event["days"] == "127", event
+    assert 0 <= int(event["time"]) < 24 * 60, event  # minutes after midnight
+    # Its checks before it installs name the same program and the game's
+    # configuration.
+    checks = [section for name, section in ini.items() if name.startswith("pre-eval:")]
+    assert any('"RIDGE-C.CFG"' in c["cmd"] for c in checks), checks
+    named = [c["cmd"] for c in checks if "file_exists" in c["cmd"]]
+    assert named == ['file_exists("%s")' % ridge_c], named
+    assert all(c["required"] == "true" and c["prompt"] == "false" and c["fail"] for c in checks)
 
 
 def test_every_installed_path_the_scripts_and_the_guide_name_is_there(build):
@@ -255,7 +327,8 @@ def test_the_debian_package_has_stripped_programs_and_one_version(build):
     guide = gunzipped(os.path.join(doc(prefix), "sysop.md.gz"))
     for shown in (text, upstream, version):
         assert shown in guide, shown
-    assert_the_scripts_for_the_boards(os.path.join(share(prefix), "contrib"))
+    assert_the_scripts_for_the_boards(os.path.join(share(prefix), "contrib"),
+                                      cmake_cache(build)["CMAKE_INSTALL_PREFIX"])
 
 
 def test_a_local_session_runs_on_the_shipped_files(build):
@@ -358,6 +431,7 @@ if __name__ == "__main__":
     run([test_the_install_lays_out_programs_files_and_pages,
          test_the_install_carries_the_scripts_for_the_boards,
          test_the_install_carries_the_guide_and_the_changelog,
+         test_the_install_xtrn_ini_names_the_installed_door,
          test_every_installed_path_the_scripts_and_the_guide_name_is_there,
          test_the_debian_package_has_stripped_programs_and_one_version,
          test_a_local_session_runs_on_the_shipped_files,
