@@ -9,7 +9,6 @@
 
 #include "door/output.h"
 #include "platform/ansi_screen.h"
-#include "platform/screen_painter.h"
 #include "platform/text_screen.h"
 #include "tests/door/door_fixture.h"
 
@@ -65,19 +64,6 @@ class CallerDifferenceTest : public testing::DoorTest {
 
 class CallerScreenTest : public CallerDifferenceTest, public ::testing::WithParamInterface<Case> {};
 
-// The first cell where two pictures do not look the same, or the cursor.
-std::string Difference(const platform::TextScreen& want, const platform::TextScreen& got) {
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= platform::TextScreen::kCols; ++c)
-      if (!platform::LooksAlike(want.At(r, c), got.At(r, c)))
-        return "row " + std::to_string(r) + " column " + std::to_string(c) + "\nwanted: " +
-               want.RowText(r) + "\nshown:  " + got.RowText(r);
-  if (want.row() != got.row() || want.col() != got.col())
-    return "the cursor at " + std::to_string(got.row()) + "," + std::to_string(got.col()) +
-           ", not " + std::to_string(want.row()) + "," + std::to_string(want.col());
-  return "";
-}
-
 TEST_P(CallerScreenTest, TheCallerSeesWhatTheScreensBytesShow) {
   platform::TextScreen want_screen, got_screen;
   platform::AnsiScreen want(want_screen), got(got_screen);
@@ -89,8 +75,9 @@ TEST_P(CallerScreenTest, TheCallerSeesWhatTheScreensBytesShow) {
     got.Write(sent);
     screens_bytes += piece.size();
     sent_bytes += sent.size();
-    EXPECT_EQ(Difference(want_screen, got_screen), "") << "after " << ::testing::PrintToString(piece)
-                                                       << "\nsent " << ::testing::PrintToString(sent);
+    EXPECT_EQ(testing::PictureDifference(want_screen, got_screen), "")
+        << "after " << ::testing::PrintToString(piece) << "\nsent "
+        << ::testing::PrintToString(sent);
   }
   EXPECT_LE(sent_bytes, screens_bytes + 8);
 }

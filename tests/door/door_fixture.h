@@ -9,6 +9,8 @@
 #include "door/session_end.h"
 #include "formats/message_file.h"
 #include "platform/fake_env.h"
+#include "platform/screen_painter.h"
+#include "platform/text_screen.h"
 #include "platform/run_error.h"
 
 namespace door {
@@ -61,6 +63,23 @@ inline CommandLine Args(const std::string& line) {
   ParsedCommandLine parsed = ParseCommandLine(args);
   EXPECT_EQ(parsed.error, "") << line;
   return parsed.line;
+}
+
+// Where two pictures of a caller's terminal (its 24 rows) differ: the first
+// cell that does not look the same (platform::LooksAlike), or the cursor;
+// empty when they agree.
+inline std::string PictureDifference(const platform::TextScreen& want,
+                                     const platform::TextScreen& got) {
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= platform::TextScreen::kCols; ++c)
+      if (!platform::LooksAlike(want.At(r, c), got.At(r, c)))
+        return "row " + std::to_string(r) + " column " + std::to_string(c) + " in " +
+               std::to_string(got.At(r, c).attr) + ", not " + std::to_string(want.At(r, c).attr) +
+               "\nwanted: " + want.RowText(r) + "\nshown:  " + got.RowText(r);
+  if (want.row() != got.row() || want.col() != got.col())
+    return "the cursor at " + std::to_string(got.row()) + "," + std::to_string(got.col()) +
+           ", not " + std::to_string(want.row()) + "," + std::to_string(want.col());
+  return "";
 }
 
 class DoorTest : public ::testing::Test {

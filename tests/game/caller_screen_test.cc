@@ -17,7 +17,6 @@
 #include "platform/ansi_terminal.h"
 #include "platform/cp437.h"
 #include "platform/fake_env.h"
-#include "platform/screen_painter.h"
 #include "platform/text_screen.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
@@ -121,23 +120,6 @@ class Terminal {
   platform::AnsiScreen ansi_;
 };
 
-// Where two terminals' pictures differ: the first cell that does not look
-// the same, or the cursor; empty when they agree.
-std::string Difference(const platform::TextScreen& want, const platform::TextScreen& got) {
-  for (int r = 1; r <= platform::AnsiTerminal::kRows; ++r)
-    for (int c = 1; c <= platform::TextScreen::kCols; ++c)
-      if (!platform::LooksAlike(want.At(r, c), got.At(r, c)))
-        return "row " + std::to_string(r) + " column " + std::to_string(c) + ": '" +
-               static_cast<char>(want.At(r, c).ch) + "' in " + std::to_string(want.At(r, c).attr) +
-               ", shown '" + static_cast<char>(got.At(r, c).ch) + "' in " +
-               std::to_string(got.At(r, c).attr) + "\nwanted:\n" + want.RowText(r) +
-               "\nshown:\n" + got.RowText(r);
-  if (want.row() != got.row() || want.col() != got.col())
-    return "the cursor at " + std::to_string(got.row()) + "," + std::to_string(got.col()) +
-           ", not " + std::to_string(want.row()) + "," + std::to_string(want.col());
-  return "";
-}
-
 class CallerScreenTest : public ::testing::TestWithParam<bool /*utf8*/> {};
 
 TEST_P(CallerScreenTest, EveryStageOfACallShowsThePictureOfTheScreensBytes) {
@@ -158,7 +140,7 @@ TEST_P(CallerScreenTest, EveryStageOfACallShowsThePictureOfTheScreensBytes) {
     got.Take(fewest.sent[k]);
     whole_bytes += whole.sent[k].size();
     fewest_bytes += fewest.sent[k].size();
-    EXPECT_EQ(Difference(want.screen(), got.screen()), "")
+    EXPECT_EQ(door::testing::PictureDifference(want.screen(), got.screen()), "")
         << "before key " << k << (k < kKeys.size() ? " (" + kKeys[k] + ")" : "");
     // The first full board: in at most 3 000 bytes of the code page (a
     // UTF-8 terminal takes most of its glyphs in 3).
@@ -168,8 +150,8 @@ TEST_P(CallerScreenTest, EveryStageOfACallShowsThePictureOfTheScreensBytes) {
     }
   }
   EXPECT_TRUE(board_seen);
-  // The whole call in at most 65 % of the bytes (70 % in UTF-8).
-  EXPECT_LE(fewest_bytes * 100, whole_bytes * (utf8 ? 70 : 65))
+  // The whole call in at most 60 % of the bytes (65 % in UTF-8).
+  EXPECT_LE(fewest_bytes * 100, whole_bytes * (utf8 ? 65 : 60))
       << fewest_bytes << " of " << whole_bytes;
   // The same game: the same records at the end.
   EXPECT_EQ(fewest.files.at("RIDGE-C.DAT"), whole.files.at("RIDGE-C.DAT"));
