@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 """How the door's output reaches the caller: the write system calls and bytes
-on the caller's connection, and the other system calls made along the way.
+on the caller's connection, and the other system calls made along the way,
+with the time those bytes take on a 2 400 and a 9 600 bit/s line.
 
 Runs the built ridge-c FOSSIL in a fresh copy of the demo board directory,
 with a DOOR.SYS for a remote colour caller, under strace -f. The caller's
 connection (the program's standard input and output) is a pair of pipes or
 one socket, driven from here. The call is cut into stages (see STAGES); for
 each, the table counts the writes to the caller's descriptor, the bytes they
-carried, polls, fcntl calls and all system calls of the program.
+carried, polls, fcntl calls and all system calls of the program. The full
+board is compared with the fewest bytes any drawing of its picture needs
+(lower_bound). With --before, the same call is made first with another
+build (today's program, say), both tables in one run.
 
     cmake --build build --target bench_caller_writes
-    /usr/bin/python3 bench/caller_writes.py --build build [--line socket]
-        [--faketime [DATE]] [--utf8] [--by-call] [--keep]
+    /usr/bin/python3 bench/caller_writes.py --build build [--before BUILD]
+        [--line socket] [--faketime [DATE]] [--utf8] [--by-call] [--keep]
 """
 
 import argparse
@@ -27,6 +31,8 @@ import sys
 import tempfile
 import time
 
+import pyte
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 from door_harness import FAKETIME_LIB, SHIPPED, door_sys  # noqa: E402
@@ -38,32 +44,80 @@ DATE = "1994-12-25 14:02:00"
 class Stage:
     """One stage of the call.
 
-    It ends once the caller has been sent `until` (the text as the caller
-    reads it, colour and cursor codes aside), or when the program ends if
-    `until` is None. If `then` is given the caller types it (after a pause)
-    and the stage ends with the last write system call to the caller before
-    the program reads those keys; every call after that write up to that
-    read is the wait, shown apart, and the next stage starts with the read.
-    If `then` is None the stage ends with the write that completes `until`,
-    and the next stage starts at once.
+    It ends once the caller's screen shows `until` (a pattern searched in
+    the screen's rows, one line each), or when the program ends if `until`
+    is None. If `then` is given the caller types it (after a pause; a
+    function of the screen gives the keys) and the stage ends with the last
+    write system call to the caller before the program reads those keys;
+    every call after that write up to that read is the wait, shown apart,
+    and the next stage starts with the read.
     """
 
     def __init__(self, name, until=None, then=None):
-        self.name, self.until, self.then = name, until, then
+        self.name, self.then = name, then
+        self.until = re.compile(until) if until else None
 
 
-# The call, stage by stage: the caller is dealt a hand, calls it over at
-# once and leaves.
+RANKS = "A23456789TJQK"
+
+
+def stock_left(screen):
+    return int(next(re.search(r"Left: +(\d+)", r).group(1)
+                    for r in screen.display if "Left:" in r))
+
+
+def play_a_card(screen):
+    """At the full board: the keys that play a card, the marker moved right
+    to the first front card one rank above or below the pile's top card,
+    then the play key; while none fits, the next stock card. Gives the keys
+    and whether they are the stage's last."""
+    rows = screen.display
+    fronts = next(r for r in rows if re.search(">[%s]" % RANKS, r))  # six columns a card
+    marker = fronts.index(">")
+    cards = fronts[marker + 1:marker + 1 + 6 * 7:6]
+    pile = next(rows[i - 1] for i, r in enumerate(rows) if "Stock" in r).split()[-1][0]
+    for k, card in enumerate(cards):
+        if pile != "K" and card in RANKS and abs(RANKS.index(card) - RANKS.index(pile)) == 1:
+            return b"6" * k + b"5", True
+    return b"\r", False
+
+
+def turn_the_stock(screen):
+    """The stock turned card by card to its end, then the hand called over."""
+    return (b"\r", False) if stock_left(screen) else (b"D", True)
+# The call, stage by stage: the caller is dealt a hand, plays a card, turns
+# the stock to its end, calls the hand over, plays the day's other hands
+# (each called over at once), looks at every report and leaves.
 STAGES = [
     Stage("opening screen", until="Press Any Key to continue", then=b"x"),
     Stage("title", until="press S to skip", then=b"x"),
     Stage("main menu", until="Your choice:", then=b"1"),
-    Stage("full board", until="help   redraw", then=b"D"),
-    Stage("hand called over", until="hand(s) left to play", then=b"Q"),
-    Stage("leaving", until="standings before you go?", then=b"N"),
+    # The stock is turned until a card fits (in the next stage).
+    Stage("full board", until="help   redraw", then=play_a_card),
+    Stage("a card played", until=r"Day Score\.+ +[1-9]", then=turn_the_stock),
+    Stage("stock turned, hand over", until=r"hand\(s\) left to play", then=b"P"),
+    # The day's other hands, each called over at once.
+    Stage("next hand's board", until="help   redraw", then=b"D"),
+    Stage("hand over", until=r"hand\(s\) left to play", then=b"P"),
+    Stage("next hand's board", until="help   redraw", then=b"D"),
+    Stage("last hand over", until="That was the last hand", then=b"Q"),
+    Stage("another day?", until=r"play another day now\?", then=b"N"),
+    Stage("leaving", until=r"standings before you go\?", then=b"Y"),
+    Stage("report menu", until="Your choice:", then=b"2"),
+    Stage("champions", until="This Month's Standings(.|\n)*Press Any Key", then=b"x"),
+    Stage("report menu", until="Your choice:", then=b"3"),
+    Stage("score card's day", until="Scores of which day", then=b"\r"),
+    Stage("score card", until=r"Score Card \*(.|\n)*Press any key", then=b"x"),
+    Stage("report menu", until="Your choice:", then=b"4"),
+    Stage("day champions", until=r"Monthly Champs For(.|\n)*Press any key", then=b"x"),
+    Stage("report menu", until="Your choice:", then=b"5"),
+    Stage("last month", until="Monthly Summary For", then=b"x"),
+    Stage("report menu", until="Your choice:", then=b"1"),
     Stage("goodbye", until=None),
 ]
-
+# The stage whose picture is compared with the fewest bytes it needs.
+BOARD = "full board"
+LINE_SPEEDS = (2400, 9600)
 WRITES = {"write", "writev", "pwrite64", "pwritev", "pwritev2", "send", "sendto", "sendmsg",
           "sendmmsg"}
 READS = {"read", "readv", "pread64", "recv", "recvfrom", "recvmsg", "recvmmsg"}
@@ -72,27 +126,67 @@ POLLS = {"poll", "ppoll", "select", "pselect6", "_newselect", "epoll_wait", "epo
 FCNTLS = {"fcntl", "fcntl64"}
 CALLER_FDS = {0, 1}  # the caller's connection is standard input and output
 
-CSI = re.compile(rb"\x1b\[[0-9;?!]*[ -/]*[@-~]")
+# The code page's low bytes the board draws with, as the glyphs a BBS
+# terminal shows for them.
+LOW_GLYPHS = {3: "\u2665", 4: "\u2666", 5: "\u2663", 6: "\u2660", 0x10: "\u25ba",
+              0x11: "\u25c4"}
 
 
-def text_end(data, needle):
-    """The byte offset just after the first `needle` in what the caller was
-    sent, reading past colour and cursor codes; None if not there yet."""
-    plain = bytearray()
-    where = []  # offset in `data` of each byte of `plain`
-    i = 0
-    while i < len(data):
-        m = CSI.match(data, i) if data[i] == 0x1b else None
-        if m:
-            i = m.end()
-            continue
-        plain.append(data[i])
-        where.append(i)
-        i += 1
-    k = bytes(plain).find(needle.encode("cp437"))
-    if k < 0:
-        return None
-    return where[k + len(needle) - 1] + 1
+class Picture:
+    """The caller's screen, as a terminal of 80 by 24 shows what he is sent."""
+
+    def __init__(self, utf8):
+        import codecs
+        self.screen = pyte.Screen(80, 24)
+        self.stream = pyte.Stream(self.screen)
+        self.decoder = codecs.getincrementaldecoder("utf-8" if utf8 else "cp437")("replace")
+
+    def feed(self, data):
+        self.stream.feed(self.decoder.decode(data).translate(LOW_GLYPHS))
+
+    def shows(self, pattern):
+        return pattern.search("\n".join(self.screen.display)) is not None
+
+
+def lower_bound(screen, utf8):
+    """The fewest bytes that draw `screen`'s picture, counted generously:
+    a clear screen, then every cell a cleared screen does not show once (a
+    byte, or its UTF-8 form), a colour code of at least 4 bytes wherever the
+    colour changes from one such cell to the next, and from one to the next
+    the shorter of the cells between written over and the shortest cursor
+    move (CR LF to a line's start, ESC [ n C, ESC [ r H and the like), the
+    last row as long as a row can be. Also: the cells alone."""
+    total, cells, last = 4, 0, None  # ESC [ 2 J
+    pen = ("white", "black", False, False)  # where the clear leaves it
+    for r in range(screen.lines):
+        row = screen.buffer[r]
+        for c in range(screen.columns):
+            cell = row[c]
+            # Light grey on black is the terminal's own colour (pyte keeps no blink).
+            fg = "white" if cell.fg == "default" else cell.fg
+            bg = "black" if cell.bg == "default" else cell.bg
+            colour = (fg, bg, cell.bold, cell.reverse)
+            if cell.data == " " and bg == "black" and not cell.reverse:
+                continue
+            glyph = len(cell.data.encode("utf-8")) if utf8 else 1
+            cells += glyph
+            if last is None:  # where a clear leaves the cursor terminals do not agree
+                total += min(len("\x1b[%dH" % (r + 1)) + (len("\x1b[%dC" % c) if c else 0),
+                             len("\x1b[%d;%dH" % (r + 1, c + 1)))
+            elif last[0] == r:
+                gap = c - last[1] - 1
+                total += min(gap, len("\x1b[%dC" % gap)) if gap else 0
+            else:
+                down = r - last[0]
+                move = min(2 * down if down <= 3 else 99, len("\x1b[%dB" % down) + 1,
+                           len("\x1b[%dH" % (r + 1)))
+                total += move + (len("\x1b[%dC" % c) if c else 0)
+            if colour != pen:
+                total += 4
+                pen = colour
+            total += glyph
+            last = (r, c)
+    return total, cells
 
 
 # ---------------------------------------------------------------- the call
@@ -170,7 +264,9 @@ def run_call(build, line, pause, timeout, date, keep, utf8=False):
     proc = subprocess.Popen(argv, cwd=work, stdin=caller.child_in, stdout=caller.child_out,
                             stderr=stderr, env=env, start_new_session=True)
     caller.started()
-    marks = []  # per stage: byte offset where its text ends (None: the end)
+    marks = []  # per stage: bytes received when its picture showed (None: the end)
+    picture, fed = Picture(utf8), 0
+    bound = None  # the full board's lower bound
     try:
         for stage in STAGES:
             if stage.until is None:
@@ -182,17 +278,40 @@ def run_call(build, line, pause, timeout, date, keep, utf8=False):
                 marks.append(None)
                 continue
             end = time.time() + timeout
-            offset = None
-            while offset is None:
+            while True:
+                picture.feed(caller.received[fed:])
+                fed = len(caller.received)
+                if picture.shows(stage.until):
+                    break
                 if caller.eof or time.time() > end:
-                    raise RuntimeError("the caller was never sent %r; got %r"
-                                       % (stage.until, caller.received[-300:]))
+                    raise RuntimeError("the caller's screen never showed %r:\n%s"
+                                       % (stage.until.pattern, "\n".join(picture.screen.display)))
                 caller.pump(0.05)
-                offset = text_end(caller.received, stage.until)
-            marks.append(offset)
+            marks.append(fed)
             if stage.then is not None:
                 caller.pump(pause)  # let the program settle into its wait
-                caller.send(stage.then)
+                picture.feed(caller.received[fed:])
+                fed = len(caller.received)
+                if stage.name == BOARD:
+                    bound = lower_bound(picture.screen, utf8)
+                if not callable(stage.then):
+                    caller.send(stage.then)
+                    continue
+                while True:  # keys chosen by what the screen shows, until the last
+                    keys, last = stage.then(picture.screen)
+                    caller.send(keys)
+                    if last:
+                        break
+                    shown = picture.screen.display
+                    while picture.screen.display == shown:
+                        if caller.eof or time.time() > end:
+                            raise RuntimeError("%r changed nothing on the screen" % keys)
+                        caller.pump(0.05)
+                        picture.feed(caller.received[fed:])
+                        fed = len(caller.received)
+                    caller.pump(pause)
+                    picture.feed(caller.received[fed:])
+                    fed = len(caller.received)
         try:
             proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -216,7 +335,7 @@ def run_call(build, line, pause, timeout, date, keep, utf8=False):
         print("work directory kept: %s" % work)
     else:
         shutil.rmtree(work, True)
-    return lines, caller.received, marks, ridge
+    return lines, caller.received, marks, ridge, bound
 
 
 # ---------------------------------------------------------------- the trace
@@ -341,17 +460,30 @@ def count(calls):
     }
 
 
+def line_seconds(nbytes, bits_per_second):
+    """The time `nbytes` take on a line of that speed: 10 bits a byte (a
+    start bit, 8 data bits, a stop bit)."""
+    return nbytes * 10.0 / bits_per_second
+
+
 def print_table(rows, all_events):
-    head = ("stage", "writes", "bytes", "bytes/write", "polls", "fcntl", "other", "total",
-            "seconds")
-    fmt = "%-22s %7s %7s %11s %7s %7s %7s %7s %8s"
+    head = ("stage", "writes", "bytes") + tuple("s@%d" % b for b in LINE_SPEEDS) + (
+        "polls", "fcntl", "other", "total", "seconds")
+    fmt = "%-22s %6s %7s" + " %7s" * len(LINE_SPEEDS) + " %6s %6s %6s %6s %8s"
     print(fmt % head)
     for name, calls in rows + [("whole call", all_events)]:
         c = count(calls)
-        per = "%.1f" % (c["bytes"] / c["writes"]) if c["writes"] else "-"
         other = c["total"] - c["writes"] - c["polls"] - c["fcntl"]
-        print(fmt % (name, c["writes"], c["bytes"], per, c["polls"], c["fcntl"], other, c["total"],
-                     "%.2f" % c["seconds"]))
+        times = tuple("%.2f" % line_seconds(c["bytes"], b) for b in LINE_SPEEDS)
+        print(fmt % ((name, c["writes"], c["bytes"]) + times +
+                     (c["polls"], c["fcntl"], other, c["total"], "%.2f" % c["seconds"])))
+
+
+def print_board(rows, bound):
+    board = count(next(calls for name, calls in rows if name == BOARD))["bytes"]
+    fewest, cells = bound
+    print("%s: %d bytes; the fewest its picture needs: %d (%.0f %%), the cells alone %d"
+          % (BOARD, board, fewest, 100.0 * board / fewest, cells))
 
 
 def print_by_call(rows):
@@ -365,6 +497,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(here, "..", "build"),
                         help="the build directory (ridge-c and demo/)")
+    parser.add_argument("--before", metavar="BUILD",
+                        help="first make the same call with the program of this build directory")
     parser.add_argument("--line", choices=("pipe", "socket"), default="pipe",
                         help="the caller's connection: two pipes, or one socket on both")
     parser.add_argument("--pause", type=float, default=0.5,
@@ -387,22 +521,32 @@ def main():
         print("libfaketime is missing: apt-get install faketime", file=sys.stderr)
         return 1
 
-    build = os.path.abspath(args.build)
-    lines, received, marks, ridge = run_call(build, args.line, args.pause, args.timeout,
-                                             args.faketime, args.keep, args.utf8)
-    events = program_events(parse(lines), ridge)
-    rows = split(events, marks)
-    print("ridge-c FOSSIL%s, caller on %s%s, %d bytes received by the caller"
-          % (" UTF8" if args.utf8 else "", "two pipes" if args.line == "pipe" else "a socket",
-             ", faketime " + args.faketime if args.faketime else "", len(received)))
-    print_table(rows, events)
-    traced = count(events)["bytes"]
-    if traced != len(received):
-        print("note: the trace shows %d bytes written to the caller, the caller got %d"
-              % (traced, len(received)))
-    if args.by_call:
+    totals = []
+    for build in ([args.before] if args.before else []) + [args.build]:
+        build = os.path.abspath(build)
+        lines, received, marks, ridge, bound = run_call(build, args.line, args.pause,
+                                                        args.timeout, args.faketime, args.keep,
+                                                        args.utf8)
+        events = program_events(parse(lines), ridge)
+        rows = split(events, marks)
+        print("%s FOSSIL%s, caller on %s%s, %d bytes received by the caller"
+              % (ridge, " UTF8" if args.utf8 else "",
+                 "two pipes" if args.line == "pipe" else "a socket",
+                 ", faketime " + args.faketime if args.faketime else "", len(received)))
+        print_table(rows, events)
+        print_board(rows, bound)
+        traced = count(events)["bytes"]
+        if traced != len(received):
+            print("note: the trace shows %d bytes written to the caller, the caller got %d"
+                  % (traced, len(received)))
+        if args.by_call:
+            print()
+            print_by_call(rows)
         print()
-        print_by_call(rows)
+        totals.append(len(received))
+    if args.before:
+        print("the whole call: %d bytes before, %d after (%.0f %%)"
+              % (totals[0], totals[1], 100.0 * totals[1] / totals[0]))
     return 0
 
 

@@ -108,6 +108,11 @@ class Call:
                                    % (text, self.received[-200:]))
             self.read(0.1)
 
+    def wait_quiet(self, seconds):
+        """Reads until nothing has come for `seconds`."""
+        while self.read(seconds)[0]:
+            pass
+
     def send(self, data):
         os.write(self.master, data)
 
@@ -151,17 +156,15 @@ def opening(call, work):
     first_screen = since_start(call, probe + len(RIP_PROBE))
     time.sleep(0.2)
     call.send(b"x")
-    with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
-        title_tail = f.read()[:-1][-24:]  # the end-of-file mark is not sent
-    call.wait_for(title_tail)
-    time.sleep(0.2)
+    # The title screen, then a moment for its last pieces (a key typed while
+    # they go out would be dropped).
+    call.wait_for(b"press S to skip")
+    call.wait_quiet(0.3)
     call.send(b"x")
     call.wait_for(b"Your choice:")
     call.send(b"1")
-    call.wait_for(b"call the hand over")
-    call.wait_for(b"\x1b[15;36H>")  # the marker on the first column
-    time.sleep(0.3)
-    call.drain()
+    call.wait_for(b"call the hand over")  # the marker comes with it
+    call.wait_quiet(0.3)
     return first_byte, first_screen
 
 

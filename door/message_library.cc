@@ -148,9 +148,10 @@ void ShowMessage(Session& s, int number, bool clear_first, const std::string& ex
     }
     if (AbortRequested(s)) return;
   }
+  // What the entry drew goes out with what follows it, at the next wait: a
+  // screen drawn again over one the caller's terminal shows costs only what
+  // changed.
   Flush(s, run);
-  // The end of a screen: it goes out to the caller now.
-  FlushOutput(s);
 }
 
 }  // namespace door

@@ -13,6 +13,10 @@ namespace {
 constexpr char kEsc = 27;
 // The most bytes gathered for the caller before they are handed to the line.
 constexpr size_t kOutputChunk = 4096;
+// The most of the screens' bytes taken into the picture of the caller's
+// terminal before it is drawn there: a few screens, so that one drawn again
+// is sent only where it changed.
+constexpr size_t kScreensChunk = 16 * kOutputChunk;
 // The largest skip a text can ask for.
 constexpr int kMaxSkip = 255;
 
@@ -56,14 +60,83 @@ void AppendLineBytes(const CallerLine& c, std::string_view text, std::string& ou
   }
 }
 
+namespace {
+
+platform::PaintDialect CallerDialect(const CallerLine& c) {
+  return {.rows = platform::AnsiTerminal::kRows,
+          .utf8 = c.utf8_mode,
+          .style = platform::PaintDialect::Style::kFewestBytes};
+}
+
+// Draws the caller's terminal up to the last moment its picture was known,
+// and sends the bytes since as they came.
+void PassFromCheckpoint(CallerLine& c) {
+  CallerScreen& m = c.screen;
+  platform::PaintDifference(m.shown, m.drawn.checkpoint(), CallerDialect(c), true, c.pending);
+  c.pending.append(static_cast<size_t>(m.drawn.TakeBells(true)), '\a');
+  AppendLineBytes(c, m.drawn.since_checkpoint(), c.pending);
+  m.drawn.Settle();
+  m.passing = true;
+  m.changed = false;
+}
+
+void TakeScreenBytes(Session& s, std::string_view bytes) {
+  CallerLine& c = s.caller;
+  CallerScreen& m = c.screen;
+  // A caller who has not said that his terminal speaks ANSI gets the bytes
+  // as they are.
+  const bool plain = s.term.graphics == GraphicsMode::kPlain;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    m.drawn.Feed(static_cast<unsigned char>(bytes[i]));
+    if (m.passing) {
+      AppendLineBytes(c, bytes.substr(i, 1), c.pending);
+      if (m.drawn.doubting()) m.drawn.Settle();  // the terminal has these bytes
+      if (!plain && m.drawn.known()) {
+        // The terminal shows what the model does: from here on, only what changes.
+        m.shown = m.drawn.picture();
+        m.drawn.Settle();
+        m.passing = false;
+      }
+      continue;
+    }
+    m.changed = true;
+    if (!m.drawn.picture().cells_known) PassFromCheckpoint(c);
+  }
+  m.taken += bytes.size();
+}
+
+}  // namespace
+
 void SendToCaller(Session& s, const std::string& bytes) {
-  if (s.caller.LocalMode || !s.caller.line) return;
-  AppendLineBytes(s.caller, bytes, s.caller.pending);
-  if (s.caller.pending.size() >= kOutputChunk) FlushOutput(s);
-  RIDGE_DCHECK(s.caller.pending.size() < kOutputChunk);
+  CallerLine& c = s.caller;
+  if (c.LocalMode || !c.line) return;
+  if (c.whole_screens)
+    AppendLineBytes(c, bytes, c.pending);
+  else
+    TakeScreenBytes(s, bytes);
+  if (c.pending.size() >= kOutputChunk || c.screen.taken >= kScreensChunk) FlushOutput(s);
+  RIDGE_DCHECK(c.pending.size() < kOutputChunk);
+}
+
+void DropCallerOutput(Session& s) {
+  s.caller.pending.clear();
+  // What the terminal shows now is no longer what the model says.
+  s.caller.screen = CallerScreen{};
 }
 
 void FlushOutput(Session& s) {
+  CallerLine& c = s.caller;
+  CallerScreen& m = c.screen;
+  if (m.changed) {
+    if (m.drawn.doubting()) {
+      PassFromCheckpoint(c);
+    } else {
+      platform::PaintDifference(m.shown, m.drawn.picture(), CallerDialect(c), false, c.pending);
+      c.pending.append(static_cast<size_t>(m.drawn.TakeBells()), '\a');
+      m.changed = false;
+    }
+  }
+  m.taken = 0;
   if (s.caller.pending.empty()) return;
   std::string bytes;
   bytes.swap(s.caller.pending);
@@ -226,15 +299,7 @@ void Scroll(Session& s, int top, int left, int bottom, int right, int lines, int
   s.screen.Scroll(top, left, bottom, right, lines, static_cast<uint8_t>(attr));
 }
 
-bool IsControl(int ch) {
-  switch (ch) {
-    case 0: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 27: case 29:
-    case 127:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsControl(int ch) { return platform::IsTerminalControl(ch); }
 
 void RestoreArea(Session& s, const platform::SavedArea& area) {
   // To the caller: each row from its first cell, the colour sent where it

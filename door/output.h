@@ -68,8 +68,11 @@ void ReturnTo(Session& s, int row, int col, int fg, int bg);
 // Sets the local screen's colour only (nothing is sent).
 void SetLocalColour(Session& s, int fg, int bg);
 
-// Queues bytes for the caller unless the call is local.
+// Queues bytes for the caller unless the call is local: what they draw
+// goes out as the difference from what his terminal shows (CallerScreen).
 void SendToCaller(Session& s, const std::string& bytes);
+// Forgets the bytes queued for the caller.
+void DropCallerOutput(Session& s);
 // Appends what the caller's line carries for a text: its own bytes, or for a
 // UTF-8 terminal every PC glyph in its UTF-8 form, the controls (IsControl)
 // as they are.

@@ -12,6 +12,7 @@
 #include "door/command_line.h"
 #include "door/program.h"
 #include "formats/config_file.h"
+#include "platform/ansi_terminal.h"
 #include "platform/cp437.h"
 #include "platform/env.h"
 #include "platform/key.h"
@@ -42,6 +43,21 @@ enum class SessionPhase : int { kStartUp = 1, kProgram = 2 };
 // Whether the line is opened through the FOSSIL driver.
 enum class FossilState { kOff, kAsked, kAnswered };
 
+// The caller's screen. The screens' bytes are taken into a model of the
+// caller's terminal as they are queued; when the output is handed to the
+// line, the caller is sent what differs between the picture they give and
+// what his terminal shows. Where the picture is not known (before the first
+// clear screen, after bytes whose picture terminals do not agree on, for a
+// caller who has not said his terminal speaks ANSI) the bytes go out as
+// they are.
+struct CallerScreen {
+  platform::AnsiTerminal drawn;     // the picture the screens' bytes give
+  platform::TerminalPicture shown;  // what the caller's terminal shows
+  bool passing = true;              // the bytes go out as they are
+  bool changed = false;             // drawn holds bytes not painted yet
+  size_t taken = 0;                 // the screens' bytes since the last flush
+};
+
 // The caller and the line: who is calling, how, and the bytes on their way.
 struct CallerLine {
   std::string UserName;  // trimmed, in capitals
@@ -59,11 +75,16 @@ struct CallerLine {
   // encoding a BBSDEV.DRP names): what goes out is translated from the PC's
   // characters and what comes in back to them.
   bool utf8_mode = false;
+  // Every byte of the screens goes to the caller as it is, none of them left
+  // out for what his terminal shows (the byte sequences themselves, for the
+  // tests and the benchmarks that read them).
+  bool whole_screens = false;
   std::unique_ptr<platform::Line> line;  // once opened
   // Bytes for the caller not yet handed to the line: they go out when the
-  // program next waits, at the end of a screen, when the session ends, or
-  // when there are kOutputChunk of them.
+  // program next waits, when the session ends, or when there are
+  // kOutputChunk of them (or kScreensChunk of the screens' bytes).
   std::string pending;
+  CallerScreen screen;
   // Bytes read from the line ahead of a key sequence that turned out to be
   // none: they are the next keys.
   std::string unread;

@@ -213,6 +213,7 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   if (int message = StartupMessage(s.program.messages, s.end.step)) {
     try {
       ShowMessage(s, message, false);
+      FlushOutput(s);  // the message goes out; nothing after it does
     } catch (const platform::RunError&) {
       // The library itself is what failed: the program still ends quietly.
     }
@@ -220,7 +221,7 @@ void ErrorHandler(Session& s, const platform::RunError& error) {
   SetLocalColour(s, 7, 0);
   // The command line's help is said on the screen alone.
   const bool usage = s.end.step == StartupStep::kCommandLine;
-  s.caller.pending.clear();
+  DropCallerOutput(s);
   if (RecordsStartupFailure(s)) {
     try {
       AppendErrorFile(s, error.code(), s.end.CurrentProc, error.detail());

@@ -24,6 +24,53 @@
 
 namespace platform {
 
+// ANSI numbers the colours red-green-blue, the PC blue-green-red: one table
+// turns either numbering into the other.
+inline constexpr int kAnsiPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Cuts a byte stream into characters and escape sequences the way an ANSI
+// terminal reads it, keeping its state between calls so that a sequence may
+// be split over several writes. A control sequence (ESC "[" ... and a final
+// byte) is handed on whole with its parameters; any other escape sequence
+// only as having been one.
+class AnsiParser {
+ public:
+  enum class Item {
+    kNone,             // a sequence is under way
+    kByte,             // a character or a control byte outside any sequence
+    kControlSequence,  // ESC "[" parameters and a final byte
+    kOtherEscape,      // an escape sequence of another kind, ended
+  };
+
+  Item Feed(unsigned char b);
+  // Drops a sequence under way.
+  void Reset() { state_ = State::kText; }
+  // True while a sequence has begun and not ended.
+  bool in_sequence() const { return state_ != State::kText; }
+
+  // The byte of a kByte item.
+  unsigned char byte() const { return byte_; }
+  // Of a kControlSequence: its final byte, the bytes between ESC "[" and it
+  // (at most 64 kept), and their numbers separated by ";" (an empty place is
+  // -1). A private marker ("?", "=", ">") at the start leaves no numbers.
+  char final() const { return final_; }
+  const std::string& params() const { return params_; }
+  const std::vector<int>& args() const { return args_; }
+  bool is_private() const;
+  // Parameter i, or `fallback` when it is missing or empty.
+  int Param(size_t i, int fallback) const;
+
+ private:
+  enum class State { kText, kEscape, kIntermediate, kCsi };
+  void ParseArgs();
+
+  State state_ = State::kText;
+  unsigned char byte_ = 0;
+  char final_ = 0;
+  std::string params_;
+  std::vector<int> args_;
+};
+
 class AnsiScreen {
  public:
   // Starts at the screen's cursor in light grey on black.
@@ -34,20 +81,17 @@ class AnsiScreen {
   uint8_t attr() const;
 
  private:
-  enum class State { kText, kEscape, kIntermediate, kCsi, kEnded };
-
+  void Text(unsigned char b);
   void Put(unsigned char ch);
   void LineFeed();
-  void Csi(char final);
+  void Csi();
   void Sgr();
   void Blank(int row, int from_col, int to_col);
-  int Param(size_t i, int fallback) const;
   int ClampRow(int row) const;
 
   TextScreen& screen_;
-  State state_ = State::kText;
-  std::string params_;     // the bytes between ESC[ and the final byte
-  std::vector<int> args_;  // the numbers among them, parsed at the final byte
+  AnsiParser parser_;
+  bool ended_ = false;  // the end-of-file byte came
   int row_ = 1;
   int col_ = 1;
   bool wrap_pending_ = false;

@@ -9,6 +9,8 @@
 #include "door/session_end.h"
 #include "formats/message_file.h"
 #include "platform/fake_env.h"
+#include "platform/screen_painter.h"
+#include "platform/text_screen.h"
 #include "platform/run_error.h"
 
 namespace door {
@@ -63,6 +65,23 @@ inline CommandLine Args(const std::string& line) {
   return parsed.line;
 }
 
+// Where two pictures of a caller's terminal (its 24 rows) differ: the first
+// cell that does not look the same (platform::LooksAlike), or the cursor;
+// empty when they agree.
+inline std::string PictureDifference(const platform::TextScreen& want,
+                                     const platform::TextScreen& got) {
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= platform::TextScreen::kCols; ++c)
+      if (!platform::LooksAlike(want.At(r, c), got.At(r, c)))
+        return "row " + std::to_string(r) + " column " + std::to_string(c) + " in " +
+               std::to_string(got.At(r, c).attr) + ", not " + std::to_string(want.At(r, c).attr) +
+               "\nwanted: " + want.RowText(r) + "\nshown:  " + got.RowText(r);
+  if (want.row() != got.row() || want.col() != got.col())
+    return "the cursor at " + std::to_string(got.row()) + "," + std::to_string(got.col()) +
+           ", not " + std::to_string(want.row()) + "," + std::to_string(want.col());
+  return "";
+}
+
 class DoorTest : public ::testing::Test {
  protected:
   DoorTest() : s(env, TestProgram()) {
@@ -71,8 +90,11 @@ class DoorTest : public ::testing::Test {
     Remote();
   }
 
-  // A caller on an open line.
+  // A caller on an open line. The tests read the screens' own bytes, as
+  // they go out with whole_screens; what the caller is sent otherwise, and that
+  // it shows the same, is tested on its own (tests/game/caller_screen_test.cc).
   void Remote() {
+    s.caller.whole_screens = true;
     s.caller.line = env.OpenLine(platform::LineRequest{}).line;
     s.caller.PortOpen = true;
     s.caller.LocalMode = false;

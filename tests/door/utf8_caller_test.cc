@@ -88,7 +88,7 @@ TEST_F(Utf8CallerTest, AMessageLibraryScreenKeepsItsCodes) {
   env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(
       {{30, "board", "\x1b" "F\x0e" "\x1b" "P\x05\x0a" "\xc9\xcd\xbb\r\n" "\x1b" "J\x03" "\x03\x06"}});
   ShowMessage(s, 30, false);
-  EXPECT_EQ(env.line().TakeSent(),
+  EXPECT_EQ(Sent(),
             "\x1b[1;33m\x1b[5;10H\u2554\u2550\u2557\r\n\x1b[3C\u2665\u2660");
   EXPECT_EQ(Row(5).substr(9, 3), "\xc9\xcd\xbb");
 }

@@ -131,7 +131,9 @@ def test_a_utf8_caller_on_standard_io_without_the_word(build):
 
 def test_an_ibm437_caller_on_standard_io_gets_the_pc_bytes(build):
     _, caller = stdio_call_to_the_menu_and_back(build, "IBM437")
-    assert b"\xc9\xcd\xcd" in caller.raw and b"\x03 \x06" in caller.raw, caller.raw[:300]
+    # The suits go out as the PC's bytes, each in its own colour.
+    assert b"\xc9\xcd\xcd" in caller.raw and b"\x03" in caller.raw and b"\x06" in caller.raw, \
+        caller.raw[:300]
     assert b"\xe2\x95" not in caller.raw, "a UTF-8 box line went to a code page 437 terminal"
 
 

@@ -9,7 +9,10 @@ import os
 import select
 import time
 
-from door_harness import CallerLine, Terminal, demo_copy, door_sys, read_text, run, settle
+import pyte
+
+from door_harness import (COLS, ROWS, CallerLine, Terminal, demo_copy, door_sys, read_text, run,
+                          settle)
 from records_layouts import SCALE, read_players
 
 CURSOR_RIGHT, CURSOR_LEFT = "\x1b[C", "\x1b[D"
@@ -310,21 +313,38 @@ def remote_call(build, work, when):
     return caller, sysop
 
 
+def title_picture(screen, work):
+    """The rows the title screen file gives the caller's screen: the door
+    clears it and draws the file (without its first clear and its
+    end-of-file mark)."""
+    with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
+        data = f.read()
+    if data.endswith(b"\x1a"):
+        data = data[:-1]
+    data = data.replace(b"\x1b[2J", b"", 1)
+    if screen.encoding == "utf-8":
+        text = "\x1b[40m\x1b[2J\x1b[1;1H" + utf8_form(data).decode("utf-8")
+    else:
+        text = "\x1b[40m\x1b[2J\x1b[1;1H" + data.decode("cp437")
+    if isinstance(screen, GlyphCaller):
+        text = text.translate(GlyphCaller.GLYPHS)
+    picture = pyte.Screen(COLS, ROWS)
+    pyte.Stream(picture).feed(text)
+    return picture.display
+
+
 def title_shown(screen, work, others=()):
     """Waits until the title screen is all there, so that the next key ends
     its wait (keys typed while it is still being sent are dropped). A
-    caller has then been sent the file's last bytes (in UTF-8 on a line
+    caller's screen then shows the whole file (its glyphs in UTF-8 on a line
     whose terminal is UTF-8); the sysop's screen, or a caller's read on a
     terminal of its own, is given a moment after its last line is painted."""
     if isinstance(screen, CallerLine):
-        with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
-            tail = f.read()[:-1][-24:]  # the end-of-file mark is not sent
-        if screen.encoding == "utf-8":
-            tail = utf8_form(tail)
+        want = title_picture(screen, work)
         end = time.time() + 15
-        while tail not in screen.raw:
+        while screen.screen.display != want:
             if time.time() > end:
-                raise AssertionError("the title screen never came whole: %r" % screen.raw[-80:])
+                raise AssertionError("the title screen never came whole:\n%s" % screen.text())
             screen.pump(0.05)
             for other in others:
                 other.pump(0.05)

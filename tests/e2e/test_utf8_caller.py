@@ -6,7 +6,10 @@ types in UTF-8 arrives as the PC's characters, one key per character."""
 import os
 import time
 
-from door_harness import CallerLine, Terminal, demo_copy, door_sys, read_text, run, settle
+import pyte
+
+from door_harness import (COLS, ROWS, CallerLine, Terminal, demo_copy, door_sys, read_text, run,
+                          settle)
 from test_game import CONTROLS, CURSOR_LEFT, CURSOR_RIGHT, SUITS, Player, utf8_form
 
 START = "1994-12-25 14:02:00"
@@ -34,13 +37,14 @@ def test_a_utf8_caller_sees_the_board_and_types_in_utf8(build):
     assert caller.row(2)[5:8] == "\u2665 \u2660", caller.row(2)
     caller.send("x")
 
-    # The title screen file comes with its glyphs in UTF-8 and its escape
-    # sequences as they are (the end-of-file mark and the first clear are
-    # not sent).
+    # The title screen file shows with its glyphs in UTF-8, as a PC terminal
+    # shows the file (the end-of-file mark and the first clear are not sent).
     with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
         title = f.read()[:-1].replace(b"\x1b[2J", b"", 1)
-    wait_until(lambda: utf8_form(title) in caller.raw, "the title screen never came whole in UTF-8",
-               both, timeout=15)
+    picture = pyte.Screen(COLS, ROWS)
+    pyte.Stream(picture).feed("\x1b[40m\x1b[2J\x1b[1;1H" + utf8_form(title).decode("utf-8"))
+    wait_until(lambda: caller.screen.display == picture.display,
+               "the title screen never came whole in UTF-8", both, timeout=15)
     caller.send("x")
     caller.wait_for("Your choice:", also=[sysop])
     assert caller.row(9)[49:56] == "\u250c\u2500\u2500\u2500\u2500\u2500\u2510", caller.row(9)
@@ -103,7 +107,10 @@ def test_without_the_word_the_caller_gets_the_pc_bytes(build):
                      faketime=START)
     caller.wait_for("* Press Any Key to continue *", also=[sysop])
     settle(caller, sysop)
-    assert b"\xc9\xcd\xcd" in caller.raw and b"\x03 \x06" in caller.raw, caller.raw[:200]
+    assert b"\xc9\xcd\xcd" in caller.raw and b"\x03" in caller.raw and b"\x06" in caller.raw, \
+        caller.raw[:200]
+    assert "\u2665".encode("utf-8") not in caller.raw and b"\xe2\x95" not in caller.raw, \
+        caller.raw[:200]
     caller.hang_up()
     assert sysop.wait_exit() == 0
 
