@@ -285,6 +285,11 @@ platform::Key TimeDelay(Session& s, double seconds, bool key_ends) {
   return {};
 }
 
+platform::Key PauseForSysop(Session& s, double seconds, bool key_ends) {
+  if (!s.env.console().HasTerminal()) return {};
+  return TimeDelay(s, seconds, key_ends);
+}
+
 int SetTimes(Session& s, int minutes) {
   Proc proc(s, "SetTimes");
   SessionClock& c = s.clock;

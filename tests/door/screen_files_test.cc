@@ -215,6 +215,20 @@ TEST_F(ScreenFilesTest, ScrollTenWipesRowsOneTo23InTenBands) {
   EXPECT_TRUE(Sent().empty());  // the caller's screen is not touched
 }
 
+TEST_F(ScreenFilesTest, ScrollTenPausesOnlyForTheSysopsEyes) {
+  for (const bool sysop_terminal : {true, false}) {
+    SCOPED_TRACE(sysop_terminal ? "a sysop's terminal" : "none");
+    env.fake_console().has_terminal = sysop_terminal;
+    s.screen.Set(5, 5, platform::Cell{'X', 0x1F});
+    const double before = env.Monotonic();
+    ScrollTen(s);
+    // Twelve steps of a tick each with the sysop there to see them; at once
+    // without him, the screen kept in memory wiped all the same.
+    EXPECT_NEAR(env.Monotonic() - before, sysop_terminal ? 12 * 0.0075 : 0.0, 1e-9);
+    EXPECT_EQ(Row(5), std::string(80, ' '));
+  }
+}
+
 class ViewHelpTest : public DoorTest {
  protected:
   ViewHelpTest() {

@@ -336,19 +336,36 @@ def run(tests):
     sys.exit(1 if failed else 0)
 
 
+class AnsweringScreen(pyte.Screen):
+    """A pyte screen whose terminal answers what the program asks of it (the
+    cursor position for ESC [6n) through `answer`, as it reads the request."""
+
+    def __init__(self, answer):
+        super().__init__(COLS, ROWS)
+        self.answer = answer
+
+    def write_process_input(self, data):
+        self.answer(data)
+
+
 class CallerLine(ScreenReader):
     """The caller's end of a modem line: a pseudo-terminal whose slave the
     door opens as COM1 (RC_COM1), with the caller's screen read by pyte.
     The terminal's character set is `encoding`: a byte that is no character
-    of it fails the test."""
+    of it fails the test. With `answers`, the terminal answers a request
+    for its cursor position, as the terminals of most callers do, once the
+    test has read the request (pump)."""
 
-    def __init__(self, encoding="cp437"):
+    def __init__(self, encoding="cp437", answers=False):
         import codecs
         import tty
         self.master, self.slave = os.openpty()
         tty.setraw(self.master)
         self.name = os.ttyname(self.slave)
         super().__init__()
+        if answers:
+            self.screen = AnsweringScreen(lambda data: self.send(data.encode("ascii")))
+            self.stream = pyte.Stream(self.screen)
         self.raw = b""
         self.encoding = encoding
         self.decoder = codecs.getincrementaldecoder(encoding)("strict")
