@@ -55,9 +55,9 @@ struct CallerLine {
   int FossilMode = 0;  // the driver's answer once asked (6484: usable)
   bool AliasMode = false;
   bool SplitWipe = false;
-  // The caller's terminal speaks UTF-8 ("UTF8" on the command line): what
-  // goes out is translated from the PC's characters and what comes in back
-  // to them.
+  // The caller's terminal speaks UTF-8 ("UTF8" on the command line, or the
+  // encoding a BBSDEV.DRP names): what goes out is translated from the PC's
+  // characters and what comes in back to them.
   bool utf8_mode = false;
   std::unique_ptr<platform::Line> line;  // once opened
   // Bytes for the caller not yet handed to the line: they go out when the

@@ -87,16 +87,39 @@ void CloseDoor(Session& s, ExitReason reason) {
   CloseCommPort(s);
 }
 
+namespace {
+
+// Appends an entry of the log when logging is on: the rule, `lines` (each
+// ended CR LF) and the "OUT:" line with the time now and `outcome`.
+void AppendLogEntry(Session& s, const std::string& lines, const std::string& outcome) {
+  if (!s.settings.LoggingOn()) return;
+  const std::string entry = std::string(58, '=') + "\r\n" + lines + "OUT: " +
+                            s.env.Now().TimeHhMm() + " " + outcome + "\r\n";
+  // Other nodes are kept out while this one writes.
+  AppendToFile(s, s.FileName(".LOG"), entry, platform::Sharing::kDefault);
+}
+
+}  // namespace
+
 void UserLogOff(Session& s, ExitReason reason) {
   Proc proc(s, "UserLogOff");
-  if (!s.settings.LoggingOn()) return;
-  const platform::LocalTime now = s.env.Now();
   const std::string note = s.end.log_note.empty() ? "" : s.end.log_note + "\r\n";
-  const std::string lines = std::string(58, '=') + "\r\n" + s.end.LogInLine + "\r\n" + note +
-                            "OUT: " + now.TimeHhMm() + " " + ReasonText(s.program, reason) +
-                            "\r\n";
-  // Other nodes are kept out while this one writes.
-  AppendToFile(s, s.FileName(".LOG"), lines, platform::Sharing::kDefault);
+  AppendLogEntry(s, s.end.LogInLine + "\r\n" + note, ReasonText(s.program, reason));
+}
+
+void LogEvent(Session& s, const std::string& event, const platform::LocalTime& began,
+              const std::string& outcome) {
+  AppendLogEntry(s, "EVENT: " + event + " " + began.TimeHhMm() + " " + began.DateText() + "\r\n",
+                 outcome);
+}
+
+void AppendErrorFile(Session& s, int code, const std::string& proc, const std::string& detail) {
+  const platform::LocalTime now = s.env.Now();
+  std::string lines = s.program.GameTitle + " ERROR " + std::to_string(code) + " on " +
+                      now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
+                      "Last Precedure Was: " + proc + "\r\n";
+  if (!detail.empty()) lines += detail + "\r\n";
+  AppendToFile(s, s.FileName(".ERR"), lines, platform::Sharing::kDenyNone);
 }
 
 void CloseCommPort(Session& s, int status) {
@@ -146,18 +169,6 @@ std::string ScreenText(const Session& s) {
     if (!line.empty()) text += line + "\r\n";
   }
   return text;
-}
-
-// Appends the error file's lines for a failure with `code` in routine
-// `proc`: the two lines of the report, and what failed in the system's
-// words when that is known.
-void AppendErrorFile(Session& s, int code, const std::string& proc, const std::string& detail) {
-  const platform::LocalTime now = s.env.Now();
-  std::string lines = s.program.GameTitle + " ERROR " + std::to_string(code) + " on " +
-                      now.DateText() + " at " + now.TimeHhMmSs() + "\r\n" +
-                      "Last Precedure Was: " + proc + "\r\n";
-  if (!detail.empty()) lines += detail + "\r\n";
-  AppendToFile(s, s.FileName(".ERR"), lines, platform::Sharing::kDenyNone);
 }
 
 // A start-up failure the sysop has to mend is kept in the error file as

@@ -28,6 +28,18 @@ std::string ReasonText(const DoorProgram& program, ExitReason reason);
 // Appends the session's three log lines when logging is on.
 void UserLogOff(Session& s, ExitReason reason);
 
+// Appends the log's entry for work the program did with no caller (the
+// nightly maintenance) when logging is on: the rule, "EVENT: " with what it
+// was and when it began, and "OUT: " with the time and `outcome`. Three
+// lines, as a call's entry has, so the log keeps its step.
+void LogEvent(Session& s, const std::string& event, const platform::LocalTime& began,
+              const std::string& outcome);
+
+// Appends the error file's lines for a failure with `code` in routine
+// `proc`: the two lines of the report, and what failed in the system's
+// words when that is known.
+void AppendErrorFile(Session& s, int code, const std::string& proc, const std::string& detail);
+
 // Closes the port (leaving the line up) and ends the program with `status`.
 [[noreturn]] void CloseCommPort(Session& s, int status = 0);
 

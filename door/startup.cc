@@ -92,7 +92,8 @@ struct DropFileSite {
 // on the command line needs no node table: the node is the command line's,
 // else the drop file's (ReadCaller). Otherwise the node is the command
 // line's, else the board's variable's, and its record in DOORINFO.DAT names
-// the drop file's directory.
+// the drop file's directory, unless the board names its BBSDEV.DRP in
+// BBSDEV_DRP.
 DropFileSite FindDropFile(Session& s) {
   CallerLine& c = s.caller;
   const CommandLine& line = s.command_line;
@@ -103,6 +104,15 @@ DropFileSite FindDropFile(Session& s) {
   }
   const int node = line.node != 0 ? line.node : NodeFromVariable(s);
   c.NodeNumber = std::to_string(node != 0 ? node : 1);
+  // A board names its BBSDEV.DRP in a variable, wherever it has written it:
+  // no node table is needed to find it.
+  if (DropFormatFor(s.settings.DropFileName) == DropFormat::kBbsDev) {
+    const std::string named = s.env.GetVar(kBbsDevVariable).value_or("");
+    if (!named.empty()) {
+      c.DropFilePath = named;
+      return {.node_named = node != 0};
+    }
+  }
   formats::NodeRecord record = ReadNodeTable(s, formats::DecimalValue(c.NodeNumber));
   c.DropFilePath = record.DirectoryTrimmed() + s.settings.DropFileName;
   return {.record = std::move(record), .node_named = node != 0};
@@ -118,7 +128,7 @@ formats::NodeRecord PortRecord(Session& s) {
   return ReadNodeTable(s, node);
 }
 
-std::string ReadDropFile(Session& s) {
+std::string DropFileBytes(Session& s) {
   return ReadDataFile(s, s.caller.DropFilePath, kDropFileReadLimit);
 }
 
@@ -134,22 +144,24 @@ DropFields ReadCaller(Session& s, bool node_named) {
     throw RunError(platform::kFileNotFound, c.DropFilePath + ": no drop file");
   }
   s.end.step = StartupStep::kReadingDropFile;
-  std::vector<std::string> lines = DropFileLines(ReadDropFile(s));
+  const std::string contents = DropFileBytes(s);
   const DropFormat format =
       line.drop_file.empty() ? DropFormatFor(s.settings.DropFileName) : line.drop_format;
   if (format == DropFormat::kUnknown) {
     s.end.step = StartupStep::kUnknownDropFile;
     throw RunError(platform::kProgramOwn, s.settings.DropFileName + ": unknown drop file");
   }
-  if (format == DropFormat::kBbsDev)
-    throw RunError(platform::kProgramOwn,
-                   c.DropFilePath + ": BBSDEV.DRP is a drop file this version does not read yet");
-  DropRead read = ReadDropFields(
-      format, lines, {.alias = c.AliasMode, .local_is_remote = line.CallerOnStdio()});
+  DropRead read = ReadDropFile(format, contents,
+                               {.alias = c.AliasMode,
+                                .local_is_remote = line.CallerOnStdio(),
+                                .now = s.env.Now().UnixSeconds()});
   if (!read.fields)
     throw RunError(platform::kProgramOwn, DamageText(c.DropFilePath, read.damage));
   DropFields fields = std::move(*read.fields);
 
+  // A drop file that names the caller's encoding chooses it for this call,
+  // whatever the command line says, before anything is sent.
+  if (fields.utf8_terminal) c.utf8_mode = *fields.utf8_terminal;
   c.UserName = fields.user_name;
   if (!node_named && !fields.node.empty()) c.NodeNumber = fields.node;
   SetTimes(s, fields.minutes);
@@ -175,18 +187,23 @@ DropFields ReadCaller(Session& s, bool node_named) {
   return fields;
 }
 
-// Opens the caller's line (step 13): the descriptor a DOOR32.SYS names, or
-// the node's port.
+// Opens the caller's line (step 13): the descriptor a DOOR32.SYS or
+// BBSDEV.DRP names, the board's standard input and output, or the node's
+// port.
 void OpenPort(Session& s, const formats::NodeRecord& node, const DropFields& fields) {
   platform::LineRequest request;
   CallerLine& c = s.caller;
   request.telnet = s.command_line.telnet;
-  if (fields.line != DropLine::kNodePort) {
+  if (fields.line == DropLine::kStdio) {
+    // The board's standard input and output are the FOSSIL driver's port.
+    c.fossil = FossilState::kAsked;
+  } else if (fields.line != DropLine::kNodePort) {
     // The board has opened the line itself: no driver to ask.
     c.fossil = FossilState::kOff;
     request.handle = fields.handle;
-    request.handle_is_socket = fields.line == DropLine::kTelnetHandle;
-    request.telnet = request.telnet || request.handle_is_socket;
+    request.handle_is_socket =
+        fields.line == DropLine::kTelnetHandle || fields.line == DropLine::kSocketHandle;
+    request.telnet = request.telnet || fields.line == DropLine::kTelnetHandle;
   }
   request.fossil = c.fossil != FossilState::kOff;
   request.port = node.PortNumber();

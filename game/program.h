@@ -56,8 +56,4 @@ ExtraDayMode DailyLimit(door::Session& s, const Game& game, const records::Recor
 // (door::RunSession turns that into the closing sequence).
 [[noreturn]] void RunGame(door::Session& s, Game& game, records::Records& r);
 
-// The board's nightly event (`ridge-c --maintenance`): the day's upkeep
-// with no caller. Returns the program's exit status.
-int RunNightly(door::Session& s, Game& game, records::Records& r);
-
 }  // namespace game

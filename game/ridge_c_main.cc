@@ -7,6 +7,7 @@
 #include "door/session.h"
 #include "door/session_end.h"
 #include "formats/installation.h"
+#include "game/nightly.h"
 #include "game/program.h"
 #include "records/records.h"
 #include "platform/posix_env.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   int status = 1;
   try {
     if (line.maintenance) {
-      status = game::RunNightly(session, game, records);
+      status = game::RunNightly(env, std::cout);
     } else if (line.check) {
       env.WriteError("ridge-c: --check: not yet");
       status = 1;

@@ -27,6 +27,7 @@ struct LocalTime {
   int minute = 0;
   int second = 0;
   double fraction = 0.0;  // part of the current second, 0 <= fraction < 1
+  int utc_offset = 0;     // seconds the local time is ahead of UTC (behind: negative)
 
   // Seconds after midnight, with the fraction.
   double SecondsAfterMidnight() const {
@@ -35,6 +36,9 @@ struct LocalTime {
   std::string DateText() const;  // "mm-dd-yyyy"
   std::string TimeHhMm() const;  // "hh:mm"
   std::string TimeHhMmSs() const;  // "hh:mm:ss"
+  // The whole seconds since 1970-01-01 00:00:00 UTC (the fraction dropped):
+  // a moment a board writes in UTC is compared with it.
+  int64_t UnixSeconds() const;
 };
 
 // How a file is opened.

@@ -172,7 +172,7 @@ FakeEnv::FakeEnv() : line_(std::make_shared<FakeLine>()) { SetTime(1994, 12, 25,
 
 void FakeEnv::SetTime(int year, int month, int day, int hour, int minute, int second,
                       double fraction) {
-  now_ = LocalTime{year, month, day, hour, minute, second, fraction};
+  now_ = LocalTime{year, month, day, hour, minute, second, fraction, now_.utc_offset};
 }
 
 void FakeEnv::Advance(double seconds) {

@@ -115,8 +115,11 @@ class FakeEnv : public Env {
   bool StopRequested() override { return stop_requested; }
 
   // --- test controls ---
+  // The local wall clock; the zone's offset from UTC stays as it is (0, UTC,
+  // unless SetUtcOffset changed it).
   void SetTime(int year, int month, int day, int hour, int minute, int second,
                double fraction = 0.0);
+  void SetUtcOffset(int seconds) { now_.utc_offset = seconds; }
   // Moves the clock on, running scheduled actions whose time has come.
   void Advance(double seconds);
   // Steps the wall clock alone by `seconds`, forward or back, midnight and

@@ -296,6 +296,7 @@ LocalTime PosixEnv::Now() {
   now.minute = t.tm_min;
   now.second = t.tm_sec > 59 ? 59 : t.tm_sec;  // a leap second counts as :59
   now.fraction = ts.tv_nsec / 1e9;
+  now.utc_offset = static_cast<int>(t.tm_gmtoff);
   return now;
 }
 

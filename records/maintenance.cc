@@ -82,7 +82,7 @@ ChampRecord ChangeChamps(door::Session& s, const std::function<void(ChampRecord&
 }
 
 void ShowWorking(door::Session& s, const Records& r) {
-  door::ShowMessage(s, r.maintenance_message, true);
+  if (r.maintenance_message != 0) door::ShowMessage(s, r.maintenance_message, true);
 }
 
 // Shuffles the current month's decks. They replace whatever decks the file
@@ -93,13 +93,14 @@ void NewDecks(door::Session& s, const platform::LocalTime& now, const Draw& draw
 }
 
 void FirstTimeSetUp(door::Session& s, Records& r, const platform::LocalTime& now,
-                    const Draw& draw) {
+                    const Draw& draw, MaintenanceWork& work) {
   RemoveIfThere(s, PlayersFile(s));
   const ChampRecord c = NewChampRecord(now);
   s.env.ReplaceFile(ChampionsFile(s), c.Encode());
   ShowWorking(s, r);
   NewDecks(s, now, draw);
   Loaded(r, c);
+  work.set_up = work.decks_shuffled = true;
 }
 
 // The rest of a month change once the new month is committed.
@@ -111,7 +112,7 @@ ChampRecord FinishMonthChange(door::Session& s, const platform::LocalTime& now,
 }
 
 ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime& now,
-                        const Draw& draw) {
+                        const Draw& draw, MaintenanceWork& work) {
   ShowWorking(s, r);
   std::optional<ChampRecord> unchanged;  // another run got here first
   {
@@ -142,31 +143,42 @@ ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime&
     }
   }  // both files closed: the locks go
   if (unchanged) return *unchanged;
+  work.month_closed = work.decks_shuffled = true;
   return FinishMonthChange(s, now, draw);
 }
 
 // The work, decided from the files as they are now.
-void DoWork(door::Session& s, Records& r, const platform::LocalTime& now, const Draw& draw) {
-  if (!s.env.Exists(ChampionsFile(s))) return FirstTimeSetUp(s, r, now, draw);
+MaintenanceWork DoWork(door::Session& s, Records& r, const platform::LocalTime& now,
+                       const Draw& draw) {
+  MaintenanceWork work;
+  if (!s.env.Exists(ChampionsFile(s))) {
+    FirstTimeSetUp(s, r, now, draw, work);
+    return work;
+  }
   ChampRecord c = ReadChamps(s);
   if (c.change_under_way) {
     ShowWorking(s, r);
     c = FinishMonthChange(s, now, draw);
+    work.month_closed = work.decks_shuffled = true;
     // Found on a later day, or in a later month: the calendar goes on below.
   }
   if (!SameMonth(c, now)) {
-    c = MonthChange(s, r, now, draw);
+    c = MonthChange(s, r, now, draw, work);
   } else {
     if (!HandsFileSound(s, DaysOf(now))) {
       ShowWorking(s, r);
       NewDecks(s, now, draw);
+      work.decks_shuffled = true;
     }
-    if (c.LastMaintDay != now.day)
+    if (c.LastMaintDay != now.day) {
       c = ChangeChamps(s, [&](ChampRecord& fresh) {
         fresh.LastMaintDay = static_cast<int16_t>(now.day);
       });
+      work.day_begun = true;
+    }
   }
   Loaded(r, c);
+  return work;
 }
 
 bool NeedsWork(door::Session& s, const ChampRecord& c, const platform::LocalTime& now) {
@@ -308,7 +320,7 @@ MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord&
   return end;
 }
 
-void RunMaintenance(door::Session& s, Records& r, const Draw& draw) {
+MaintenanceWork RunMaintenance(door::Session& s, Records& r, const Draw& draw) {
   door::Proc proc(s, "RunMaintenance");
   const platform::LocalTime now = s.env.Now();
   r.Today = now.day;
@@ -320,16 +332,17 @@ void RunMaintenance(door::Session& s, Records& r, const Draw& draw) {
       const ChampRecord c = ReadChamps(s);
       if (!NeedsWork(s, c, now)) {
         if (s.settings.MultiNode) TidyMarker(s);
-        return Loaded(r, c);
+        Loaded(r, c);
+        return {};
       }
     }
     if (!s.settings.MultiNode) return DoWork(s, r, now, draw);
     Marker marker(s);
     // Another node's maintenance has ended: decide again from what it left.
     if (!marker.Take(attempts)) continue;
-    DoWork(s, r, now, draw);
+    const MaintenanceWork work = DoWork(s, r, now, draw);
     marker.Release();
-    return;
+    return work;
   }
 }
 

@@ -9,11 +9,21 @@
 
 namespace records {
 
+// What one run of the maintenance did itself: nothing at all when the day's
+// work had been done already (by this program or another node).
+struct MaintenanceWork {
+  bool set_up = false;        // the tournament's files made for the first time
+  bool month_closed = false;  // a month closed (or a change cut short finished)
+  bool decks_shuffled = false;
+  bool day_begun = false;  // the first maintenance of the day noted
+  bool Done() const { return set_up || month_closed || decks_shuffled || day_begun; }
+};
+
 // Sets r.Today and r.PlayDay, does what the calendar asks for, and leaves
 // r.Champs and r.data_month loaded. On a multi-node board the work is done by
 // one node at a time, under the maintenance marker; a node that waits for
 // another's maintenance more than 15 seconds ends the session (reason 99).
-void RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw());
+MaintenanceWork RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw());
 
 // The results of a month and the champions record of the next, from the
 // month's players and champions, as the month change writes them: the

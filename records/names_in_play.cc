@@ -20,8 +20,9 @@ std::string Line(const std::string& text) { return Padded(text, kNameSize) + "\r
 int64_t SlotAt(int64_t n) { return n * kLine; }
 
 // Opens the table and locks its title line. A session that holds it takes
-// no time over it, so on every board it is waited for as a data file held
-// by another node is.
+// no time over it (the nightly maintenance of a single-node board holds it
+// for its few seconds of work), so on every board it is waited for as a
+// data file held by another node is.
 std::shared_ptr<platform::File> OpenTable(door::Session& s) {
   const std::string name = NamesFile(s);
   std::shared_ptr<platform::File> table =
@@ -35,19 +36,25 @@ std::shared_ptr<platform::File> OpenTable(door::Session& s) {
   return table;
 }
 
-}  // namespace
-
-bool HoldName(door::Session& s, Records& r) {
-  door::Proc proc(s, "HoldName");
-  std::shared_ptr<platform::File> table;
+// The table with its title line locked; null on a single-node board whose
+// directory cannot hold locks.
+std::shared_ptr<platform::File> OpenTableIfLocks(door::Session& s) {
   try {
-    table = OpenTable(s);
+    return OpenTable(s);
   } catch (const platform::RunError& e) {
     // One node alone on a file system without locks has played so
     // unguarded all along; a multi-node board's files need the locks.
     if (s.settings.MultiNode || e.code() == platform::kPermissionDenied) throw;
-    return true;
+    return nullptr;
   }
+}
+
+}  // namespace
+
+bool HoldName(door::Session& s, Records& r) {
+  door::Proc proc(s, "HoldName");
+  std::shared_ptr<platform::File> table = OpenTableIfLocks(s);
+  if (!table) return true;
   const std::string key = NameKey(s.caller.UserName);
   const std::string bytes = table->ReadAll();
   if (bytes.size() < static_cast<size_t>(kLine)) table->WriteAt(0, Line(kTitle));
@@ -71,6 +78,21 @@ bool HoldName(door::Session& s, Records& r) {
     table->WriteAt(SlotAt(mine), Line(key));
   }
   table->UnlockRange(0, kLine);
+  r.name_in_play = std::move(table);
+  return true;
+}
+
+bool KeepSessionsOut(door::Session& s, Records& r) {
+  door::Proc proc(s, "KeepSessionsOut");
+  std::shared_ptr<platform::File> table = OpenTableIfLocks(s);
+  if (!table) return true;
+  // A session holds its slot from the moment it takes it, under the title
+  // line, to its end: with the title held, a slot nobody holds stays free.
+  const int64_t slots = table->Length() / kLine - 1;
+  for (int64_t n = 1; n <= slots; ++n) {
+    if (!table->TryLockRange(SlotAt(n), kLine)) return false;  // closing lets go of the title
+    table->UnlockRange(SlotAt(n), kLine);
+  }
   r.name_in_play = std::move(table);
   return true;
 }

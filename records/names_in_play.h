@@ -22,4 +22,13 @@ namespace records {
 // cannot hold locks at all the session plays on unguarded (true).
 bool HoldName(door::Session& s, Records& r);
 
+// Keeps every session of the game out while this program works on the
+// records with no caller (the nightly maintenance of a single-node board,
+// whose sessions take no other lock): the names file's title line, without
+// which no session can take its name, is held in r.name_in_play until it is
+// let go. False, holding nothing, when a session has its name in play now.
+// Where the directory cannot hold locks at all, sessions play unguarded
+// (HoldName) and nothing is held (true).
+bool KeepSessionsOut(door::Session& s, Records& r);
+
 }  // namespace records

@@ -24,7 +24,7 @@ struct MonthClosed {};
 
 struct Records {
   int HandsPerDay = 1;  // the setting new records start with
-  int maintenance_message = 0;  // the library entry shown while maintenance works
+  int maintenance_message = 0;  // the library entry shown while maintenance works (0: none)
 
   PlayerRecord Player;
   int PlayerRecNo = 0;  // 0: no record in the file yet

@@ -1,4 +1,4 @@
-// The six drop-file formats, read by their line tables, and damaged files.
+// The seven drop-file formats, read by their line tables, and damaged files.
 #include "door/drop_file.h"
 
 #include <map>
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/env.h"
 
 namespace door {
 namespace {
@@ -377,9 +379,267 @@ TEST(DropFile, FormatByName) {
       {"DORINF1.DEF", DropFormat::kUnknown},   {"DOOR.SY", DropFormat::kUnknown},
       {"EXITINFO.BBS", DropFormat::kUnknown},  {"", DropFormat::kUnknown},
       {"DOOR32.SYS", DropFormat::kDoor32},     {"door32.sys", DropFormat::kDoor32},
-      {"DOOR32.SY", DropFormat::kUnknown},
+      {"DOOR32.SY", DropFormat::kUnknown},     {"BBSDEV.DRP", DropFormat::kBbsDev},
+      {"bbsdev.drp", DropFormat::kBbsDev},     {"BBSDEV.DR", DropFormat::kUnknown},
   };
   for (const auto& c : cases) EXPECT_EQ(DropFormatFor(c.name), c.format) << c.name;
+}
+
+// BBSDEV.DRP: 19 lines, each ended by CR LF. A socket call on descriptor 5
+// whose board logs the caller off at 20:00 UTC; `now` below is 19:30.
+std::string BbsDev(std::map<int, std::string> changes, const std::string& end = "\r\n") {
+  std::map<int, std::string> lines = {
+      {1, "1.0"},        {2, "socket"},       {3, "5"},
+      {4, "Jane Doe"},   {5, "u-1207"},       {6, "80"},
+      {7, "25"},         {8, "Y"},            {9, "N"},
+      {10, "1.316"},     {11, "2026-08-29T20:00:00Z"},
+      {12, "IBM437"},    {13, "en-US"},       {14, "Synchronet 3.21a"},
+      {15, "The Ridge"}, {16, "Sam Sysop"},   {17, "50"},
+      {18, "3"},         {19, "Y"}};
+  for (auto& [n, t] : changes) lines[n] = t;
+  std::string text;
+  for (auto& [n, t] : lines) text += t + end;
+  return text;
+}
+
+const int64_t kNow = platform::LocalTime{2026, 8, 29, 19, 30, 0}.UnixSeconds();
+
+DropRead ReadBbsDev(const std::string& file, DropReading how = {}) {
+  how.now = kNow;
+  return ReadDropFile(DropFormat::kBbsDev, file, how);
+}
+
+TEST(BbsDev, EveryLineAsItIsRead) {
+  struct Case {
+    const char* what;
+    std::string file;
+    // Expected:
+    std::string name;
+    int minutes;
+    bool colour, local;
+    std::optional<std::string> speed;
+    DropLine line;
+    int handle;
+    bool utf8;
+    int columns, rows;
+    std::string node;
+  } cases[] = {
+      {"a socket, its bytes as they are", BbsDev({}), "JANE DOE", 30, true, false, "socket",
+       DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"standard input and output", BbsDev({{2, "stdio"}, {3, ""}}), "JANE DOE", 30, true, false,
+       "stdio", DropLine::kStdio, -1, false, 80, 25, "3"},
+      {"a terminal device", BbsDev({{2, "serial"}, {3, "0"}}), "JANE DOE", 30, true, false,
+       "serial", DropLine::kSerialHandle, 0, false, 80, 25, "3"},
+      {"the sysop at the board's keyboard", BbsDev({{2, "local"}, {3, ""}}), "JANE DOE", 30,
+       true, true, std::nullopt, DropLine::kNodePort, -1, false, 80, 25, "3"},
+      {"a UTF-8 terminal", BbsDev({{12, "UTF-8"}}), "JANE DOE", 30, true, false, "socket",
+       DropLine::kSocketHandle, 5, true, 80, 25, "3"},
+      {"encodings in any case", BbsDev({{12, "utf-8"}}), "JANE DOE", 30, true, false, "socket",
+       DropLine::kSocketHandle, 5, true, 80, 25, "3"},
+      {"IBM437 in small letters", BbsDev({{12, "ibm437"}}), "JANE DOE", 30, true, false,
+       "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"the alias in code page 437, ? where it has no character",
+       BbsDev({{4, "J\xC3\xBCrgen \xE2\x9C\x93 \xCE\xA9"}}), "J\x81RGEN ? \xEA", 30, true, false,
+       "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"no ANSI", BbsDev({{8, "N"}}), "JANE DOE", 30, false, false, "socket",
+       DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"a larger terminal", BbsDev({{6, "132"}, {7, "37"}}), "JANE DOE", 30, true, false,
+       "socket", DropLine::kSocketHandle, 5, false, 132, 37, "3"},
+      {"a smaller terminal", BbsDev({{6, "40"}, {7, "1"}}), "JANE DOE", 30, true, false,
+       "socket", DropLine::kSocketHandle, 5, false, 40, 1, "3"},
+      {"minutes rounded down", BbsDev({{11, "2026-08-29T20:00:59Z"}}), "JANE DOE", 30, true,
+       false, "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"a deadline less than a minute away", BbsDev({{11, "2026-08-29T19:30:59Z"}}), "JANE DOE",
+       0, true, false, "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"a deadline passed", BbsDev({{11, "2026-08-29T19:00:00Z"}}), "JANE DOE", 0, true, false,
+       "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"a deadline of the next day", BbsDev({{11, "2026-08-30T00:10:00Z"}}), "JANE DOE", 280,
+       true, false, "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"no deadline: no limit of the board's", BbsDev({{11, ""}}), "JANE DOE", 32767, true,
+       false, "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"a deadline years ahead", BbsDev({{11, "9999-12-31T23:59:59Z"}}), "JANE DOE", 32767,
+       true, false, "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"the last node of the table", BbsDev({{18, "250"}}), "JANE DOE", 30, true, false,
+       "socket", DropLine::kSocketHandle, 5, false, 80, 25, "250"},
+      {"lines ended by LF alone", BbsDev({}, "\n"), "JANE DOE", 30, true, false, "socket",
+       DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"no CTerm version, a sysop's access, no local display",
+       BbsDev({{10, ""}, {17, "sysop"}, {19, "N"}}), "JANE DOE", 30, true, false, "socket",
+       DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+      {"a later minor version with lines of its own",
+       BbsDev({{1, "1.12"}, {20, "more"}, {21, "\x01 not read"}}), "JANE DOE", 30, true, false,
+       "socket", DropLine::kSocketHandle, 5, false, 80, 25, "3"},
+  };
+  for (const Case& c : cases) {
+    for (bool alias : {false, true}) {  // there is only an alias to take
+      const DropRead read = ReadBbsDev(c.file, {.alias = alias});
+      const std::optional<DropFields>& f = read.fields;
+      ASSERT_TRUE(f.has_value()) << c.what << ": " << DamageText("BBSDEV.DRP", read.damage);
+      EXPECT_EQ(f->user_name, c.name) << c.what;
+      EXPECT_EQ(f->minutes, c.minutes) << c.what;
+      EXPECT_EQ(f->colour, c.colour) << c.what;
+      EXPECT_EQ(f->local, c.local) << c.what;
+      EXPECT_EQ(f->speed_text, c.speed) << c.what;
+      EXPECT_EQ(f->line, c.line) << c.what;
+      EXPECT_EQ(f->handle, c.handle) << c.what;
+      EXPECT_EQ(f->utf8_terminal, c.utf8) << c.what;
+      EXPECT_EQ(f->columns, c.columns) << c.what;
+      EXPECT_EQ(f->rows, c.rows) << c.what;
+      EXPECT_EQ(f->node, c.node) << c.what;
+    }
+  }
+  // A local call on the caller's connection is a remote one: the line type
+  // is all the file says of its speed.
+  const auto remote =
+      ReadBbsDev(BbsDev({{2, "local"}, {3, ""}}), {.local_is_remote = true}).fields;
+  ASSERT_TRUE(remote.has_value());
+  EXPECT_TRUE(remote->local) << "the file's word is kept for start-up to judge";
+  EXPECT_EQ(remote->speed_text, "local");
+  // The other formats say nothing of the encoding.
+  const auto door32 = ReadDropFile(DropFormat::kDoor32,
+                                   "2\r\n5\r\n38400\r\nB\r\n1\r\nJane\r\nJ\r\n20\r\n50\r\n1\r\n3\r\n",
+                                   {.now = kNow})
+                          .fields;
+  ASSERT_TRUE(door32.has_value());
+  EXPECT_EQ(door32->utf8_terminal, std::nullopt);
+}
+
+TEST(BbsDev, MalformedFilesAreRefusedByTheirLine) {
+  const std::string file = BbsDev({});
+  struct {
+    const char* what;
+    std::string file;
+    const char* text;
+  } cases[] = {
+      // The file as a whole.
+      {"empty", "", "BBSDEV.DRP line 1: missing: the file is empty"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + file, "BBSDEV.DRP line 1: begins with a byte-order mark"},
+      {"cut short", file.substr(0, file.size() - 2),
+       "BBSDEV.DRP line 19: has no line end: the file may have been cut short"},
+      {"cut short in a line", file.substr(0, file.find("Sysop") + 2),
+       "BBSDEV.DRP line 19: missing: the file ends after line 16"},
+      {"too few lines", file.substr(0, file.find("en-US")),
+       "BBSDEV.DRP line 19: missing: the file ends after line 12"},
+      {"lines ended by CR alone", BbsDev({}, "\r"),
+       "BBSDEV.DRP line 1: holds a carriage return that ends no line (lines end in CR LF or LF)"},
+      {"a CR inside a line", BbsDev({{14, "Synchronet\r3.21a"}}),
+       "BBSDEV.DRP line 14: holds a carriage return that ends no line (lines end in CR LF or LF)"},
+      {"no UTF-8", BbsDev({{4, "J\xFCrgen"}}), "BBSDEV.DRP line 4: is no UTF-8 text"},
+      {"an overlong form", BbsDev({{15, "The \xC0\xAF"}}), "BBSDEV.DRP line 15: is no UTF-8 text"},
+      {"a NUL", BbsDev({{5, std::string("u\0", 2)}}), "BBSDEV.DRP line 5: holds control characters"},
+      {"a tab", BbsDev({{16, "Sam\tSysop"}}), "BBSDEV.DRP line 16: holds control characters"},
+      {"a control of the C1 set", BbsDev({{4, "Jane\xC2\x85"}}),
+       "BBSDEV.DRP line 4: holds control characters"},
+      {"a leading blank", BbsDev({{4, " Jane"}}), "BBSDEV.DRP line 4: begins or ends with a blank"},
+      {"a trailing no-break space", BbsDev({{18, "3\xC2\xA0"}}),
+       "BBSDEV.DRP line 18: begins or ends with a blank"},
+      {"a blank line", BbsDev({{12, " "}}), "BBSDEV.DRP line 12: begins or ends with a blank"},
+      {"a very long line", BbsDev({{15, std::string(256, 'R')}}),
+       "BBSDEV.DRP line 15: longer than 255 characters"},
+      // The version.
+      {"version 2", BbsDev({{1, "2.0"}, {2, "anything at all"}}),
+       "BBSDEV.DRP line 1: the format's version 2.0 is not 1.x, the one this door reads"},
+      {"version 0", BbsDev({{1, "0.9"}}),
+       "BBSDEV.DRP line 1: the format's version 0.9 is not 1.x, the one this door reads"},
+      {"no minor", BbsDev({{1, "1"}}), "BBSDEV.DRP line 1: the version \"1\" is no MAJOR.MINOR"},
+      {"a leading zero", BbsDev({{1, "01.0"}}),
+       "BBSDEV.DRP line 1: the version \"01.0\" is no MAJOR.MINOR"},
+      {"a minor of two zeros", BbsDev({{1, "1.00"}}),
+       "BBSDEV.DRP line 1: the version \"1.00\" is no MAJOR.MINOR"},
+      {"no version", BbsDev({{1, ""}}), "BBSDEV.DRP line 1: the version \"\" is no MAJOR.MINOR"},
+      {"version 1.0 of 20 lines", BbsDev({{20, "more"}}),
+       "BBSDEV.DRP line 20: a version 1.0 file ends after line 19"},
+      {"version 1.0 with an empty line after it", file + "\r\n",
+       "BBSDEV.DRP line 20: a version 1.0 file ends after line 19"},
+      {"version 1.3 of 18 lines", BbsDev({{1, "1.3"}}).substr(0, file.rfind("Y\r\n")),
+       "BBSDEV.DRP line 19: missing: the file ends after line 18"},
+      // The line.
+      {"a line of no kind", BbsDev({{2, "websocket"}}),
+       "BBSDEV.DRP line 2: the line type \"websocket\" is no BBSDEV.DRP line"},
+      {"a type in capitals", BbsDev({{2, "SOCKET"}}),
+       "BBSDEV.DRP line 2: the line type \"SOCKET\" is no BBSDEV.DRP line"},
+      {"a FOSSIL port", BbsDev({{2, "fossil"}, {3, "0"}}),
+       "BBSDEV.DRP line 2: the line type \"fossil\" is none a Linux door can use (local, stdio, "
+       "socket or serial)"},
+      {"a UART", BbsDev({{2, "uart"}, {3, "03F8,4"}}),
+       "BBSDEV.DRP line 2: the line type \"uart\" is none a Linux door can use (local, stdio, "
+       "socket or serial)"},
+      {"a Windows handle", BbsDev({{2, "winserial"}}),
+       "BBSDEV.DRP line 2: the line type \"winserial\" is none a Linux door can use (local, "
+       "stdio, socket or serial)"},
+      {"a descriptor for stdio", BbsDev({{2, "stdio"}, {3, "0"}}),
+       "BBSDEV.DRP line 3: must be empty for the line type \"stdio\""},
+      {"a descriptor for a local call", BbsDev({{2, "local"}, {3, "5"}}),
+       "BBSDEV.DRP line 3: must be empty for the line type \"local\""},
+      {"no descriptor", BbsDev({{3, ""}}), "BBSDEV.DRP line 3: the line's descriptor is no number"},
+      {"descriptor -1", BbsDev({{3, "-1"}}), "BBSDEV.DRP line 3: the line's descriptor is no number"},
+      {"a descriptor with a leading zero", BbsDev({{2, "serial"}, {3, "05"}}),
+       "BBSDEV.DRP line 3: the line's descriptor is no number"},
+      {"a descriptor beyond any", BbsDev({{3, "4294967296"}}),
+       "BBSDEV.DRP line 3: the line's descriptor is no number"},
+      // The caller and the terminal.
+      {"no alias", BbsDev({{4, ""}}), "BBSDEV.DRP line 4: the caller's name is blank"},
+      {"no key", BbsDev({{5, ""}}), "BBSDEV.DRP line 5: the caller's key is empty"},
+      {"width 0", BbsDev({{6, "0"}}),
+       "BBSDEV.DRP line 6: the terminal's width is no number from 1 to 65535"},
+      {"width with a leading zero", BbsDev({{6, "080"}}),
+       "BBSDEV.DRP line 6: the terminal's width is no number from 1 to 65535"},
+      {"height too large", BbsDev({{7, "65536"}}),
+       "BBSDEV.DRP line 7: the terminal's height is no number from 1 to 65535"},
+      {"ANSI in small letters", BbsDev({{8, "y"}}), "BBSDEV.DRP line 8: ANSI is neither Y nor N"},
+      {"RIP of two letters", BbsDev({{9, "NN"}}), "BBSDEV.DRP line 9: RIP is neither Y nor N"},
+      {"a CTerm version of no number", BbsDev({{10, "1..316"}}),
+       "BBSDEV.DRP line 10: the CTerm version is no dotted number"},
+      // The logoff time.
+      {"a blank for the T", BbsDev({{11, "2026-08-29 20:00:00Z"}}),
+       "BBSDEV.DRP line 11: the logoff time is no UTC time of the form 2026-08-29T20:00:00Z"},
+      {"a zone of its own", BbsDev({{11, "2026-08-29T21:00:00+01:00"}}),
+       "BBSDEV.DRP line 11: the logoff time is no UTC time of the form 2026-08-29T20:00:00Z"},
+      {"a small z", BbsDev({{11, "2026-08-29T20:00:00z"}}),
+       "BBSDEV.DRP line 11: the logoff time is no UTC time of the form 2026-08-29T20:00:00Z"},
+      {"fractions of a second", BbsDev({{11, "2026-08-29T20:00:00.5Z"}}),
+       "BBSDEV.DRP line 11: the logoff time is no UTC time of the form 2026-08-29T20:00:00Z"},
+      {"no such day", BbsDev({{11, "2026-02-29T20:00:00Z"}}),
+       "BBSDEV.DRP line 11: the logoff time is no UTC time of the form 2026-08-29T20:00:00Z"},
+      {"hour 24", BbsDev({{11, "2026-08-29T24:00:00Z"}}),
+       "BBSDEV.DRP line 11: the logoff time is no UTC time of the form 2026-08-29T20:00:00Z"},
+      {"a leap second", BbsDev({{11, "2026-08-29T23:59:60Z"}}),
+       "BBSDEV.DRP line 11: the logoff time is no UTC time of the form 2026-08-29T20:00:00Z"},
+      // The board's words.
+      {"no encoding", BbsDev({{12, ""}}),
+       "BBSDEV.DRP line 12: the terminal's encoding \"\" is neither IBM437 nor UTF-8"},
+      {"an encoding this door cannot speak", BbsDev({{12, "windows-1252"}}),
+       "BBSDEV.DRP line 12: the terminal's encoding \"windows-1252\" is neither IBM437 nor UTF-8"},
+      {"UTF-8 misspelt", BbsDev({{12, "UTF8"}}),
+       "BBSDEV.DRP line 12: the terminal's encoding \"UTF8\" is neither IBM437 nor UTF-8"},
+      {"no language", BbsDev({{13, ""}}), "BBSDEV.DRP line 13: the language is no language tag"},
+      {"a language as a locale", BbsDev({{13, "en_US.UTF-8"}}),
+       "BBSDEV.DRP line 13: the language is no language tag"},
+      {"no software", BbsDev({{14, ""}}), "BBSDEV.DRP line 14: the board's software is empty"},
+      {"no board name", BbsDev({{15, ""}}), "BBSDEV.DRP line 15: the board's name is empty"},
+      {"no sysop", BbsDev({{16, ""}}), "BBSDEV.DRP line 16: the sysop's alias is empty"},
+      {"an access level of no kind", BbsDev({{17, "operator"}}),
+       "BBSDEV.DRP line 17: the access level is no number, sysop or cosysop"},
+      {"a negative access level", BbsDev({{17, "-1"}}),
+       "BBSDEV.DRP line 17: the access level is no number, sysop or cosysop"},
+      // The node names files of the node: nothing but a plain number of the
+      // node table is taken.
+      {"node 0", BbsDev({{18, "0"}}),
+       "BBSDEV.DRP line 18: the node number is no number from 1 to 250"},
+      {"a node beyond the table", BbsDev({{18, "251"}}),
+       "BBSDEV.DRP line 18: the node number is no number from 1 to 250"},
+      {"a node with a leading zero", BbsDev({{18, "03"}}),
+       "BBSDEV.DRP line 18: the node number is no number from 1 to 250"},
+      {"a node with a path", BbsDev({{18, "1/../../tmp"}}),
+       "BBSDEV.DRP line 18: the node number is no number from 1 to 250"},
+      {"a local display of no kind", BbsDev({{19, "yes"}}),
+       "BBSDEV.DRP line 19: the local display is neither Y nor N"},
+  };
+  for (const auto& c : cases) {
+    const DropRead read = ReadBbsDev(c.file);
+    EXPECT_FALSE(read.fields.has_value()) << c.what;
+    EXPECT_EQ(DamageText("BBSDEV.DRP", read.damage), c.text) << c.what;
+  }
 }
 
 }  // namespace

@@ -63,6 +63,21 @@ std::string Door32(const std::string& type, const std::string& handle = "5",
   return text;
 }
 
+// A BBSDEV.DRP of its 19 lines: a call on `type` (`parameter` its
+// descriptor) of a terminal of `encoding`, logged off at `logoff` (UTC), on
+// node 4.
+std::string BbsDev(const std::string& type, const std::string& parameter,
+                   const std::string& encoding = "IBM437",
+                   const std::string& logoff = "1994-12-25T14:52:00Z") {
+  const std::string lines[19] = {"1.0",    type,     parameter, "jane doe", "u-17",
+                                 "80",     "25",     "Y",       "N",        "",
+                                 logoff,   encoding, "en",      "Synchronet 3.22a",
+                                 "The Ridge", "Sam Sysop", "20", "4", "Y"};
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() : session(std::make_unique<Session>(env, door::testing::TestProgram())) {
@@ -401,6 +416,140 @@ TEST_F(StartupTest, Door32TelnetCallOnTheBoardsSocket) {
   }
 }
 
+// A BBSDEV.DRP names the caller's line and the terminal's encoding: the
+// encoding is the call's, with the UTF8 word or without, from the first
+// screen on.
+TEST_F(StartupTest, BbsDevNamesTheLineAndTheEncoding) {
+  struct Case {
+    const char* command_line;
+    const char* type;
+    const char* parameter;
+    const char* encoding;
+    // Expected:
+    bool fossil;
+    int handle;
+    bool socket, telnet, utf8;
+    const char* status;
+  } cases[] = {
+      {"", "stdio", "", "UTF-8", true, -1, false, false, true, "Baud: stdio F / Node 4"},
+      {"UTF8", "stdio", "", "IBM437", true, -1, false, false, false, "Baud: stdio F / Node 4"},
+      {"TELNET", "stdio", "", "ibm437", true, -1, false, true, false, "Baud: stdio F / Node 4"},
+      {"", "socket", "5", "UTF-8", false, 5, true, false, true, "Baud: socket / Node 4"},
+      {"FOSSIL TELNET", "socket", "5", "IBM437", false, 5, true, true, false,
+       "Baud: socket / Node 4"},
+      {"FOSSIL", "serial", "7", "IBM437", false, 7, false, false, false, "Baud: serial / Node 4"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.command_line) + " " + c.type + " " + c.encoding;
+    env.SetTime(1994, 12, 25, 14, 2, 0);  // the board's logoff time is 50 minutes away
+    env.line_requests.clear();
+    env.FileText("RIDGE-C.CFG") = Config("BBSDEV.DRP");
+    env.FileText("bbsdev.drp") = BbsDev(c.type, c.parameter, c.encoding);  // found in any case
+    // The opening screen draws a frame of the PC's box lines.
+    env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({{.number = 1, .text = "\xC9\xCD\xBB"}});
+    Sent();
+    TypeLater(3.0, "x");
+    ASSERT_EQ(Start(c.command_line), -1) << what;
+    ASSERT_EQ(env.line_requests.size(), 1u) << what;
+    const platform::LineRequest& r = env.line_requests[0];
+    EXPECT_EQ(r.fossil, c.fossil) << what;
+    EXPECT_EQ(r.handle, c.handle) << what;
+    EXPECT_EQ(r.handle_is_socket, c.socket) << what;
+    EXPECT_EQ(r.telnet, c.telnet) << what;
+    EXPECT_EQ(S().caller.utf8_mode, c.utf8) << what;
+    const std::string sent = Sent();
+    EXPECT_NE(sent.find(c.utf8 ? "\u2554\u2550\u2557" : "\xC9\xCD\xBB"), std::string::npos)
+        << what;
+    EXPECT_FALSE(S().caller.LocalMode) << what;
+    EXPECT_EQ(S().caller.UserName, "JANE DOE") << what;
+    EXPECT_EQ(S().caller.NodeNumber, "4") << "the board's node when no variable names one";
+    EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, 50 * 60 - 5) << what;
+    EXPECT_EQ(Row(24, 2).substr(0, std::string(c.status).size()), c.status) << what;
+    EXPECT_EQ(S().end.LogInLine, std::string("IN: JANE DOE 14:02 12-25-1994 ") + c.type + " Color");
+  }
+}
+
+// The minutes are those from now to the board's logoff time, which is UTC
+// whatever the local clock's zone; a time passed leaves none.
+TEST_F(StartupTest, BbsDevMinutesFromTheLogoffTime) {
+  struct Case {
+    int utc_offset;  // of the local clock, which shows 14:02:00
+    const char* logoff;
+    int minutes;
+  } cases[] = {
+      {0, "1994-12-25T14:52:00Z", 50},
+      {0, "1994-12-25T14:52:59Z", 50},       // rounded down
+      {3600, "1994-12-25T13:47:00Z", 45},    // an hour ahead of UTC: 13:02 there
+      {-18000, "1994-12-25T19:32:00Z", 30},  // five hours behind: 19:02 there
+      {0, "1994-12-26T00:00:00Z", 99},       // as any drop file's minutes, at most 99
+      {0, "", 99},                           // no logoff time
+      {0, "1994-12-25T14:02:30Z", 0},
+      {0, "1994-12-25T13:00:00Z", 0},        // passed
+  };
+  env.FileText("RIDGE-C.CFG") = Config("BBSDEV.DRP");
+  for (const Case& c : cases) {
+    env.SetUtcOffset(c.utc_offset);
+    env.SetTime(1994, 12, 25, 14, 2, 0);
+    env.FileText("BBSDEV.DRP") = BbsDev("socket", "5", "IBM437", c.logoff);
+    TypeLater(3.0, "x");
+    ASSERT_EQ(Start(""), -1) << c.logoff;
+    EXPECT_EQ(S().clock.EndTime - S().clock.StartTime, c.minutes * 60 - 5) << c.logoff;
+    EXPECT_EQ(S().end.reason == ExitReason::kTimeLimit, c.minutes == 0)
+        << c.logoff << ": the time limit ends the call once the game begins";
+  }
+}
+
+// A board names its BBSDEV.DRP in BBSDEV_DRP, wherever it has written it.
+TEST_F(StartupTest, BbsDevFoundThroughTheBoardsVariable) {
+  env.FileText("RIDGE-C.CFG") = Config("BBSDEV.DRP");
+  env.FileText("/run/sbbs/node7/BBSDEV.DRP") = BbsDev("socket", "9");
+  env.SetVar("BBSDEV_DRP", "/run/sbbs/node7/BBSDEV.DRP");
+  const std::string node_table = env.FileText("DOORINFO.DAT");
+  env.Remove("DOORINFO.DAT");  // not needed to find it
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start(""), -1) << error_text;
+  EXPECT_EQ(S().caller.DropFilePath, "/run/sbbs/node7/BBSDEV.DRP");
+  EXPECT_EQ(env.line_requests.back().handle, 9);
+  EXPECT_EQ(S().caller.NodeNumber, "4");
+
+  // The drop file on the command line wins over the variable.
+  env.FileText("/bbs/BBSDEV.DRP") = BbsDev("socket", "11");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start("--dropfile /bbs/BBSDEV.DRP"), -1) << error_text;
+  EXPECT_EQ(env.line_requests.back().handle, 11);
+  env.FileText("DOORINFO.DAT") = node_table;
+
+  // A variable that names no file: the drop file is missing.
+  env.SetVar("BBSDEV_DRP", "/run/sbbs/node8/BBSDEV.DRP");
+  EXPECT_EQ(Start(""), 3);
+  EXPECT_EQ(error_text, "/run/sbbs/node8/BBSDEV.DRP: no drop file");
+
+  // An empty variable, or none: the node's directory.
+  env.FileText("BBSDEV.DRP") = BbsDev("socket", "6");
+  env.SetVar("BBSDEV_DRP", "");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(S().caller.DropFilePath, "BBSDEV.DRP");
+  EXPECT_EQ(env.line_requests.back().handle, 6);
+
+  // The variable is BBSDEV.DRP's alone.
+  env.SetVar("BBSDEV_DRP", "/run/sbbs/node7/BBSDEV.DRP");
+  env.FileText("RIDGE-C.CFG") = Config("DOOR.SYS");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(S().caller.DropFilePath, "DOOR.SYS");
+
+  // A damaged file is named with its path and line.
+  env.FileText("RIDGE-C.CFG") = Config("BBSDEV.DRP");
+  env.FileText("/run/sbbs/node7/BBSDEV.DRP") = BbsDev("fossil", "0");
+  env.line_requests.clear();
+  EXPECT_EQ(Start(""), 4);
+  EXPECT_EQ(error_text,
+            "/run/sbbs/node7/BBSDEV.DRP line 2: the line type \"fossil\" is none a Linux door "
+            "can use (local, stdio, socket or serial)");
+  EXPECT_TRUE(env.line_requests.empty()) << "no line opened for it";
+}
+
 TEST_F(StartupTest, Door32NodeVariableAliasLocalAndPlainText) {
   env.FileText("RIDGE-C.CFG") = Config("DOOR32.SYS", "PCBNODE");
   env.SetVar("PCBNODE", "3");
@@ -478,8 +627,15 @@ TEST_F(StartupTest, TheDropFileNamedOnTheCommandLine) {
   EXPECT_EQ(Start("--dropfile /bbs/node4/DOOR.SYS"), 3) << "drop file missing";
   env.FileText("/bbs/BBSDEV.DRP") = "whatever\r\n";
   EXPECT_EQ(Start("--dropfile /bbs/BBSDEV.DRP --stdio"), 4);
-  EXPECT_EQ(error_text, "/bbs/BBSDEV.DRP: BBSDEV.DRP is a drop file this version does not read yet");
+  EXPECT_EQ(error_text, "/bbs/BBSDEV.DRP line 1: the version \"whatever\" is no MAJOR.MINOR");
   EXPECT_TRUE(env.line_requests.empty());
+
+  // A BBSDEV.DRP by its name: its line and its node.
+  env.FileText("/bbs/node3/bbsdev.drp") = BbsDev("socket", "8");
+  TypeLater(3.0, "x");
+  ASSERT_EQ(Start("--dropfile /bbs/node3/BBSDEV.DRP"), -1) << error_text;
+  EXPECT_EQ(env.line_requests[0].handle, 8);
+  EXPECT_EQ(S().caller.NodeNumber, "4");
 }
 
 TEST_F(StartupTest, TheNodeOnTheCommandLineChoosesTheNodesRecord) {
@@ -613,8 +769,11 @@ TEST_F(StartupTest, ADropFileSayingLocalOnTheCallersConnectionIsARemoteCall) {
       {"FOSSIL", "DOOR.SYS", DoorSys("COM0:"), "2400", true},
       {"FOSSIL TELNET", "DOOR.SYS", DoorSys("COM0:"), "2400", true},
       {"TELNET", "DOOR.SYS", DoorSys("COM0:"), "2400", false},
+      {"FOSSIL", "BBSDEV.DRP", BbsDev("local", "", "IBM437", "1994-12-25T14:47:00Z"), "local",
+       true},
   };
   for (const auto& c : cases) {
+    env.SetTime(1994, 12, 25, 14, 2, 0);  // a BBSDEV.DRP's logoff time is 45 minutes away
     env.FileText("RIDGE-C.CFG") = Config(c.drop);
     env.FileText(c.drop) = c.text;
     env.line_requests.clear();

@@ -40,6 +40,8 @@ LOG_REASONS = {"Already Played Today", "Quit Before Playing", "Normal Exit",
                "No-Input Time-Out", "Carrier Dropped", "Time Limit Exceeded",
                "Maintenance Wait Abandoned", "Month Closed By Another Node",
                "Name In Play On Another Node"}
+# The log's entry of `ridge-c --maintenance`, the board's nightly event.
+NIGHTLY_ENTRY = re.compile(r"EVENT: Nightly Maintenance \d\d:\d\d \d\d-\d\d-\d{4}")
 # A multi-node call ends five seconds before midnight; only one that was
 # still starting, or in a pause, at that moment ends a little after it.
 PAST_MIDNIGHT = {"Time Limit Exceeded", "None ANSI - Aborted Game",
@@ -888,6 +890,9 @@ def log_entries(board):
         faults.append("the log holds %d lines, no whole number of entries" % len(lines))
     for i in range(0, len(lines) - 2, 3):
         rule, came, went = lines[i:i + 3]
+        if rule == "=" * 58 and NIGHTLY_ENTRY.fullmatch(came) and \
+                re.fullmatch(r"OUT: \d\d:\d\d .+", went):
+            continue  # the nightly maintenance's entry: no call
         m_in = re.fullmatch(r"IN: (.+) (\d\d):(\d\d) (\d\d-\d\d-\d{4}) (\S+) (Color|Mono)", came)
         m_out = re.fullmatch(r"OUT: (\d\d):(\d\d) (.*)", went)
         if rule != "=" * 58 or not m_in or not m_out or m_out.group(3) not in LOG_REASONS:

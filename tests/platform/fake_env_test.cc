@@ -55,6 +55,29 @@ TEST(FakeEnvClock, MonotonicMovesWithTheFakeClock) {
   }
 }
 
+// The moment in UTC of a local wall-clock time, the zone's offset taken off.
+TEST(LocalTimeMoment, SecondsSince1970InUtc) {
+  struct Case {
+    LocalTime local;
+    int64_t unix_seconds;
+  } cases[] = {
+      {{1994, 12, 25, 14, 2, 0, 0.75}, 788364120},           // the fraction is dropped
+      {{1994, 12, 25, 15, 2, 0, 0.0, 3600}, 788364120},      // an hour ahead of UTC
+      {{1994, 12, 25, 8, 32, 0, 0.0, -19800}, 788364120},    // five and a half behind
+      {{2000, 3, 1, 1, 59, 59, 0.0, 7200}, 951868799},       // over a leap day
+      {{1970, 1, 1, 0, 59, 59, 0.0, 3600}, -1},              // before 1970 in UTC
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.local.UnixSeconds(), c.unix_seconds) << c.local.DateText() << " "
+                                                     << c.local.TimeHhMmSs();
+  FakeEnv env;
+  env.SetUtcOffset(3600);
+  env.SetTime(1994, 12, 25, 15, 2, 0);
+  EXPECT_EQ(env.Now().UnixSeconds(), 788364120) << "setting the time keeps the zone";
+  env.Advance(60);
+  EXPECT_EQ(env.Now().UnixSeconds(), 788364180);
+}
+
 TEST(FakeEnvClock, SettingTheTimeDoesNotMoveTheSteadyClock) {
   FakeEnv env;
   env.Sleep(4);

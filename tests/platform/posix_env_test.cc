@@ -51,6 +51,28 @@ TEST_F(PosixEnvTest, ClockIsTheLocalWallClock) {
   EXPECT_LT(now.fraction, 1.0);
 }
 
+TEST_F(PosixEnvTest, ClockTellsTheMomentInUtc) {
+  // A zone three hours ahead of UTC, and one behind it: the local wall clock
+  // differs from UTC, the moment does not.
+  const char* saved = getenv("TZ");
+  const std::string old_tz = saved ? saved : "";
+  for (const char* zone : {"RCT-3", "RCT+5:30"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const time_t before = time(nullptr);
+    const LocalTime now = env.Now();
+    const time_t after = time(nullptr);
+    EXPECT_GE(now.UnixSeconds(), before) << zone;
+    EXPECT_LE(now.UnixSeconds(), after) << zone;
+  }
+  if (saved) {
+    setenv("TZ", old_tz.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 TEST_F(PosixEnvTest, MonotonicIsTheSteadyClock) {
   auto seconds = [] {
     timespec ts{};
