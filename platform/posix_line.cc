@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -122,15 +121,13 @@ class FdLine final : public Line {
   }
 
   bool DataWaiting() override {
-    if (buffer_.empty()) Fill();
-    return !lost_ && !closed_ && !buffer_.empty();
+    if (head_ == buffer_.size()) Fill(true);
+    return !lost_ && !closed_ && head_ < buffer_.size();
   }
 
   int ReadByte() override {
     if (!DataWaiting()) return -1;
-    unsigned char c = buffer_.front();
-    buffer_.pop_front();
-    return c;
+    return static_cast<unsigned char>(buffer_[head_++]);
   }
 
   void Send(std::string_view bytes) override {
@@ -139,21 +136,20 @@ class FdLine final : public Line {
   }
 
   void Purge() override {
-    buffer_.clear();
+    Discard();
     if (lost_ || closed_) return;
     if (isatty(in_fd_)) tcflush(in_fd_, TCIFLUSH);
     // Pipes and sockets: read off what is there now, a bounded amount. The
     // telnet negotiation among it is still answered.
     for (int i = 0; i < 16 && !lost_; ++i) {
-      if (Fill() == 0) break;
-      buffer_.clear();
+      if (Fill(false) == 0) break;
     }
   }
 
   void Close() override {
     if (closed_) return;
     closed_ = true;
-    buffer_.clear();
+    Discard();
     for (const SavedTerminal& t : saved_) tcsetattr(t.fd, TCSANOW, &t.settings);
     saved_.clear();
     if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
@@ -171,7 +167,12 @@ class FdLine final : public Line {
  private:
   void Drop() {
     lost_ = true;
+    Discard();
+  }
+
+  void Discard() {
     buffer_.clear();
+    head_ = 0;
   }
 
   // A SIGHUP, or a signal that stops the program (noted, not fatal): either
@@ -190,11 +191,14 @@ class FdLine final : public Line {
       return Drop();
   }
 
-  // Reads what has arrived, without waiting; returns how many bytes came.
-  // End of file and read errors are a lost carrier. On a telnet line only
-  // the data is kept, and the negotiation is answered at once.
-  size_t Fill() {
-    if (lost_ || closed_ || buffer_.size() >= kReadAhead) return 0;
+  // Reads what has arrived, without waiting, and keeps it to be read
+  // (`keep`) or drops it; returns how many bytes came. End of file and read
+  // errors are a lost carrier. On a telnet line only the data is kept, and
+  // the negotiation is answered at once.
+  size_t Fill(bool keep) {
+    if (lost_ || closed_) return 0;
+    if (head_ == buffer_.size()) Discard();
+    if (buffer_.size() - head_ >= kReadAhead) return 0;
     short revents = PollNow(in_fd_, POLLIN);
     if (revents & POLLNVAL) {
       Drop();
@@ -205,7 +209,7 @@ class FdLine final : public Line {
       return 0;
     }
     char tmp[kReadAhead];
-    size_t room = kReadAhead - buffer_.size();
+    const size_t room = kReadAhead - (buffer_.size() - head_);
     ssize_t n;
     do {
       n = in_socket_ ? recv(in_fd_, tmp, room, MSG_DONTWAIT) : read(in_fd_, tmp, room);
@@ -214,14 +218,15 @@ class FdLine final : public Line {
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) Drop();
       return 0;
     }
+    const std::string_view got(tmp, static_cast<size_t>(n));
     if (!telnet_) {
-      buffer_.insert(buffer_.end(), tmp, tmp + n);
-      return static_cast<size_t>(n);
+      if (keep) buffer_.append(got);
+      return got.size();
     }
-    const TelnetReceived got = telnet_->Receive(std::string_view(tmp, static_cast<size_t>(n)));
-    buffer_.insert(buffer_.end(), got.data.begin(), got.data.end());
-    if (!got.replies.empty()) SendRaw(got.replies);
-    return static_cast<size_t>(n);
+    std::string replies;
+    telnet_->Receive(got, keep ? &buffer_ : nullptr, &replies);
+    if (!replies.empty()) SendRaw(replies);
+    return got.size();
   }
 
   // Sends bytes as they are.
@@ -244,7 +249,9 @@ class FdLine final : public Line {
   int out_flags_;
   PosixLineOptions options_;
   std::unique_ptr<TelnetFilter> telnet_;  // on a telnet line
-  std::deque<unsigned char> buffer_;
+  // Bytes read ahead: those from head_ on are still to be read.
+  std::string buffer_;
+  size_t head_ = 0;
   bool lost_ = false;
   bool closed_ = false;
   bool exclusive_ = false;  // TIOCEXCL is set on the device
