@@ -25,7 +25,7 @@ namespace {
 
 // Bytes read ahead from the line; the rest waits in the kernel, so flow
 // control still holds the caller back.
-constexpr size_t kReadAhead = 4096;
+constexpr size_t kReadAhead = 16384;
 // Largest piece handed to one write.
 constexpr size_t kWriteChunk = 4096;
 
@@ -96,6 +96,7 @@ class FdLine final : public Line {
         in_socket_(IsSocket(in_fd)),
         out_socket_(IsSocket(out_fd)),
         modem_lines_(HasModemLines(in_fd)),
+        reads_never_block_(in_socket_ || (owns_fd && (fcntl(in_fd, F_GETFL) & O_NONBLOCK))),
         saved_(std::move(saved)),
         out_flags_(out_flags),
         options_(options) {
@@ -129,6 +130,13 @@ class FdLine final : public Line {
     if (!DataWaiting()) return -1;
     return static_cast<unsigned char>(buffer_[head_++]);
   }
+
+  std::string_view Peek() override {
+    if (!DataWaiting()) return {};
+    return std::string_view(buffer_).substr(head_);
+  }
+
+  void Skip(size_t count) override { head_ += std::min(count, buffer_.size() - head_); }
 
   void Send(std::string_view bytes) override {
     if (telnet_) return SendRaw(TelnetFilter::Escape(bytes));
@@ -199,14 +207,16 @@ class FdLine final : public Line {
     if (lost_ || closed_) return 0;
     if (head_ == buffer_.size()) Discard();
     if (buffer_.size() - head_ >= kReadAhead) return 0;
-    short revents = PollNow(in_fd_, POLLIN);
-    if (revents & POLLNVAL) {
-      Drop();
-      return 0;
-    }
-    if (!(revents & POLLIN)) {
-      if (revents & (POLLHUP | POLLERR)) Drop();
-      return 0;
+    if (!reads_never_block_) {
+      short revents = PollNow(in_fd_, POLLIN);
+      if (revents & POLLNVAL) {
+        Drop();
+        return 0;
+      }
+      if (!(revents & POLLIN)) {
+        if (revents & (POLLHUP | POLLERR)) Drop();
+        return 0;
+      }
     }
     char tmp[kReadAhead];
     const size_t room = kReadAhead - (buffer_.size() - head_);
@@ -245,6 +255,10 @@ class FdLine final : public Line {
   bool in_socket_;
   bool out_socket_;
   bool modem_lines_;
+  // A read finds nothing rather than waits: a socket's (each read asks not
+  // to wait), or a device the line opened itself, non-blocking. Another
+  // descriptor is polled before each read.
+  bool reads_never_block_;
   std::vector<SavedTerminal> saved_;
   int out_flags_;
   PosixLineOptions options_;

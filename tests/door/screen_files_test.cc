@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "door/output.h"
 #include "formats/installation.h"
 #include "formats/message_file.h"
@@ -22,9 +20,11 @@ class ScriptedLine : public platform::Line {
   int ReadByte() override {
     if (input.empty()) return -1;
     int c = static_cast<unsigned char>(input.front());
-    input.pop_front();
+    input.erase(0, 1);
     return c;
   }
+  std::string_view Peek() override { return input; }
+  void Skip(size_t count) override { input.erase(0, count); }
   void Send(std::string_view bytes) override {
     if (bytes.empty()) return;
     writes.emplace_back(bytes);
@@ -40,7 +40,7 @@ class ScriptedLine : public platform::Line {
   }
 
   std::vector<std::string> writes;
-  std::deque<char> input;
+  std::string input;
   int key_after = -1;
   char key = 0;
 };
