@@ -7,6 +7,7 @@ import functools
 import os
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -295,6 +296,34 @@ class Terminal(ScreenReader):
             raise AssertionError("the program did not end; screen:\n" + self.text())
         self.child.close()
         return self.child.exitstatus
+
+
+def free_port():
+    """A port of 127.0.0.1 that nothing listens on now, for a server a test
+    starts."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def listening(port):
+    """True once something listens on the localhost port (read from the
+    kernel's table, so that no call is made just to look)."""
+    with open("/proc/net/tcp") as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            local, state = fields[1], fields[3]
+            if local.endswith(":%04X" % port) and state == "0A":
+                return True
+    return False
+
+
+def wait_listening(port, process, who, timeout=10.0):
+    """Waits until the server `process` a test started listens on `port`."""
+    end = time.time() + timeout
+    while not listening(port):
+        assert time.time() < end and process.poll() is None, who + " never listened"
+        time.sleep(0.05)
 
 
 def read_text(path):

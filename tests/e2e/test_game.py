@@ -244,6 +244,24 @@ class Player:
         raise AssertionError("the hand did not end")
 
 
+# The pictures of the codes below 32 that the shipped screens use.
+LOW_PICTURES = {3: SUITS[0], 4: SUITS[1], 5: SUITS[2], 6: SUITS[3]}
+CONTROLS = {7, 8, 10, 13, 27}
+
+
+def utf8_form(pc_bytes):
+    """The UTF-8 a PC terminal's picture of `pc_bytes` is, the controls and
+    the escape sequences left as they are."""
+    out = []
+    for b in pc_bytes:
+        if b in LOW_PICTURES:
+            out.append(LOW_PICTURES[b])
+        else:
+            assert b >= 32 or b in CONTROLS, "no picture known for %d" % b
+            out.append(bytes([b]).decode("cp437"))
+    return "".join(out).encode("utf-8")
+
+
 class GlyphCaller(CallerLine):
     """A caller whose terminal shows the code page 437 glyphs of the low
     bytes the board draws with (the suits, the pile's arrows), as a BBS
@@ -295,11 +313,14 @@ def remote_call(build, work, when):
 def title_shown(screen, work, others=()):
     """Waits until the title screen is all there, so that the next key ends
     its wait (keys typed while it is still being sent are dropped). A
-    caller has then been sent the file's last bytes; the sysop's screen is
-    given a moment after its last line is painted."""
+    caller has then been sent the file's last bytes (in UTF-8 on a line
+    whose terminal is UTF-8); the sysop's screen, or a caller's read on a
+    terminal of its own, is given a moment after its last line is painted."""
     if isinstance(screen, CallerLine):
         with open(os.path.join(work, "RIDGE-C.ANS"), "rb") as f:
             tail = f.read()[:-1][-24:]  # the end-of-file mark is not sent
+        if screen.encoding == "utf-8":
+            tail = utf8_form(tail)
         end = time.time() + 15
         while tail not in screen.raw:
             if time.time() > end:

@@ -7,26 +7,9 @@ import os
 import time
 
 from door_harness import CallerLine, Terminal, demo_copy, door_sys, read_text, run, settle
-from test_game import CURSOR_LEFT, CURSOR_RIGHT, SUITS, Player
+from test_game import CONTROLS, CURSOR_LEFT, CURSOR_RIGHT, SUITS, Player, utf8_form
 
 START = "1994-12-25 14:02:00"
-
-# The pictures of the codes below 32 that the shipped screens use.
-LOW_PICTURES = {3: "\u2665", 4: "\u2666", 5: "\u2663", 6: "\u2660"}
-CONTROLS = {7, 8, 10, 13, 27}
-
-
-def utf8_form(pc_bytes):
-    """The UTF-8 a PC terminal's picture of `pc_bytes` is, the controls and
-    the escape sequences left as they are."""
-    out = []
-    for b in pc_bytes:
-        if b in LOW_PICTURES:
-            out.append(LOW_PICTURES[b])
-        else:
-            assert b >= 32 or b in CONTROLS, "no picture known for %d" % b
-            out.append(bytes([b]).decode("cp437"))
-    return "".join(out).encode("utf-8")
 
 
 def wait_until(check, what, screens, timeout=10.0):
