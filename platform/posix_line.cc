@@ -96,7 +96,7 @@ class FdLine final : public Line {
         in_socket_(IsSocket(in_fd)),
         out_socket_(IsSocket(out_fd)),
         modem_lines_(HasModemLines(in_fd)),
-        reads_never_block_(in_socket_ || (owns_fd && (fcntl(in_fd, F_GETFL) & O_NONBLOCK))),
+
         saved_(std::move(saved)),
         out_flags_(out_flags),
         options_(options) {
@@ -193,6 +193,11 @@ class FdLine final : public Line {
       int bits = 0;
       if (ioctl(in_fd_, TIOCMGET, &bits) != 0 || !(bits & TIOCM_CD)) return Drop();
     }
+    // While bytes read ahead wait to be read, the hang-up is looked for once
+    // they are (a read finds it too): a poll of a terminal device with none
+    // waiting in its kernel buffer waits on the kernel's own work first, and
+    // a caller's flood of keys would pay for that once a key.
+    if (head_ < buffer_.size()) return;
     short in_events = in_socket_ ? POLLRDHUP : 0;
     if (PollNow(in_fd_, in_events) & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) return Drop();
     if (out_fd_ != in_fd_ && (PollNow(out_fd_, 0) & (POLLHUP | POLLERR | POLLNVAL)))
@@ -207,7 +212,9 @@ class FdLine final : public Line {
     if (lost_ || closed_) return 0;
     if (head_ == buffer_.size()) Discard();
     if (buffer_.size() - head_ >= kReadAhead) return 0;
-    if (!reads_never_block_) {
+    // A socket is read asking not to wait; another descriptor may block, and
+    // is polled first.
+    if (!in_socket_) {
       short revents = PollNow(in_fd_, POLLIN);
       if (revents & POLLNVAL) {
         Drop();
@@ -255,10 +262,6 @@ class FdLine final : public Line {
   bool in_socket_;
   bool out_socket_;
   bool modem_lines_;
-  // A read finds nothing rather than waits: a socket's (each read asks not
-  // to wait), or a device the line opened itself, non-blocking. Another
-  // descriptor is polled before each read.
-  bool reads_never_block_;
   std::vector<SavedTerminal> saved_;
   int out_flags_;
   PosixLineOptions options_;
