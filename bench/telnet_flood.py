@@ -12,8 +12,9 @@ over, until MEGABYTES are sent or SECONDS have passed, and the script waits
 until the door has read everything. The figure is the bytes taken in per
 second of the door's processor time (user and system), so a door that keeps
 up with the script is not judged by the script's own speed. Then one key ("A", which redraws the menu) must still be
-answered (on a modem line after an XON, since a flood's controls may have
-held the door's output with an XOFF).
+answered (on a telnet call after two IAC SE, which end a command the flood
+may have left begun; on a modem line after an XON, since a flood's controls
+may have held the door's output with an XOFF).
 
 The kinds: telnet negotiation the door must refuse (IAC DO TTYPE, IAC WILL
 NAWS with a window-size subnegotiation), plain characters no question takes,
@@ -193,9 +194,12 @@ def cpu_seconds(pid):
 
 
 class TelnetLine:
-    """A DOOR32.SYS telnet call on an inherited socket: the caller's end."""
+    """A DOOR32.SYS telnet call on an inherited socket: the caller's end.
+    A flood cut off anywhere may leave a telnet command or a subnegotiation
+    begun, which would take the next key: IAC SE twice ends whichever it
+    is."""
 
-    resume = b""
+    resume = b"\xff\xf0\xff\xf0"
 
     def __init__(self, build, args):
         self.work, self.caller, self.sysop = test_door32.door32_call(build, args=args)
