@@ -146,10 +146,16 @@ class Call:
         os.write(self.master, data)
 
     def kill(self):
-        """Ends the program (its own process group) at once."""
+        """Ends the program (its own process group, the one this script
+        started) at once."""
         if self.proc.poll() is None:
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
+
+    def abandon(self, work):
+        """After a failure: the program is killed, its directory kept."""
+        self.kill()
+        print("work directory kept: %s" % work, file=sys.stderr)
 
     def end(self, timeout=20.0):
         try:
@@ -307,8 +313,7 @@ def main():
         times = measure(call, args.keys)
         leave(call)
     except BaseException:
-        call.kill()
-        print("work directory kept: %s" % work, file=sys.stderr)
+        call.abandon(work)
         raise
     call.end()
     if args.keep:

@@ -70,6 +70,10 @@ struct CallerLine {
   // A UTF-8 caller's character whose bytes have not all come yet.
   platform::Utf8Decoder utf8_in;
   int keys_without_pause = 0;  // keys read from the line with no idle wait between
+  // For the list of the nodes in play: when the call began (hh:mm) and
+  // where in the program the caller is ("menu", "board", "report", "chat").
+  std::string since;
+  std::string where = "menu";
 };
 
 // The session clock, in seconds after midnight, and the phase that decides

@@ -356,6 +356,12 @@ std::optional<std::string> RipVersionText(std::string_view reply) {
 void ParaInitialize(Session& s) {
   Proc proc(s, "ParaInitialize");
   CallerLine& c = s.caller;
+  // The command line comes first: a start that fails on the configuration
+  // already knows that standard input and output are the caller's, and
+  // tells the caller there in his terminal's encoding, never painting the
+  // local screen on them.
+  if (s.command_line.stdio) c.fossil = FossilState::kAsked;
+  c.utf8_mode = s.command_line.utf8;
   const std::string config = s.FileName(".CFG");
   if (!s.env.Exists(config)) {
     // The setup program edits the board's settings at the terminal it is
@@ -411,10 +417,8 @@ void ParaInitialize(Session& s) {
 
   const DropFileSite site = FindDropFile(s);
   const CommandLine& line = s.command_line;
-  if (line.stdio) c.fossil = FossilState::kAsked;
   c.SplitWipe = line.split;
   c.AliasMode = line.alias;
-  c.utf8_mode = line.utf8;
 
   if (c.LocalMode) {
     c.UserName = c.AliasMode ? "SYSOP" : formats::Upper(s.settings.SysopName);
@@ -490,6 +494,7 @@ void StartUp(Session& s) {
   }
 
   SysopLines(s);
+  OfferToWatchers(s);
   if (c.LocalMode) {
     s.term.LocalKeyboard = false;
     ToggleKeyBoard(s);

@@ -1,5 +1,6 @@
 #include "door/sysop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -146,6 +147,30 @@ void SysopLines(Session& s) {
   RefreshLocal(s);
 }
 
+std::string WatchSocketName(const DoorProgram& program, const std::string& node) {
+  return program.short_name + ".W" + node;
+}
+
+void OfferToWatchers(Session& s) {
+  // A node number from a drop file is a name's part only when it is one.
+  const std::string& node = s.caller.NodeNumber;
+  if (node.empty() || node.size() > 3 ||
+      node.find_first_not_of("0123456789") != std::string::npos)
+    return;
+  s.caller.since = s.env.Now().TimeHhMm();
+  s.env.console().OfferToWatchers(WatchSocketName(s.program, node));
+  TellWhere(s, s.caller.where);
+}
+
+void TellWhere(Session& s, const std::string& where) {
+  const CallerLine& c = s.caller;
+  s.caller.where = where;
+  // The fields are parted by tabs and the status ends at the line's end.
+  std::string name = c.UserName;
+  std::replace_if(name.begin(), name.end(), [](char ch) { return ch == '\t' || ch == '\n'; }, ' ');
+  s.env.console().DescribeToWatchers(c.NodeNumber + "\t" + name + "\t" + c.since + "\t" + where);
+}
+
 void DecreaseTime(Session& s) {
   Proc proc(s, "DecreaseTime");
   SessionClock& c = s.clock;
@@ -203,6 +228,8 @@ void ChatMode(Session& s) {
   const int saved_row = s.screen.row(), saved_col = s.screen.col();
   const platform::SavedArea saved = s.screen.Save(kSaveTop, kSaveLeft, kSaveBottom, kSaveRight);
 
+  const std::string where = s.caller.where;
+  TellWhere(s, "chat");
   ShowMessage(s, s.program.messages.chat_frame, false);
 
   ChatWindow sysop{.first_row = 7, .last_row = 10, .fg = 14, .code = "\x1b[1;33m",
@@ -249,6 +276,7 @@ void ChatMode(Session& s) {
   ReturnTo(s, saved_row, saved_col, saved_fg, saved_bg);
   s.screen.SetCursorVisible(true);
 
+  TellWhere(s, where);
   s.clock.LastKeyTime = ClockSeconds(s);
   if (show_time_left) s.clock.ShowTimeLeft = true;
   FlushOutput(s);

@@ -8,6 +8,13 @@
 namespace door {
 
 void SysopLines(Session& s);
+// Offers the local screen and the sysop's keys to watchers (rc_watch) on the
+// node's socket in the game's directory, WatchSocketName.
+void OfferToWatchers(Session& s);
+std::string WatchSocketName(const DoorProgram& program, const std::string& node);
+// The caller is now at `where` of the program ("menu", "board", "report",
+// "chat"), as the list of the nodes in play tells.
+void TellWhere(Session& s, const std::string& where);
 // Acts on the sysop's key: F1, F2, F7, F10 and, with `with_keyboard_toggle`,
 // Alt-K. Returns false when it is none of them. F10 ends the session.
 bool SysopKey(Session& s, platform::Key key, bool with_keyboard_toggle);

@@ -84,6 +84,7 @@ DoorSettings ReadDoorSettings(platform::Env& env, const std::string& config_name
   s.Comment = line(kComment).substr(0, kCommentWidth);
   s.NodeVariable = Upper(line(kNodeVariable));
   s.DoorInfoPath = line(kDoorInfoPath);
+  if (lines.size() >= static_cast<size_t>(kWebDirectory)) s.web_directory = line(kWebDirectory);
   return s;
 }
 
@@ -216,8 +217,11 @@ void WriteSetupConfig(platform::Env& env, const std::string& config_name,
   for (std::string& value : values) value = Trim(value);
   std::string& log_flag = LineOf(values, ConfigLine::kLogFlag);
   log_flag = log_flag == "Y" ? "LOG" : "NOLOG";
+  // A board without web standings keeps the file of 14 lines it always had.
+  const size_t count = static_cast<size_t>(
+      LineOf(values, ConfigLine::kWebDirectory).empty() ? kConfigLines : kAllConfigLines);
   std::string text;
-  for (const std::string& value : values) text += value + "\r\n";
+  for (size_t i = 0; i < count; ++i) text += values[i] + "\r\n";
   env.ReplaceFile(config_name, text);
 }
 

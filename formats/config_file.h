@@ -1,8 +1,9 @@
 // The configuration file RIDGE-C.CFG and the node table DOORINFO.DAT, as
 // both the game and the setup program read and write them.
 //
-// The configuration file is 14 text lines ended CR LF; a line's value is the
-// whole line. DOORINFO.DAT holds one 46-byte record per node.
+// The configuration file is 14 text lines ended CR LF, and a 15th when the
+// board publishes its standings on the web; a line's value is the whole line.
+// DOORINFO.DAT holds one 46-byte record per node.
 #pragma once
 
 #include <array>
@@ -15,7 +16,10 @@
 
 namespace formats {
 
+// The lines every configuration has; line 15 may follow (a file of 14 lines
+// has no web directory).
 inline constexpr int kConfigLines = 14;
+inline constexpr int kAllConfigLines = 15;
 
 // The lines of the configuration file, by their numbers in it.
 enum class ConfigLine : int {
@@ -33,6 +37,7 @@ enum class ConfigLine : int {
   kHandsPerDay = 12,
   kExtraDays = 13,
   kPlayAheadDay = 14,
+  kWebDirectory = 15,
 };
 
 // Line `line` of `lines`, the file's lines in their order (ConfigLines, or
@@ -50,7 +55,7 @@ inline constexpr char kPathSeparator = '/';
 // that DOORINFO.DAT does not hold: "input past end of file".
 inline constexpr int kInputPastEnd = 62;
 
-// Lines 1-11 as the game reads them at the start of every call.
+// Lines 1-11 as the game reads them at the start of every call, and line 15.
 struct DoorSettings {
   std::string BBSName;
   std::string SysopName;
@@ -63,12 +68,16 @@ struct DoorSettings {
   std::string Comment;       // at most 50 characters
   std::string NodeVariable;
   std::string DoorInfoPath;  // a directory: case kept; empty or ending in '/'
+  // Line 15: the directory the web page and JSON file of the standings go
+  // to, with the bulletins; case kept; empty (or no line 15) for none.
+  std::string web_directory;
 
   bool LoggingOn() const;  // LogFlag in capitals is "LOG"
 };
 
-// Reads lines 1-11 of `config_name`. Throws RunError when the file cannot be
-// read, or kInputPastEnd when it has fewer than 11 lines.
+// Reads lines 1-11 of `config_name`, and line 15 when the file has one.
+// Throws RunError when the file cannot be read, or kInputPastEnd when it has
+// fewer than 11 lines.
 DoorSettings ReadDoorSettings(platform::Env& env, const std::string& config_name);
 
 // Lines 12-14 after the game's clamping.
@@ -122,19 +131,20 @@ void CreateDoorInfo(platform::Env& env, const std::string& door_info_path);
 
 // --- the setup program's side ---
 
-using ConfigLines = std::array<std::string, kConfigLines>;
+using ConfigLines = std::array<std::string, kAllConfigLines>;
 
 struct SetupConfig {
   ConfigLines lines;   // line 4 in its editing form, "Y" or "N"
   bool found = false;  // false: the file did not exist, all lines empty
 };
 
-// Reads all 14 lines (each whole, however long; missing lines empty; CR LF,
+// Reads all 15 lines (each whole, however long; missing lines empty; CR LF,
 // LF or CR endings), rearranges a file of the earlier layout and turns line 4
 // into "Y" or "N".
 SetupConfig ReadSetupConfig(platform::Env& env, const std::string& config_name);
 
-// Trims every value, turns line 4 into "LOG" or "NOLOG" and writes the file anew.
+// Trims every value, turns line 4 into "LOG" or "NOLOG" and writes the file
+// anew: 14 lines, and line 15 when it names a directory.
 void WriteSetupConfig(platform::Env& env, const std::string& config_name,
                       const ConfigLines& lines);
 

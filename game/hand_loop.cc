@@ -7,6 +7,7 @@
 #include "door/message_library.h"
 #include "door/output.h"
 #include "door/screen_files.h"
+#include "door/sysop.h"
 #include "game/board_drawing.h"
 #include "game/menus.h"
 #include "records/calendar_view.h"
@@ -228,6 +229,7 @@ DayChoice ChoosableDays(const records::PlayerRecord& p, int today, int days_in_m
 
 void PlayBoard(door::Session& s, Game& g, records::Records& r) {
   door::Proc proc(s, "PlayBoard");
+  door::TellWhere(s, "board");
   Board b;
   Step step = Step::kFromTop;
   for (;;) {

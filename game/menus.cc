@@ -4,6 +4,7 @@
 #include "door/message_library.h"
 #include "door/output.h"
 #include "door/screen_files.h"
+#include "door/sysop.h"
 #include "game/board_drawing.h"
 #include "records/monthly_summary.h"
 #include "records/standings.h"
@@ -27,6 +28,7 @@ enum class Next { kWait, kRedisplay, kReturn };
 template <typename Action>
 void RunMenu(door::Session& s, int message, const char* valid, Action act) {
   for (;;) {
+    door::TellWhere(s, "menu");
     s.term.AbortCheck = true;
     s.term.ValidKeys = valid;
     s.term.last_key = {};
@@ -44,7 +46,7 @@ void RunMenu(door::Session& s, int message, const char* valid, Action act) {
 }
 
 // A report chosen in either menu ("2" to "5"), or kWait for another key.
-Next Report(door::Session& s, records::Records& r, platform::Key key) {
+Next ShowReport(door::Session& s, records::Records& r, platform::Key key) {
   if (key == '2') {
     records::ShowChampions(s, r, true);
     return Next::kRedisplay;
@@ -59,6 +61,15 @@ Next Report(door::Session& s, records::Records& r, platform::Key key) {
     return Next::kRedisplay;
   }
   return Next::kWait;
+}
+
+// The same, the list of the nodes in play telling "report" meanwhile.
+Next Report(door::Session& s, records::Records& r, platform::Key key) {
+  if (!key.IsChar() || key.character() < '2' || key.character() > '5') return Next::kWait;
+  door::TellWhere(s, "report");
+  const Next next = ShowReport(s, r, key);
+  door::TellWhere(s, "menu");
+  return next;
 }
 
 // Waits for "Y" or "N" (in either case); true for "Y".

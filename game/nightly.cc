@@ -56,6 +56,8 @@ std::string WorkDone(door::Session& s, const records::MaintenanceWork& work,
   if (parts.empty()) parts.push_back("the new day begun");
   if (!s.settings.AnsiBulletin.empty() && !s.settings.TextBulletin.empty())
     parts.push_back("the bulletins written");
+  if (!s.settings.web_directory.empty())
+    parts.push_back("the web standings written (" + s.settings.web_directory + ")");
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
   return text;

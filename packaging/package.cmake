@@ -42,6 +42,15 @@ install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # are in the source tree (the scripts executable).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/contrib/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ridgecard/contrib
         USE_SOURCE_PERMISSIONS)
+# Synchronet runs the program its install-xtrn.ini names, by its full path:
+# the installed copy names the ridge-c installed with it, under whatever
+# prefix the install is given (the source's names the default prefix's).
+install(CODE "
+  set(ini \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/ridgecard/contrib/synchronet/install-xtrn.ini\")
+  file(READ \"\${ini}\" text)
+  string(REPLACE \"/usr/local/bin/ridge-c\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ridge-c\" text \"\${text}\")
+  file(WRITE \"\${ini}\" \"\${text}\")
+")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ridgecard)
@@ -54,9 +63,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 one caller at a time. Every caller gets the same deals on a day, and the
 scores make a tournament of the month with day champions and standings.
 The package holds the door ridge-c, rc_setup (the sysop's configuration
-editor), rc_slb (the message library compiler), the message library, the
-title screens, a sample configuration, the sysop's guide and the scripts
-that start the door for a board.")
+editor), rc_edit (the data editor of the month's records), rc_slb (the
+message library compiler), rc_watch (watches a node live, with the sysop
+keys), the message library, the title screens, a sample configuration, the
+sysop's guide and the scripts that start the door for a board.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES TRUE)

@@ -141,6 +141,15 @@ class Console {
   // the last picture (rows 1-23) on the terminal's own screen, so that the
   // goodbye or an error message stays readable after the program has gone.
   virtual void Finish() { Restore(); }
+  // Offers the local screen and keyboard to watchers (rc_watch) on the
+  // Unix-domain socket `name` in the working directory, made owner-only, for
+  // the rest of the program: each watcher is shown the screen as it is
+  // painted and its keys are read as the sysop's own. Nothing happens when
+  // the name is taken by a live node or by anything that is no socket.
+  virtual void OfferToWatchers(const std::string& name) { (void)name; }
+  // What the list of the nodes in play tells of the call: node, caller,
+  // since when and where in the program, tab-separated.
+  virtual void DescribeToWatchers(const std::string& status) { (void)status; }
 };
 
 // What the start-up asks of the serial kit.

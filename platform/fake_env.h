@@ -47,6 +47,10 @@ class FakeConsole : public Console {
   bool HasTerminal() override { return has_terminal; }
   bool TerminalLost() override { return terminal_lost; }
   bool SmallerThanScreen() override { return too_small; }
+  void OfferToWatchers(const std::string& name) override { watch_name = name; }
+  void DescribeToWatchers(const std::string& status) override {
+    watch_statuses.push_back(status);
+  }
 
   // Queues a key; no key is a read that finds none.
   void Press(Key key) { keys.push_back(key); }
@@ -63,6 +67,8 @@ class FakeConsole : public Console {
   bool has_terminal = true;   // a sysop's terminal is there
   bool terminal_lost = false;  // it has hung up
   bool too_small = false;      // it is smaller than 80 x 25
+  std::string watch_name;      // the socket the screen is offered on, if any
+  std::vector<std::string> watch_statuses;  // what the list was told, in turn
 };
 
 // The byte-range locks on the fake's files, by file name: each held by one

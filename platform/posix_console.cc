@@ -156,6 +156,7 @@ void PosixConsole::Restore() {
 }
 
 void PosixConsole::Finish() {
+  watch_.Close();
   if (state_ != State::kAttached) return;
   Restore();
   if (!painted_ || stuck_) return;  // a terminal that took nothing for a while gets no more
@@ -275,6 +276,7 @@ bool PosixConsole::Drain() {
 }
 
 void PosixConsole::Paint(const TextScreen& screen) {
+  watch_.Paint(screen);
   // The door blanks its screen before it knows whether standard input and
   // output are the sysop's terminal or the caller's line (the FOSSIL port);
   // an empty picture is no reason to take the terminal.
@@ -326,7 +328,7 @@ void PosixConsole::SettlePending() {
 
 bool PosixConsole::KeyReady() {
   SettlePending();
-  return decoder_.HasKey();
+  return decoder_.HasKey() || watch_.KeyReady();
 }
 
 double PosixConsole::PendingSeconds() const {
@@ -338,10 +340,12 @@ double PosixConsole::PendingSeconds() const {
 Key PosixConsole::ReadKey() {
   if (Attach()) Pump();
   SettlePending();
-  return decoder_.TakeKey();
+  if (decoder_.HasKey()) return decoder_.TakeKey();
+  return watch_.ReadKey();
 }
 
 void PosixConsole::Beep() {
+  watch_.Beep();
   // A terminal still taking a picture misses the bell.
   if (Attach() && Drain()) Write("\a");
 }

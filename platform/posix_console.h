@@ -8,6 +8,7 @@
 #include "platform/key_decoder.h"
 #include "platform/screen_painter.h"
 #include "platform/text_screen.h"
+#include "platform/watch_point.h"
 
 struct termios;
 
@@ -30,6 +31,10 @@ namespace platform {
 // nobody reads it) keeps at most the rest of one picture waiting, misses the
 // pictures after it and is drawn whole once it has taken that rest. Giving
 // the terminal back waits for it a moment at most (kWritePatience).
+//
+// Offered to watchers (OfferToWatchers), the local screen goes to each of
+// them as well, whether or not there is a terminal, and their keys are read
+// as the terminal's are, after them.
 class PosixConsole : public Console {
  public:
   explicit PosixConsole(int in_fd = 0, int out_fd = 1);
@@ -54,7 +59,16 @@ class PosixConsole : public Console {
   // Gives the terminal back (settings, cursor, main screen). The next Paint
   // or ReadKey takes it again.
   void Restore() override;
+  // Also hangs up on the watchers and takes the watch point away.
   void Finish() override;
+  void OfferToWatchers(const std::string& name) override { watch_.Open(name); }
+  void DescribeToWatchers(const std::string& status) override { watch_.SetStatus(status); }
+
+  // The watch point's descriptors for a wait, and its work once one is ready.
+  size_t WatchPollFds(WatchPoint::Poll* out, size_t room) const {
+    return watch_.PollFds(out, room);
+  }
+  void ServiceWatchers() { watch_.Service(); }
 
   // The console's terminal (standard input and output, or the device a
   // direct port names) carries the caller's line from now on: the console
@@ -73,7 +87,8 @@ class PosixConsole : public Console {
   bool attached() const { return state_ == State::kAttached; }
   // Reads whatever the terminal has sent, without waiting.
   void Pump();
-  // True when a key is waiting; a lone Esc counts once its short wait is over.
+  // True when a key is waiting (from the terminal or a watcher); a lone Esc
+  // counts once its short wait is over.
   bool KeyReady();
   // Seconds until an unfinished key sequence is settled, or -1 when none is.
   double PendingSeconds() const;
@@ -124,6 +139,7 @@ class PosixConsole : public Console {
   bool painted_ = false;
   const TextScreen* last_screen_ = nullptr;
   uint64_t last_generation_ = 0;
+  WatchPoint watch_;
 };
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "platform/monotonic_clock.h"
@@ -325,7 +326,8 @@ bool PosixEnv::WaitForInput(double seconds, Line* line) {
     const bool wait_for_sequence = pending >= 0 && pending < left;
     const double wait = wait_for_sequence ? pending : left;
 
-    pollfd fds[2];
+    // The console, the line, and the watch point with its watchers.
+    pollfd fds[2 + 1 + WatchPoint::kMaxWatchers];
     int count = 0;
     int console_at = -1;
     int line_at = -1;
@@ -337,6 +339,10 @@ bool PosixEnv::WaitForInput(double seconds, Line* line) {
       line_at = count;
       fds[count++] = pollfd{line->PollFd(), POLLIN, 0};
     }
+    const int watch_at = count;
+    WatchPoint::Poll watch[1 + WatchPoint::kMaxWatchers];
+    for (size_t i = 0, n = console_.WatchPollFds(watch, std::size(watch)); i < n; ++i)
+      fds[count++] = pollfd{watch[i].fd, static_cast<short>(watch[i].output ? POLLIN | POLLOUT : POLLIN), 0};
     const int ms = static_cast<int>(std::ceil(std::min(wait, 86400.0) * 1000.0));
     const int ready = poll(fds, static_cast<nfds_t>(count), ms);
     if (ready < 0) {
@@ -364,6 +370,11 @@ bool PosixEnv::WaitForInput(double seconds, Line* line) {
       skip_line = true;
     }
     if (console_at >= 0 && fds[console_at].revents) console_.Pump();
+    for (int i = watch_at; i < count; ++i)
+      if (fds[i].revents) {
+        console_.ServiceWatchers();
+        break;
+      }
   }
 }
 

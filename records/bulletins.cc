@@ -1,12 +1,12 @@
 #include "records/bulletins.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "door/output.h"
 #include "formats/text.h"
 #include "records/champions.h"
 #include "records/players.h"
+#include "records/web_standings.h"
 
 namespace records {
 
@@ -78,24 +78,16 @@ BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
   w.End();
   Rule(w, std::string(79, '\xCD'));
 
-  // Highest total first; equal totals keep the order of their records.
-  std::vector<Amount> totals(players.size());
-  for (size_t i = 0; i < players.size(); ++i)
-    totals[i] = AddAmount(players[i].MonthScore, ChampBonus(champs, static_cast<int>(i) + 1));
-  std::vector<size_t> order(players.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return totals[a] > totals[b]; });
+  const std::vector<RankedPlayer> ranked = RankPlayers(champs, players);
   const int day = std::clamp(today, 1, 31);
-  for (size_t rank = 1; rank <= std::min<size_t>(order.size(), 10); ++rank) {
-    const size_t i = order[rank - 1];
-    const PlayerRecord& p = players[i];
-    const Amount bonus = ChampBonus(champs, static_cast<int>(i) + 1);
+  for (size_t rank = 1; rank <= std::min<size_t>(ranked.size(), 10); ++rank) {
+    const RankedPlayer& row = ranked[rank - 1];
+    const PlayerRecord& p = players[row.index];
     w.Put(kWhite, formats::RankLabel(static_cast<int>(rank), 0, 2));
     w.Put(kYellow, Padded(ShownName(p.PlayerName), 20));
     w.Put(kWhite, RightAligned(PointsText(p.MonthScore), 11));
-    w.Put(kWhite, RightAligned(PointsText(bonus), 9));
-    w.Put(kWhite, RightAligned(PointsText(totals[i]), 12));
+    w.Put(kWhite, RightAligned(PointsText(row.bonus), 9));
+    w.Put(kWhite, RightAligned(PointsText(row.total), 12));
     w.Put(kYellow, RightAligned(std::to_string(p.HandsWon), 4));
     w.Put(kYellow, RightAligned(std::to_string(p.DaysPlayed), 6));
     w.Put(kWhite, RightAligned(PointsText(p.DayScore[day]), 10));
@@ -106,18 +98,36 @@ BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
   return BulletinTexts{w.ansi, w.plain};
 }
 
+std::vector<RankedPlayer> RankPlayers(const ChampRecord& champs,
+                                      const std::vector<PlayerRecord>& players) {
+  std::vector<Amount> totals(players.size());
+  std::vector<Amount> bonuses(players.size());
+  for (size_t i = 0; i < players.size(); ++i) {
+    bonuses[i] = ChampBonus(champs, static_cast<int>(i) + 1);
+    totals[i] = AddAmount(players[i].MonthScore, bonuses[i]);
+  }
+  std::vector<RankedPlayer> ranked;
+  for (size_t i : RankedOrder(totals)) ranked.push_back({i, bonuses[i], totals[i]});
+  return ranked;
+}
+
 void WriteBulletins(door::Session& s, const Records& r) {
   door::Proc proc(s, "WriteBulletins");
-  if (s.settings.AnsiBulletin.empty() || s.settings.TextBulletin.empty()) return;
+  const bool bulletins = !s.settings.AnsiBulletin.empty() && !s.settings.TextBulletin.empty();
+  const bool web = !s.settings.web_directory.empty();
+  if (!bulletins && !web) return;
   const ChampRecord champs = ReadChamps(s);
   const std::vector<PlayerRecord> players = ReadPlayers(s);
-  const BulletinTexts texts = BulletinText(s, champs, players, r.Today);
-  for (const auto& [path, text] :
-       {std::pair{s.settings.AnsiBulletin, texts.ansi}, std::pair{s.settings.TextBulletin, texts.plain}}) {
-    // Each writer builds its own copy aside: two sessions ending at once on
-    // two nodes never write into one file, and the last to finish wins whole.
-    s.env.ReplaceFile(path, text);
+  if (bulletins) {
+    const BulletinTexts texts = BulletinText(s, champs, players, r.Today);
+    for (const auto& [path, text] : {std::pair{s.settings.AnsiBulletin, texts.ansi},
+                                     std::pair{s.settings.TextBulletin, texts.plain}}) {
+      // Each writer builds its own copy aside: two sessions ending at once on
+      // two nodes never write into one file, and the last to finish wins whole.
+      s.env.ReplaceFile(path, text);
+    }
   }
+  if (web) WriteWebStandings(s, r, champs, players);
 }
 
 }  // namespace records

@@ -1,6 +1,7 @@
 // The two bulletins the board shows its users: the score card with the
 // all-time champion, last month's champion and the month's top ten, once
-// plain and once in ANSI colour.
+// plain and once in ANSI colour; and with them, when the board has a web
+// directory, the standings' web page and JSON file (records/web_standings.h).
 #pragma once
 
 #include "door/session.h"
@@ -9,9 +10,20 @@
 namespace records {
 
 // Writes both bulletins from one reading of the champions and player
-// records; nothing when either path is empty. Each file is built aside and
-// moved into place, so the board never shows half of one.
+// records (nothing when either path is empty), and from the same reading
+// the web files when s.settings.web_directory names a directory. Each file
+// is built aside and moved into place, so the board never shows half of one.
 void WriteBulletins(door::Session& s, const Records& r);
+
+// A player of the month in the standings: by the month score plus the day
+// champion's bonus, highest first, equal totals in record order.
+struct RankedPlayer {
+  size_t index;  // in the players, from 0: the record number less one
+  Amount bonus;
+  Amount total;
+};
+std::vector<RankedPlayer> RankPlayers(const ChampRecord& champs,
+                                      const std::vector<PlayerRecord>& players);
 
 // The two texts, from the records given.
 struct BulletinTexts {

@@ -53,6 +53,50 @@ Amount ChampBonus(const ChampRecord& champs, int record_no) {
   return bonus;
 }
 
+bool OfferDayScore(ChampRecord& c, int day, int record_no, const std::string& name,
+                   Amount score) {
+  RIDGE_DCHECK(day >= 1 && day <= 31);
+  RIDGE_DCHECK(record_no >= 1 && record_no <= kMaxPlayerRecords);
+  if (score > c.DayChampScore[day]) {
+    c.DayChampRec[day] = static_cast<uint16_t>(record_no);
+    c.DayChampName[day] = Padded(name, kNameSize);
+    c.DayChampScore[day] = score;
+    return true;
+  }
+  if (score == c.DayChampScore[day] && c.DayChampRec[day] != record_no) {
+    // A tie needs another player: the champion keeps the title.
+    c.DayChampRec[day] = 0;
+    c.DayChampName[day] = Padded("Player's Tied", kNameSize);
+    return true;
+  }
+  return false;
+}
+
+bool OfferMonthScore(ChampRecord& c, const std::string& name, Amount month_score,
+                     const std::string& date) {
+  if (month_score <= c.AllTimeScore) return false;
+  c.AllTimeName = Padded(name, kNameSize);
+  c.AllTimeScore = month_score;
+  c.AllTimeDate = date;
+  return true;
+}
+
+void RetitleDays(ChampRecord& c, const std::vector<PlayerRecord>& players,
+                 const std::vector<int>& days) {
+  for (int day : days) {
+    if (day < 1 || day > 31) continue;
+    c.DayChampRec[day] = 0;
+    c.DayChampName[day] = Padded("Nobody Yet", kNameSize);
+    c.DayChampScore[day] = 0;
+    const size_t count = std::min(players.size(), static_cast<size_t>(kMaxPlayerRecords));
+    for (size_t i = 0; i < count; ++i) {
+      const PlayerRecord& p = players[i];
+      if (p.HandsPlayed[day] > 0 || p.DayScore[day] > 0)
+        OfferDayScore(c, day, static_cast<int>(i) + 1, p.PlayerName, p.DayScore[day]);
+    }
+  }
+}
+
 void WriteChamps(door::Session& s, const ChampRecord& champs) {
   platform::WithShareRetries(s.RetryPolicy(), [&] {
     auto file = s.env.Open(ChampionsFile(s), OpenMode::kUpdate, Writing(s));
@@ -81,27 +125,8 @@ void UpdateChamps(door::Session& s, Records& r) {
     ChampRecord c = ChampRecord::Decode(bytes);
     // Under the lock: is this still the session's month?
     if (c.change_under_way || c.LastMonthDate != r.data_month) throw MonthClosed{};
-    bool changed = false;
-    const Amount score = p.DayScore[day];
-    if (score > c.DayChampScore[day]) {
-      RIDGE_DCHECK(r.PlayerRecNo >= 1 &&
-                   r.PlayerRecNo <= std::numeric_limits<uint16_t>::max());
-      c.DayChampRec[day] = static_cast<uint16_t>(r.PlayerRecNo);
-      c.DayChampName[day] = Padded(p.PlayerName, kNameSize);
-      c.DayChampScore[day] = score;
-      changed = true;
-    } else if (score == c.DayChampScore[day] && c.DayChampRec[day] != r.PlayerRecNo) {
-      // A tie needs another player: the champion keeps the title.
-      c.DayChampRec[day] = 0;
-      c.DayChampName[day] = Padded("Player's Tied", kNameSize);
-      changed = true;
-    }
-    if (p.MonthScore > c.AllTimeScore) {
-      c.AllTimeName = Padded(p.PlayerName, kNameSize);
-      c.AllTimeScore = p.MonthScore;
-      c.AllTimeDate = today;
-      changed = true;
-    }
+    bool changed = OfferDayScore(c, day, r.PlayerRecNo, p.PlayerName, p.DayScore[day]);
+    changed = OfferMonthScore(c, p.PlayerName, p.MonthScore, today) || changed;
     if (changed) file->WriteAt(0, c.Encode());
     file->Close();
     r.Champs = c;

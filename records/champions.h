@@ -2,6 +2,9 @@
 // and the all-time champion, in one 1382-byte record.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "door/session.h"
 #include "records/records.h"
 
@@ -19,6 +22,27 @@ Amount ChampBonus(const ChampRecord& champs, int record_no);
 // Writes `champs` as the champions record, in place, holding the file for
 // the moment it writes.
 void WriteChamps(door::Session& s, const ChampRecord& champs);
+
+// The day's title as a player's score of the day gives it when he quits:
+// a higher score than the best takes the title, an equal score of someone
+// else makes the day "Player's Tied" (a tie earns nobody the bonus); the
+// champion keeps it on an equal score of his own. True when `c` changed.
+bool OfferDayScore(ChampRecord& c, int day, int record_no, const std::string& name,
+                   Amount score);
+
+// The all-time title for a month score (without bonus) above the best so
+// far, set on `date`. True when `c` changed.
+bool OfferMonthScore(ChampRecord& c, const std::string& name, Amount month_score,
+                     const std::string& date);
+
+// The titles of `days` (1-31) given again from the player file, as the play
+// gives them: each day starts from nobody ("Nobody Yet", 0) and every player
+// who played it (a hand dealt, or points) offers his score of the day in
+// record order, as OfferDayScore takes it when he quits. The titles do not
+// hang on the order: the best score held alone is the champion's, a best
+// score held by two or more (0 among them, by anyone who played) a tie.
+void RetitleDays(ChampRecord& c, const std::vector<PlayerRecord>& players,
+                 const std::vector<int>& days);
 
 // When the caller quits: the day's title for a higher score (an equal score
 // of someone else makes the day "Player's Tied"; the champion keeps it on an

@@ -216,7 +216,7 @@ class Marker {
     file_.reset();
   }
 
- private:
+  // One attempt, never waiting: false when another node holds the marker.
   bool TryTake() {
     try {
       file_ = s_.env.Open(name_, OpenMode::kCreateNew, Sharing::kExclusive);
@@ -240,6 +240,7 @@ class Marker {
     return true;
   }
 
+ private:
   door::Session& s_;
   std::string name_;
   std::unique_ptr<platform::File> file_;
@@ -318,6 +319,14 @@ MonthEnd CloseMonth(const std::vector<PlayerRecord>& players, const ChampRecord&
   c.LastMaintDay = static_cast<int16_t>(now.day);
   c.change_under_way = false;
   return end;
+}
+
+bool WithMaintenanceMarker(door::Session& s, const std::function<void()>& work) {
+  Marker marker(s);
+  if (!marker.TryTake()) return false;
+  work();
+  marker.Release();
+  return true;
 }
 
 MaintenanceWork RunMaintenance(door::Session& s, Records& r, const Draw& draw) {

@@ -3,6 +3,8 @@
 // the month change with its bonuses, results and champions.
 #pragma once
 
+#include <functional>
+
 #include "door/session.h"
 #include "records/hands_file.h"
 #include "records/records.h"
@@ -24,6 +26,13 @@ struct MaintenanceWork {
 // one node at a time, under the maintenance marker; a node that waits for
 // another's maintenance more than 15 seconds ends the session (reason 99).
 MaintenanceWork RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw());
+
+// Runs `work` holding the maintenance marker as a node's maintenance holds
+// it, for a program that changes the month's files outside any call
+// (rc_edit): no node starts its maintenance meanwhile (one that needs it
+// waits, as for another node's). False, running nothing, when a node holds
+// the marker now; one that nobody holds is taken over.
+bool WithMaintenanceMarker(door::Session& s, const std::function<void()>& work);
 
 // The results of a month and the champions record of the next, from the
 // month's players and champions, as the month change writes them: the

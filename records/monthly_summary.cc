@@ -1,7 +1,5 @@
 #include "records/monthly_summary.h"
 
-#include <algorithm>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -23,30 +21,6 @@ constexpr int kPageLines = 16;
 constexpr int kFirstListRow = 6;
 constexpr int kLastListRow = 21;
 constexpr int kPromptRow = 23;
-
-// The days a player won: the two-digit days at the start of DaysWon, up to
-// the first pair that is none (the blank padding).
-int DaysWonCount(const std::string& days_won) {
-  int count = 0;
-  for (size_t at = 0; at + 1 < days_won.size() && at < 62; at += 2) {
-    if (formats::DecimalValue(days_won.substr(at, 2)) <= 0) break;
-    ++count;
-  }
-  return count;
-}
-
-std::vector<ResultRecord> ReadResults(door::Session& s) {
-  const std::string name = ResultsFile(s);
-  const std::string bytes = door::ReadDataFile(s, name);
-  if (bytes.size() % kResultRecordSize != 0)
-    throw platform::RunError(platform::kBadRecordLength,
-                             name + ": " + std::to_string(bytes.size()) +
-                                 " bytes are no whole number of 114-byte records");
-  std::vector<ResultRecord> results;
-  for (size_t at = 0; at < bytes.size(); at += kResultRecordSize)
-    results.push_back(ResultRecord::Decode(std::string_view(bytes).substr(at, kResultRecordSize)));
-  return results;
-}
 
 void NotAvailable(door::Session& s, const std::string& month) {
   const int col = 40 - (static_cast<int>(month.size()) + 38) / 2;
@@ -102,6 +76,37 @@ bool NextPage(door::Session& s) {
 
 }  // namespace
 
+int DaysWonCount(const std::string& days_won) {
+  int count = 0;
+  for (size_t at = 0; at + 1 < days_won.size() && at < 62; at += 2) {
+    if (formats::DecimalValue(days_won.substr(at, 2)) <= 0) break;
+    ++count;
+  }
+  return count;
+}
+
+std::vector<ResultRecord> ReadResults(door::Session& s) {
+  const std::string name = ResultsFile(s);
+  if (!s.env.Exists(name)) return {};
+  const std::string bytes = door::ReadDataFile(s, name);
+  if (bytes.size() % kResultRecordSize != 0)
+    throw platform::RunError(platform::kBadRecordLength,
+                             name + ": " + std::to_string(bytes.size()) +
+                                 " bytes are no whole number of 114-byte records");
+  std::vector<ResultRecord> results;
+  for (size_t at = 0; at < bytes.size(); at += kResultRecordSize)
+    results.push_back(ResultRecord::Decode(std::string_view(bytes).substr(at, kResultRecordSize)));
+  return results;
+}
+
+RankedResults RankResults(const std::vector<ResultRecord>& results) {
+  RankedResults ranked;
+  for (const ResultRecord& result : results)
+    ranked.totals.push_back(AddAmount(result.MonthScore, result.Bonus));
+  ranked.order = RankedOrder(ranked.totals);
+  return ranked;
+}
+
 std::string ResultsMonthName(const Records& r) {
   const int month = r.Champs.results_month;
   if (month >= 1 && month <= 12) return door::MonthNameOf(month);
@@ -119,20 +124,12 @@ void ShowMonthlySummary(door::Session& s, Records& r) {
   const std::vector<ResultRecord> results = ReadResults(s);
   DrawFrame(s, month);
 
-  // Highest total first, equal totals in record order.
-  std::vector<Amount> totals;
-  for (const ResultRecord& result : results)
-    totals.push_back(AddAmount(result.MonthScore, result.Bonus));
-  std::vector<size_t> order(results.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return totals[a] > totals[b]; });
-
-  for (size_t i = 0; i < order.size(); ++i) {
+  const RankedResults ranked = RankResults(results);
+  for (size_t i = 0; i < ranked.order.size(); ++i) {
     const int line = static_cast<int>(i % kPageLines);
-    ShowLine(s, static_cast<int>(i) + 1, kFirstListRow + line, results[order[i]],
-             totals[order[i]]);
-    if (line == kPageLines - 1 && i + 1 < order.size() && !NextPage(s)) return;
+    const size_t at = ranked.order[i];
+    ShowLine(s, static_cast<int>(i) + 1, kFirstListRow + line, results[at], ranked.totals[at]);
+    if (line == kPageLines - 1 && i + 1 < ranked.order.size() && !NextPage(s)) return;
   }
 
   door::ShowText(s, "Press any key to continue...", kPromptRow, 26, 15, -1);

@@ -1,5 +1,7 @@
 #include "records/names_in_play.h"
 
+#include <algorithm>
+
 #include "formats/text.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
@@ -49,6 +51,11 @@ std::shared_ptr<platform::File> OpenTableIfLocks(door::Session& s) {
   }
 }
 
+// The name in slot n of the table's bytes, as it was written there.
+std::string SlotName(const std::string& bytes, int64_t n) {
+  return formats::Trim(bytes.substr(static_cast<size_t>(SlotAt(n)), kNameSize));
+}
+
 }  // namespace
 
 bool HoldName(door::Session& s, Records& r) {
@@ -63,7 +70,7 @@ bool HoldName(door::Session& s, Records& r) {
   // Every slot of the name: one that is held is the name in play elsewhere.
   int64_t mine = 0;
   for (int64_t n = 1; n <= slots; ++n) {
-    if (formats::Trim(bytes.substr(static_cast<size_t>(SlotAt(n)), kNameSize)) != key) continue;
+    if (SlotName(bytes, n) != key) continue;
     if (!table->TryLockRange(SlotAt(n), kLine)) return false;  // closing lets go of the rest
     if (mine == 0) {
       mine = n;
@@ -80,6 +87,34 @@ bool HoldName(door::Session& s, Records& r) {
   table->UnlockRange(0, kLine);
   r.name_in_play = std::move(table);
   return true;
+}
+
+NamesTable::NamesTable(door::Session& s) {
+  door::Proc proc(s, "NamesTable");
+  table_ = OpenTableIfLocks(s);
+  if (!table_) return;
+  const std::string bytes = table_->ReadAll();
+  const int64_t slots = static_cast<int64_t>(bytes.size()) / kLine - 1;
+  // A slot held by an open other than this one is a call's: its name is in
+  // play. A free one is only looked at.
+  for (int64_t n = 1; n <= slots; ++n) {
+    const std::string name = SlotName(bytes, n);
+    if (name.empty()) continue;
+    if (table_->TryLockRange(SlotAt(n), kLine)) {
+      table_->UnlockRange(SlotAt(n), kLine);
+    } else if (std::find(in_play_.begin(), in_play_.end(), name) == in_play_.end()) {
+      in_play_.push_back(name);
+    }
+  }
+}
+
+bool NamesTable::InPlay(const std::string& name) const {
+  return std::find(in_play_.begin(), in_play_.end(), NameKey(name)) != in_play_.end();
+}
+
+std::vector<std::string> NamesInPlay(door::Session& s) {
+  if (!s.env.Exists(NamesFile(s))) return {};  // no call has ever taken a name
+  return NamesTable(s).in_play();
 }
 
 bool KeepSessionsOut(door::Session& s, Records& r) {

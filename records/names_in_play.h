@@ -11,6 +11,10 @@
 // waited for but that moment, and only as a sharing conflict is.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "door/session.h"
 #include "records/records.h"
 
@@ -21,6 +25,30 @@ namespace records {
 // session has the name in play now. On a single-node board whose directory
 // cannot hold locks at all the session plays on unguarded (true).
 bool HoldName(door::Session& s, Records& r);
+
+// The table as a program that changes the records outside any call holds
+// it (rc_edit): its title line stays locked for as long as the object
+// lives, so no call takes a name meanwhile (one that starts waits for it, as
+// for another node taking its name), and the names in play are the ones the
+// running calls hold now. On a single-node board whose directory cannot hold
+// locks at all nothing is held and no name counts as in play, as the calls
+// there play unguarded.
+class NamesTable {
+ public:
+  explicit NamesTable(door::Session& s);
+  // The names in play, as the records compare names (NameKey).
+  const std::vector<std::string>& in_play() const { return in_play_; }
+  // True when `name` (compared as the records compare names) is in play.
+  bool InPlay(const std::string& name) const;
+
+ private:
+  std::shared_ptr<platform::File> table_;  // the title line locked; null: unguarded
+  std::vector<std::string> in_play_;
+};
+
+// The names in play now, for a look only: the table is held for the moment
+// it is read, and not made when there is none.
+std::vector<std::string> NamesInPlay(door::Session& s);
 
 // Keeps every session of the game out while this program works on the
 // records with no caller (the nightly maintenance of a single-node board,

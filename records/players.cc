@@ -13,13 +13,6 @@ namespace {
 
 using platform::OpenMode;
 
-// The record number of `key` among `players`, or 0.
-int FindName(const std::vector<PlayerRecord>& players, const std::string& key) {
-  for (size_t i = 0; i < players.size(); ++i)
-    if (players[i].Key() == key) return static_cast<int>(i) + 1;
-  return 0;
-}
-
 PlayerRecord NewPlayer(const std::string& user_name, int hands_per_day) {
   PlayerRecord p;
   p.PlayerName = Padded(user_name, kNameSize);
@@ -49,6 +42,12 @@ void WriteRecord(platform::File& file, int record_no, const std::string& bytes, 
 }
 
 }  // namespace
+
+int FindName(const std::vector<PlayerRecord>& players, const std::string& key) {
+  for (size_t i = 0; i < players.size(); ++i)
+    if (players[i].Key() == key) return static_cast<int>(i) + 1;
+  return 0;
+}
 
 std::string NameKey(const std::string& user_name) {
   return formats::Upper(formats::Trim(Padded(user_name, kNameSize)));

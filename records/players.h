@@ -14,6 +14,10 @@ namespace records {
 // characters, trimmed, in capitals.
 std::string NameKey(const std::string& user_name);
 
+// The record number (from 1) of the player whose name is `key` (a NameKey)
+// among `players`, the first of them; 0 for none.
+int FindName(const std::vector<PlayerRecord>& players, const std::string& key);
+
 // Thrown by RecordVisit when the caller has no record and the month's file
 // holds kMaxPlayerRecords already (or his record lies beyond them, in a
 // file written before they were counted): he cannot be ranked, and nothing

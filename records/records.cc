@@ -1,5 +1,7 @@
 #include "records/records.h"
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 #include "door/calendar.h"
@@ -32,6 +34,14 @@ int DaysOfSession(const Records& r) {
   const SessionMonth m = MonthOfSession(r);
   const int days = door::DaysInMonthOf(m.month, m.year);
   return days > 0 ? days : 31;
+}
+
+std::vector<size_t> RankedOrder(const std::vector<Amount>& keys) {
+  std::vector<size_t> order(keys.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+  return order;
 }
 
 std::string HandsFile(const door::Session& s) { return s.FileName(".HND"); }

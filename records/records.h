@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "door/program.h"
 #include "door/session.h"
@@ -60,6 +61,10 @@ struct SessionMonth {
 SessionMonth MonthOfSession(const Records& r);
 // The days of that month (31 when it cannot be told).
 int DaysOfSession(const Records& r);
+
+// The indexes (from 0) of `keys`, highest key first; equal keys keep the
+// order of their records: the ranking of every list of the game.
+std::vector<size_t> RankedOrder(const std::vector<Amount>& keys);
 
 // The files, by the program's short name.
 std::string HandsFile(const door::Session& s);      // .HND

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "door/message_library.h"
 #include "door/output.h"
 #include "formats/text.h"
+#include "records/bulletins.h"
 #include "records/champions.h"
 #include "records/players.h"
 
@@ -34,16 +34,6 @@ constexpr int kScoreCardQuestion = 38;
 SessionMonth MonthOf(door::Session&, const Records& r) { return MonthOfSession(r); }
 
 int DaysOf(const SessionMonth& m) { return door::DaysInMonthOf(m.month, m.year); }
-
-// The record indexes (from 0) highest key first; equal keys keep the order
-// of their records.
-std::vector<size_t> Ranked(const std::vector<Amount>& keys) {
-  std::vector<size_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return keys[a] > keys[b]; });
-  return order;
-}
 
 // How a ranked list is laid out in pages.
 struct Pages {
@@ -107,12 +97,7 @@ void ShowChampions(door::Session& s, Records& r, bool save_first) {
                30);
 
   const std::vector<PlayerRecord> players = ReadPlayers(s);
-  std::vector<Amount> bonus(players.size()), total(players.size());
-  for (size_t i = 0; i < players.size(); ++i) {
-    bonus[i] = ChampBonus(r.Champs, static_cast<int>(i) + 1);
-    total[i] = AddAmount(players[i].MonthScore, bonus[i]);
-  }
-  const std::vector<size_t> order = Ranked(total);
+  const std::vector<RankedPlayer> ranked = RankPlayers(r.Champs, players);
   const int today = std::clamp(r.Today, 1, 31);
   const Pages pages{.size = 12,
                     .first_row = 10,
@@ -120,14 +105,14 @@ void ShowChampions(door::Session& s, Records& r, bool save_first) {
                     .blank_row = 23,
                     .blank_col = 26,
                     .blank_width = 28};
-  const bool whole = ShowPages(s, order.size(), pages, [&](int position, int row) {
-    const size_t i = order[static_cast<size_t>(position - 1)];
-    const PlayerRecord& p = players[i];
+  const bool whole = ShowPages(s, ranked.size(), pages, [&](int position, int row) {
+    const RankedPlayer& ranked_player = ranked[static_cast<size_t>(position - 1)];
+    const PlayerRecord& p = players[ranked_player.index];
     door::ShowText(s, formats::RankLabel(position, 0, 2), row, 2, 15, -1);
     door::ShowTextHere(s, Padded(ShownName(p.PlayerName), 20), 14, -1);
     door::ShowTextHere(s, RightAligned(PointsText(p.MonthScore), 11), 15, -1);
-    door::ShowTextHere(s, RightAligned(PointsText(bonus[i]), 9), -1, -1);
-    door::ShowTextHere(s, RightAligned(PointsText(total[i]), 12), -1, -1);
+    door::ShowTextHere(s, RightAligned(PointsText(ranked_player.bonus), 9), -1, -1);
+    door::ShowTextHere(s, RightAligned(PointsText(ranked_player.total), 12), -1, -1);
     door::ShowTextHere(s, RightAligned(std::to_string(p.HandsWon), 4), 14, -1);
     door::ShowTextHere(s, RightAligned(std::to_string(p.DaysPlayed), 6), -1, -1);
     door::ShowTextHere(s, RightAligned(PointsText(p.DayScore[static_cast<size_t>(today)]), 10),
@@ -181,7 +166,7 @@ bool ShowScoreCard(door::Session& s, Records& r) {
   std::vector<Amount> score(players.size());
   for (size_t i = 0; i < players.size(); ++i)
     score[i] = players[i].DayScore[static_cast<size_t>(day)];
-  const std::vector<size_t> order = Ranked(score);
+  const std::vector<size_t> order = RankedOrder(score);
   auto prompt = [&] {
     door::ShowText(s, "* ", 22, 28, 13, -1);
     door::ShowTextHere(s, "[ ]ontinue   [ ]bort", 5, -1);

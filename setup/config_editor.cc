@@ -7,12 +7,12 @@
 
 namespace setup {
 
-const FormField kFormFields[formats::kConfigLines] = {
+const FormField kFormFields[formats::kAllConfigLines] = {
     {2, 40, false, false},  {3, 40, false, false},  {4, 1, true, false},
     {5, 1, true, false},    {6, 20, false, false},  {7, 12, true, false},
     {8, 40, false, false},  {9, 40, false, false},  {10, 50, false, false},
     {11, 20, true, false},  {12, 40, false, false}, {14, 2, false, true},
-    {15, 2, false, true},   {16, 2, false, true},
+    {15, 2, false, true},   {16, 2, false, true},   {13, 40, false, false},
 };
 
 namespace {
@@ -25,6 +25,26 @@ constexpr int kNoticeRow = 20, kNoticeCol = 16;
 constexpr int kConfirmRow = 21, kConfirmCol = 27;
 constexpr char kNotFound[] = " Configuration File Not Found, Editing New File ";
 constexpr char kWriteFailed[] = " The configuration file could not be written ";
+// The help of fields 1-14 is entry 51 + the field; field 15's is its own.
+constexpr int kWebDirectoryHelp = 90;
+constexpr int kNoSuchDirectory = 74;
+// The fields from the top of the form down.
+constexpr int kFieldOrder[formats::kAllConfigLines] = {1, 2,  3,  4,  5,  6,  7, 8,
+                                                       9, 10, 11, 15, 12, 13, 14};
+
+int HelpEntry(int field) {
+  return formats::ConfigLine{field} == formats::ConfigLine::kWebDirectory ? kWebDirectoryHelp
+                                                                          : 51 + field;
+}
+
+// The field `step` places further down the form (up when negative), round
+// from the last to the first.
+int FieldAfter(int field, int step) {
+  constexpr int count = formats::kAllConfigLines;
+  int at = 0;
+  while (kFieldOrder[at] != field) ++at;
+  return kFieldOrder[((at + step) % count + count) % count];
+}
 
 void Put(platform::TextScreen& screen, int row, int col, const std::string& text, uint8_t attr) {
   for (size_t k = 0; k < text.size(); ++k) {
@@ -66,6 +86,7 @@ class Editor {
   // Field actions; returns the exit key, or no key to stay on the field.
   platform::Key Act(int field, platform::Key key);
   platform::Key ActDoorInfo(platform::Key key);
+  platform::Key ActWebDirectory(platform::Key key);
   // The save question; true when the program is to end.
   bool SaveQuestion();
 
@@ -81,7 +102,7 @@ void Editor::Run() {
   formats::SetupConfig config = formats::ReadSetupConfig(env_, config_name_);
   lines_ = config.lines;
   if (config.found) {
-    for (int field = 1; field <= formats::kConfigLines; ++field) ShowValue(field);
+    for (int field = 1; field <= formats::kAllConfigLines; ++field) ShowValue(field);
   } else {
     Put(screen_, kNoticeRow, kNoticeCol, kNotFound, 0x4F);
     WaitTicks(env_, screen_, 54);
@@ -91,7 +112,7 @@ void Editor::Run() {
   int field = 1;
   for (;;) {
     ClearHelpBox(screen_);
-    ShowMessage(env_, screen_, 51 + field, false);
+    ShowMessage(env_, screen_, HelpEntry(field), false);
     const FormField& f = kFormFields[field - 1];
     const std::string shown = Shown(Value(field), f.width);
     EditResult r = EditField(env_, screen_,
@@ -108,9 +129,9 @@ void Editor::Run() {
     if (key == Key::kEnter || key == Key::kEsc || key == NamedKey::kUp || key == NamedKey::kDown)
       key = Act(field, key);
     if (key == Key::kEnter || key == NamedKey::kDown) {
-      field = field % formats::kConfigLines + 1;
+      field = FieldAfter(field, 1);
     } else if (key == NamedKey::kUp) {
-      field = field == 1 ? formats::kConfigLines : field - 1;
+      field = FieldAfter(field, -1);
     } else if (key == Key::kEsc) {
       if (SaveQuestion()) return;
     }
@@ -158,6 +179,8 @@ platform::Key Editor::Act(int field, platform::Key key) {
     }
     case kDoorInfoPath:
       return ActDoorInfo(key);
+    case kWebDirectory:
+      return ActWebDirectory(key);
     default:
       return key;
   }
@@ -198,13 +221,31 @@ platform::Key Editor::ActDoorInfo(platform::Key key) {
       return next;
     }
   } else {
-    ShowMessage(env_, screen_, 74, false);
+    ShowMessage(env_, screen_, kNoSuchDirectory, false);
     WaitFreshKey(env_, screen_);
   }
   screen_.Restore(area);
   Value(kDoorInfoPath).clear();
   ShowValue(kDoorInfoPath);
   return next;
+}
+
+platform::Key Editor::ActWebDirectory(platform::Key key) {
+  using enum ConfigLine;
+  std::string& dir = Value(kWebDirectory);
+  dir = formats::Trim(dir);
+  ShowValue(kWebDirectory);
+  if (dir.empty() || env_.DirectoryExists(dir)) return key;
+  // A directory that is not there would fail the end of every call: the
+  // sysop types another, or leaves the field empty. Esc goes on to the save
+  // question all the same.
+  const platform::SavedArea area = screen_.Save(13, 28, 17, 65);
+  ShowMessage(env_, screen_, kNoSuchDirectory, false);
+  WaitFreshKey(env_, screen_);
+  screen_.Restore(area);
+  dir.clear();
+  ShowValue(kWebDirectory);
+  return key == Key::kEsc ? key : Key();
 }
 
 bool Editor::SaveQuestion() {

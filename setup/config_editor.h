@@ -1,4 +1,4 @@
-// The setup program's form: the fourteen values of RIDGE-C.CFG edited field
+// The setup program's form: the fifteen values of RIDGE-C.CFG edited field
 // by field, with help for each, the board and drop-file lists, the node
 // table's directory checked, and the question whether to save on leaving.
 #pragma once
@@ -23,8 +23,11 @@ struct FormField {
   bool capitals;
   bool numeric;
 };
-// Fields 1-14 (index 0-13); all start in column kFieldColumn.
-extern const FormField kFormFields[formats::kConfigLines];
+// Fields 1-15 (index 0-14), one per line of the file; all start in column
+// kFieldColumn. Field 15 sits on row 13, between the board's settings and
+// the game's, and comes between fields 11 and 12 when moving from field to
+// field.
+extern const FormField kFormFields[formats::kAllConfigLines];
 inline constexpr int kFieldColumn = 28;
 
 inline constexpr uint8_t kValueAttr = 0x0F;      // white on black

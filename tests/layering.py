@@ -1,8 +1,9 @@
 """The floors of the code and which may use which, checked.
 
 Each folder of code may include and link only the folders of LAYERS[folder]:
-platform/ knows nothing above it, door/ nothing of records/ or game/, and
-rc_setup and rc_slb stand on formats/ and platform/ alone. tests/ and bench/
+platform/ knows nothing above it, door/ nothing of records/ or game/,
+rc_setup and rc_slb stand on formats/ and platform/ alone, and rc_edit on
+the game's libraries and rc_setup's screen and field machinery. tests/ and bench/
 may use anything. The Envs made for tests (platform/fake_*, fault_env) are
 for tests/ and bench/ only.
 
@@ -29,6 +30,8 @@ LAYERS = {
     "game": {"platform", "formats", "door", "records", "game"},
     "setup": {"platform", "formats", "setup"},
     "tools": {"platform", "formats", "tools"},
+    "watch": {"platform", "formats", "watch"},
+    "edit": {"platform", "formats", "door", "records", "game", "setup", "edit"},
 }
 ANYTHING = {"tests", "bench"}
 
@@ -190,7 +193,7 @@ def self_test():
                                "add_executable(door_tool tool.cc)\n"
                                "target_link_libraries(door_tool\n  PRIVATE door game)\n",
         "setup/CMakeLists.txt": "# rc_setup\nridge_library(setup setup formats platform_fake)\n",
-        "watch/main.cc": '#include "door/output.h"\n',
+        "league/main.cc": '#include "door/output.h"\n',
     }
     expected = [
         "door/CMakeLists.txt:3: door_tool links game (game/)",
@@ -199,7 +202,7 @@ def self_test():
         "platform/posix_env.cc:2: includes formats/text.h",
         "setup/CMakeLists.txt:2: setup links platform_fake, an Env for tests only",
         "setup/rc_setup.cc:2: includes door/output.h",
-        "watch/: a folder of code with no floor",
+        "league/: a folder of code with no floor",
     ]
     failures = []
     with tempfile.TemporaryDirectory() as root:

@@ -836,6 +836,29 @@ TEST_F(StartupTest, AFossilStartWithoutAConnectionSaysWhy) {
             "is a regular file, not the caller's connection");
 }
 
+TEST_F(StartupTest, AConfigurationThatCannotBeReadIsToldToTheCallerOnStandardIo) {
+  // The caller is on standard input/output from the command line on, before
+  // the configuration is read: he is told, in his terminal's encoding.
+  env.FileText("RIDGE-C.SLB") =
+      formats::LayOutLibrary({{13, "bad configuration", "\xcd Cannot start \xcd"}});
+  env.FileText("RIDGE-C.CFG") = "only\r\nthree\r\nlines\r\n";
+  const struct {
+    const char* command_line;
+    std::string told;
+  } cases[] = {
+      {"FOSSIL", "\xcd Cannot start \xcd\r\n"},
+      {"--stdio --dropfile DOOR.SYS --node 2", "\xcd Cannot start \xcd\r\n"},
+      {"--stdio --utf8 --dropfile DOOR.SYS", "\u2550 Cannot start \u2550\r\n"},
+      {"FOSSIL UTF8", "\u2550 Cannot start \u2550\r\n"},
+  };
+  for (const auto& c : cases) {
+    session = std::make_unique<Session>(env, door::testing::TestProgram());
+    S().command_line = door::testing::Args(c.command_line);
+    EXPECT_EQ(RunSession(S(), [&] { StartUp(S()); }), 1) << c.command_line;
+    EXPECT_EQ(Sent(), c.told) << c.command_line;
+  }
+}
+
 TEST_F(StartupTest, AMissingDataEditorIsSaidNotTheUsage) {
   env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary({{10, "usage", "THE USAGE"}});
   env.program_missing = true;

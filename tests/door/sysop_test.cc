@@ -161,6 +161,40 @@ TEST_F(SysopTest, F10ForcesTheCallerOff) {
 
 // --- chat ---
 
+TEST_F(SysopTest, TheScreenIsOfferedOnTheNodesSocketWithTheCallsStatus) {
+  struct Case {
+    const char* node;
+    const char* socket;  // "" when nothing is offered
+  };
+  const Case cases[] = {{"3", "RIDGE-C.W3"}, {"250", "RIDGE-C.W250"}, {"", ""},
+                        {"../x", ""}, {"1234", ""}};
+  s.caller.UserName = "JOHN\tSMITH";  // a tab would part the fields
+  for (const Case& c : cases) {
+    env.fake_console().watch_name.clear();
+    env.fake_console().watch_statuses.clear();
+    s.caller.NodeNumber = c.node;
+    OfferToWatchers(s);
+    EXPECT_EQ(env.fake_console().watch_name, c.socket) << c.node;
+    if (*c.socket) {
+      EXPECT_EQ(env.fake_console().watch_statuses,
+                std::vector<std::string>{std::string(c.node) + "\tJOHN SMITH\t" +
+                                         env.Now().TimeHhMm() + "\tmenu"});
+    }
+  }
+}
+
+TEST_F(SysopTest, TheListTellsAChatAndWhereTheCallerWasBefore) {
+  s.caller.NodeNumber = "2";
+  OfferToWatchers(s);
+  TellWhere(s, "board");
+  env.Schedule(1.0, [this] { env.fake_console().Press(platform::Key::kEsc); });
+  ChatMode(s);
+  std::vector<std::string> wheres;
+  for (const std::string& status : env.fake_console().watch_statuses)
+    wheres.push_back(status.substr(status.rfind('\t') + 1));
+  EXPECT_EQ(wheres, (std::vector<std::string>{"menu", "board", "chat", "board"}));
+}
+
 class ChatTest : public SysopTest {
  protected:
   ChatTest() {

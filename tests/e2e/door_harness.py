@@ -469,9 +469,59 @@ def quit_from_menu(screen, also=()):
     screen.send("y")
 
 
+def chat_both_ways(sysop, caller):
+    """In an open chat the sysop types "Hello" and the caller "Hi there":
+    each line shows in its own window on both screens."""
+    sysop.send("Hello")
+    caller.wait_for("Hello", also=[sysop])
+    caller.send("Hi there")
+    sysop.wait_for("Hi there", also=[caller])
+    for screen in (sysop, caller):
+        assert screen.row(7)[19:24] == "Hello", screen.row(7)
+        assert screen.row(12)[19:27] == "Hi there", screen.row(12)
+
+
 def settle(*screens, seconds=0.5):
     """Reads every screen for a moment."""
     end = time.time() + seconds
     while time.time() < end:
         for s in screens:
             s.pump(0.05)
+
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+
+
+def split_telnet(data):
+    """Splits what a telnet peer sent into its data (the byte 255
+    undoubled) and its commands, in order: (verb, option) for WILL, WONT,
+    DO and DONT, (SB, its bytes) for a subnegotiation, (verb, None) for the
+    others. An unfinished command at the end is given back as the third
+    part, to go in front of the next bytes read."""
+    out, commands, i = bytearray(), [], 0
+    while i < len(data):
+        if data[i] != IAC:
+            out.append(data[i])
+            i += 1
+            continue
+        if i + 1 >= len(data):
+            break
+        verb = data[i + 1]
+        if verb == IAC:
+            out.append(IAC)
+            i += 2
+        elif verb in (WILL, WONT, DO, DONT):
+            if i + 2 >= len(data):
+                break
+            commands.append((verb, data[i + 2]))
+            i += 3
+        elif verb == SB:
+            end = data.find(bytes([IAC, SE]), i + 2)
+            if end < 0:
+                break
+            commands.append((SB, data[i + 2:end]))
+            i = end + 2
+        else:
+            commands.append((verb, None))
+            i += 2
+    return bytes(out), commands, data[i:]

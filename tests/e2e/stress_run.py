@@ -40,8 +40,9 @@ LOG_REASONS = {"Already Played Today", "Quit Before Playing", "Normal Exit",
                "No-Input Time-Out", "Carrier Dropped", "Time Limit Exceeded",
                "Maintenance Wait Abandoned", "Month Closed By Another Node",
                "Name In Play On Another Node"}
-# The log's entry of `ridge-c --maintenance`, the board's nightly event.
-NIGHTLY_ENTRY = re.compile(r"EVENT: Nightly Maintenance \d\d:\d\d \d\d-\d\d-\d{4}")
+# The log's entries of no call: `ridge-c --maintenance`, the board's nightly
+# event, and a sysop's edit made by rc_edit.
+EVENT_ENTRY = re.compile(r"EVENT: (Nightly Maintenance|Sysop Edit) \d\d:\d\d \d\d-\d\d-\d{4}")
 # A multi-node call ends five seconds before midnight; only one that was
 # still starting, or in a pause, at that moment ends a little after it.
 PAST_MIDNIGHT = {"Time Limit Exceeded", "None ANSI - Aborted Game",
@@ -876,7 +877,9 @@ def check_month_change(november, december):
 
 
 def log_entries(board):
-    """The log's entries (three lines each) and what is wrong with it."""
+    """The log's entries of the calls (three lines each) and what is wrong
+    with it; the entries of no call (the nightly event's, a sysop's edit),
+    three lines each too, are left out."""
     path = os.path.join(board, "RIDGE-C.LOG")
     if not os.path.exists(path):
         return [], ["no log"]
@@ -890,9 +893,9 @@ def log_entries(board):
         faults.append("the log holds %d lines, no whole number of entries" % len(lines))
     for i in range(0, len(lines) - 2, 3):
         rule, came, went = lines[i:i + 3]
-        if rule == "=" * 58 and NIGHTLY_ENTRY.fullmatch(came) and \
+        if rule == "=" * 58 and EVENT_ENTRY.fullmatch(came) and \
                 re.fullmatch(r"OUT: \d\d:\d\d .+", went):
-            continue  # the nightly maintenance's entry: no call
+            continue  # the nightly event's or a sysop's edit: no call
         m_in = re.fullmatch(r"IN: (.+) (\d\d):(\d\d) (\d\d-\d\d-\d{4}) (\S+) (Color|Mono)", came)
         m_out = re.fullmatch(r"OUT: (\d\d):(\d\d) (.*)", went)
         if rule != "=" * 58 or not m_in or not m_out or m_out.group(3) not in LOG_REASONS:

@@ -64,15 +64,19 @@ def test_a_question_mark_shows_the_help_on_the_local_screen(build):
 
 def test_edit_without_a_data_editor_says_so(build):
     work = demo_copy(build)
-    env = {"PATH": "/usr/bin:/bin"}  # no rc_edit there, nor beside ridge-c
-    term = Terminal([os.path.join(build, "ridge-c"), "EDIT"], cwd=work, env=env)
+    # A copy of the program alone: no rc_edit beside it, nor on the PATH.
+    alone = tempfile.mkdtemp(prefix="ridgecard-bin-")
+    shutil.copy(os.path.join(build, "ridge-c"), alone)
+    env = {"PATH": "/usr/bin:/bin"}
+    term = Terminal([os.path.join(alone, "ridge-c"), "EDIT"], cwd=work, env=env)
     assert term.wait_exit() == 1
     said = "No data editor: rc_edit: cannot be started: No such file or directory"
     back = term.raw.rfind("\x1b[?1049l")
     assert back >= 0 and said in term.raw[back:], term.raw[-800:]  # the local screen's text
     assert "Ridgecard: no data editor: rc_edit: cannot be started" in term.raw[back:]
     assert "Usage:" not in term.raw, "not the command line help"
-    status, _, err = without_terminal(build, work, ["EDIT"], env=env)
+    status, _, err = without_terminal(alone, work, ["EDIT"], env=env)
+    shutil.rmtree(alone, True)
     assert status == 1, status
     assert err == "Ridgecard: no data editor: %s\n" % said[len("No data editor: "):], err
 

@@ -11,11 +11,11 @@ import subprocess
 import tempfile
 import time
 
-from door_harness import (ScreenReader, Terminal, config_line, demo_copy, door32_sys, door_sys,
-                          faked_clock, quit_from_menu, read_text, run, settle)
+from door_harness import (DO, DONT, IAC, SB, SE, WILL, WONT, ScreenReader, Terminal, config_line,
+                          demo_copy, door32_sys, door_sys, faked_clock, quit_from_menu, read_text,
+                          run, settle, split_telnet)
 
 START = "1994-12-25 14:02:00"
-IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 ECHO, SGA, TTYPE, NAWS = 1, 3, 24, 31
 
 
@@ -46,34 +46,10 @@ class TelnetCaller(ScreenReader):
                 break
 
     def _take(self, data):
-        data = self._pending + data
-        self._pending = b""
-        out = bytearray()
-        i = 0
-        while i < len(data):
-            b = data[i]
-            if b != IAC:
-                out.append(b)
-                i += 1
-                continue
-            if i + 1 >= len(data):
-                self._pending = data[i:]
-                break
-            verb = data[i + 1]
-            if verb == IAC:
-                out.append(IAC)
-                i += 2
-            elif verb in (WILL, WONT, DO, DONT):
-                if i + 2 >= len(data):
-                    self._pending = data[i:]
-                    break
-                self.commands.append((verb, data[i + 2]))
-                i += 3
-            else:
-                self.commands.append((verb, None))
-                i += 2
-        self.raw += bytes(out)
-        self.stream.feed(bytes(out).decode("cp437"))
+        out, commands, self._pending = split_telnet(self._pending + data)
+        self.commands.extend(commands)
+        self.raw += out
+        self.stream.feed(out.decode("cp437"))
 
     def send(self, data):
         self.sock.sendall(data.encode("cp437") if isinstance(data, str) else data)

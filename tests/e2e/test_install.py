@@ -1,7 +1,8 @@
 """The installed programs: cmake --install into a temporary prefix, a local
 session in a board directory that holds only its configuration (the message
 library and the title screens come from the installation), a board's own
-library winning over the shipped one, the three programs' --version, the
+library winning over the shipped one, the data editor on the shipped
+library and after a call, the programs' --version, the
 scripts for the boards, the sysop's guide and the changelog with every path
 they name, the Debian package cpack makes of the build (stripped programs,
 its version and the programs' in agreement), and a configuration of the
@@ -21,7 +22,7 @@ from door_harness import Terminal, cmake_cache, quit_from_menu, read_text, run
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SHIPPED = ["DOORINFO.DAT", "RIDGE-C.ANS", "RIDGE-C.ASC", "RIDGE-C.CFG", "RIDGE-C.SLB",
            "contrib", "ridge-c.slb.txt"]
-PROGRAMS = ("ridge-c", "rc_setup", "rc_slb")
+PROGRAMS = ("ridge-c", "rc_setup", "rc_edit", "rc_slb", "rc_watch")
 
 _prefix = {}
 _package = {}
@@ -126,15 +127,26 @@ def elf_sections(path):
     return set(re.findall(r"\]\s+(\.\S+)", listing))
 
 
-def assert_the_scripts_for_the_boards(shipped):
+# The files of contrib/ that name the program by its full path: the
+# installed copy names the ridge-c installed with it.
+NAMING_THE_PROGRAM = ("synchronet/install-xtrn.ini",)
+SOURCE_PROGRAM = b"/usr/local/bin/ridge-c"
+
+
+def assert_the_scripts_for_the_boards(shipped, prefix):
     """`shipped` holds contrib/ of the source tree as it is, each script
-    executable for every user (a board runs it as its own account)."""
+    executable for every user (a board runs it as its own account), except
+    that the files naming the program name it under `prefix`, the prefix
+    the install was made for."""
     source = os.path.join(SOURCE, "contrib")
     assert files_under(shipped) == files_under(source), files_under(shipped)
     scripts = []
     for name in files_under(source):
         with open(os.path.join(source, name), "rb") as f:
             text = f.read()
+        if name in NAMING_THE_PROGRAM:
+            assert SOURCE_PROGRAM in text, name
+            text = text.replace(SOURCE_PROGRAM, os.path.join(prefix, "bin", "ridge-c").encode())
         with open(os.path.join(shipped, name), "rb") as f:
             assert f.read() == text, name
         mode = os.stat(os.path.join(shipped, name)).st_mode
@@ -162,7 +174,7 @@ def game(prefix, work, shared=None):
 
 def test_the_install_lays_out_programs_files_and_pages(build):
     prefix = installed(build)
-    for program in ("ridge-c", "rc_setup", "rc_slb"):
+    for program in PROGRAMS:
         assert os.access(os.path.join(prefix, "bin", program), os.X_OK), program
     assert sorted(os.listdir(share(prefix))) == SHIPPED, os.listdir(share(prefix))
     with open(os.path.join(build, "RIDGE-C.SLB"), "rb") as built, \
@@ -170,7 +182,7 @@ def test_the_install_lays_out_programs_files_and_pages(build):
         assert built.read() == shipped.read()
     assert os.path.getsize(os.path.join(share(prefix), "DOORINFO.DAT")) == 250 * 46
     assert read_text(os.path.join(share(prefix), "RIDGE-C.CFG")).count("\r\n") == 14
-    for program in ("ridge-c", "rc_setup", "rc_slb"):
+    for program in PROGRAMS:
         page = os.path.join(prefix, "share", "man", "man6", program + ".6.gz")
         with gzip.open(page, "rt") as f:
             text = f.read()
@@ -181,7 +193,8 @@ def test_the_install_lays_out_programs_files_and_pages(build):
 
 
 def test_the_install_carries_the_scripts_for_the_boards(build):
-    assert_the_scripts_for_the_boards(os.path.join(share(installed(build)), "contrib"))
+    prefix = installed(build)
+    assert_the_scripts_for_the_boards(os.path.join(share(prefix), "contrib"), prefix)
 
 
 def test_the_install_carries_the_guide_and_the_changelog(build):
@@ -205,6 +218,66 @@ def test_the_install_carries_the_guide_and_the_changelog(build):
 # A path that names one of the installed directories (or the scripts'
 # directory under another name).
 NAMED_PATH = re.compile(r"[\w./+-]*(?:share/(?:doc/)?ridgecard|ridgecard/contrib)[\w./+-]*")
+
+
+def synchronet_ini(path):
+    """The sections of one of Synchronet's .ini files as install-xtrn.js
+    reads them: "[name]" lines, "key = value" or "key: value" (the root
+    section's style), ";" comments; the root section is named ""."""
+    sections, current = {"": {}}, ""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith(";"):
+                continue
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1]
+                assert current not in sections, current
+                sections[current] = {}
+                continue
+            key, separator, value = line.partition("=")
+            if not separator or ":" in key:
+                key, separator, value = line.partition(":")
+            assert separator, "no key and value: %r" % line
+            sections[current][key.strip().lower()] = value.strip()
+    return sections
+
+
+def test_the_install_xtrn_ini_names_the_installed_door(build):
+    """What Synchronet's installer adds: the door started by the ridge-c of
+    this install with the one-line form (Standard I/O, its output
+    translated by the board, DOOR.SYS), and the nightly maintenance
+    event."""
+    prefix = installed(build)
+    ridge_c = os.path.join(prefix, "bin", "ridge-c")
+    ini = synchronet_ini(os.path.join(share(prefix), "contrib", "synchronet", "install-xtrn.ini"))
+    assert ini[""]["name"] == "Ridgecard" and "Games" in ini[""]["cats"].split(","), ini[""]
+    door = ini["prog:RIDGECRD"]
+    # The board splits the command line at blanks and runs it without a
+    # shell; since 3.20 it holds 100 characters.
+    argv = door["cmd"].split(" ")
+    assert argv[0] == ridge_c and os.access(ridge_c, os.X_OK), door["cmd"]
+    assert len(door["cmd"]) <= 100, door["cmd"]
+    options = argv[1:]
+    for option, value in (("--dropfile", "%f"), ("--node", "%#")):
+        assert options[options.index(option) + 1] == value, door["cmd"]
+    assert "--stdio" in options and "--utf8" not in options, door["cmd"]
+    settings = {flag.strip() for flag in door["settings"].split("|")}
+    # Native, Standard I/O (XTRN_IO_INTS), translated (no XTRN_BIN), no echo.
+    assert settings == {"XTRN_NATIVE", "XTRN_IO_INTS", "XTRN_NOECHO", "XTRN_MULTIUSER"}, settings
+    assert door["type"] == "XTRN_GAP", door  # GAP (extended) DOOR.SYS, 52 lines
+    assert "startup_dir" not in door, door  # the game directory the file is copied to
+    event = ini["event:RIDGEMNT"]
+    assert event["cmd"] == ridge_c + " --maintenance", event
+    assert event["settings"] == "XTRN_NATIVE" and event["days"] == "127", event
+    assert 0 <= int(event["time"]) < 24 * 60, event  # minutes after midnight
+    # Its checks before it installs name the same program and the game's
+    # configuration.
+    checks = [section for name, section in ini.items() if name.startswith("pre-eval:")]
+    assert any('"RIDGE-C.CFG"' in c["cmd"] for c in checks), checks
+    named = [c["cmd"] for c in checks if "file_exists" in c["cmd"]]
+    assert named == ['file_exists("%s")' % ridge_c], named
+    assert all(c["required"] == "true" and c["prompt"] == "false" and c["fail"] for c in checks)
 
 
 def test_every_installed_path_the_scripts_and_the_guide_name_is_there(build):
@@ -255,7 +328,8 @@ def test_the_debian_package_has_stripped_programs_and_one_version(build):
     guide = gunzipped(os.path.join(doc(prefix), "sysop.md.gz"))
     for shown in (text, upstream, version):
         assert shown in guide, shown
-    assert_the_scripts_for_the_boards(os.path.join(share(prefix), "contrib"))
+    assert_the_scripts_for_the_boards(os.path.join(share(prefix), "contrib"),
+                                      cmake_cache(build)["CMAKE_INSTALL_PREFIX"])
 
 
 def test_a_local_session_runs_on_the_shipped_files(build):
@@ -315,6 +389,30 @@ def test_an_empty_directory_runs_the_installed_setup_on_the_shipped_library(buil
     assert os.listdir(work) == [], os.listdir(work)
 
 
+def test_the_installed_editor_runs_on_the_shipped_library_after_a_call(build):
+    prefix = installed(build)
+    work = board(prefix)
+    term = game(prefix, work)  # the sysop plays, and leaves without a hand
+    term.wait_for("Press Any Key to continue")
+    term.send("x")
+    term.wait_for("top the day, rule the month")
+    term.send("x")
+    quit_from_menu(term)
+    assert term.wait_exit() == 0, term.text()
+    editor = os.path.join(prefix, "bin", "rc_edit")
+    environment = dict(os.environ, RIDGECARD_SHARE=share(prefix))
+    done = subprocess.run([editor, "champions"], cwd=work, env=environment,
+                          capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    assert (done.returncode, done.stderr) == (0, ""), done
+    assert done.stdout.endswith("The champions agree with the player file: nothing written\n")
+    # The full-screen editor's screens are entries of the shipped library.
+    term = Terminal([editor], cwd=work, env={"RIDGECARD_SHARE": share(prefix)})
+    term.wait_for("the month's players")
+    term.wait_for("No player has played this month yet.")
+    term.send("\x1b")
+    assert term.wait_exit() == 0, term.text()
+
+
 def test_a_library_missing_everywhere_is_still_told(build):
     prefix = installed(build)
     work = temporary_dir("ridgecard-board-")
@@ -347,7 +445,8 @@ def test_the_programs_configure_without_googletest(build):
     assert done.returncode == 0, done.stdout + done.stderr
     targets = subprocess.run(["cmake", "--build", tree, "--target", "help"],
                              capture_output=True, text=True, check=True).stdout
-    assert "ridge-c" in targets and "rc_setup" in targets and "rc_slb" in targets, targets
+    for program in PROGRAMS:
+        assert program in targets, (program, targets)
     assert "door_tests" not in targets, targets
     # With the tests on, GoogleTest hidden from CMake is missed.
     _, done = configure([])
@@ -358,11 +457,13 @@ if __name__ == "__main__":
     run([test_the_install_lays_out_programs_files_and_pages,
          test_the_install_carries_the_scripts_for_the_boards,
          test_the_install_carries_the_guide_and_the_changelog,
+         test_the_install_xtrn_ini_names_the_installed_door,
          test_every_installed_path_the_scripts_and_the_guide_name_is_there,
          test_the_debian_package_has_stripped_programs_and_one_version,
          test_a_local_session_runs_on_the_shipped_files,
          test_the_boards_own_library_wins,
          test_an_empty_directory_runs_the_installed_setup_on_the_shipped_library,
+         test_the_installed_editor_runs_on_the_shipped_library_after_a_call,
          test_a_library_missing_everywhere_is_still_told,
          test_the_programs_tell_their_version,
          test_the_programs_configure_without_googletest])

@@ -6,6 +6,7 @@ killed with SIGKILL leaves its name free. A month's player file that is
 full turns a new player away with a message and a log line."""
 
 import os
+import stat
 import signal
 import time
 
@@ -41,10 +42,12 @@ class Call:
 
 
 def data_files(work):
-    """Every file of the board but the log and the drop file, with its bytes."""
+    """Every file of the board but the log, the drop file and the sockets of
+    the calls running, with its bytes."""
     files = {}
     for name in sorted(os.listdir(work)):
-        if name not in ("RIDGE-C.LOG", "DOOR.SYS"):
+        if name not in ("RIDGE-C.LOG", "DOOR.SYS") and \
+                not stat.S_ISSOCK(os.lstat(os.path.join(work, name)).st_mode):
             with open(os.path.join(work, name), "rb") as f:
                 files[name] = f.read()
     return files

@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from door_harness import (faked_clock, quit_from_menu, CallerLine, Terminal, demo_copy, door_sys, note_output,
+from door_harness import (chat_both_ways, faked_clock, quit_from_menu, CallerLine, Terminal, demo_copy, door_sys, note_output,
                           read_text, run, settle)
 
 F1, F2, F7, F10 = "\x1bOP", "\x1bOQ", "\x1b[18~", "\x1b[21~"
@@ -65,13 +65,7 @@ def test_caller_and_sysop_on_a_modem_line(build):
     before_sysop, before_caller = area(sysop), area(caller)
     sysop.send(F7)
     caller.wait_for("sysop above, you below", also=[sysop])
-    sysop.send("Hello")
-    caller.wait_for("Hello", also=[sysop])
-    caller.send("Hi there")
-    sysop.wait_for("Hi there", also=[caller])
-    for screen in (sysop, caller):
-        assert screen.row(7)[19:24] == "Hello", screen.row(7)
-        assert screen.row(12)[19:27] == "Hi there", screen.row(12)
+    chat_both_ways(sysop, caller)
     hello = caller.screen.buffer[6][19]
     assert hello.fg == "brown" and hello.bold, hello  # 1;33: yellow
     hi = caller.screen.buffer[11][19]

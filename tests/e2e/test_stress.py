@@ -125,6 +125,11 @@ def checks_find_a_broken_board(stress):
     board = tempfile.mkdtemp(prefix="ridgecard-damaged-")
     try:
         shutil.copy(os.path.join(stress.board, "RIDGE-C.LOG"), board)
+        # A sysop's edit made beside the calls is an entry of no call.
+        with open(os.path.join(board, "RIDGE-C.LOG"), "ab") as f:
+            f.write(b"=" * 58 + b"\r\nEVENT: Sysop Edit 00:01 12-01-2026\r\n"
+                    b"OUT: 00:01 Deleted NODE01 ALPHA, record 1 of 9\r\n")
+        assert not check_log(board, stress.calls), "a sysop's edit"
         with open(os.path.join(board, "RIDGE-C.LOG"), "ab") as f:
             f.write(b"=" * 58 + b"\r\nIN: NODE01 ALPHA 00:01 12-01-2026 2400 Col")
         assert check_log(board, stress.calls), "a log entry cut short"

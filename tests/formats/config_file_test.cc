@@ -201,6 +201,35 @@ std::string Record(const std::string& port, const std::string& irq, const std::s
   return r;
 }
 
+TEST(DoorSettings, LineFifteenNamesTheWebDirectoryWhenThereIsOne) {
+  const std::vector<std::string> fourteen = {"Ridge BBS", "Jo", "N", "LOG", "PCBoard",
+                                             "DOOR.SYS", "", "", "", "", "", "3", "1", "20"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;  // the lines after line 14
+    const char* directory;
+  } cases[] = {
+      {"FourteenLines", {}, ""},
+      {"EmptyLine", {""}, ""},
+      {"BlanksOnly", {"   "}, ""},
+      {"Directory", {"  /srv/www/Ridge Card/  "}, "/srv/www/Ridge Card/"},
+      {"LinesAfterIt", {"web", "more"}, "web"},
+  };
+  for (const Case& c : cases) {
+    FakeEnv env;
+    std::vector<std::string> lines = fourteen;
+    lines.insert(lines.end(), c.extra.begin(), c.extra.end());
+    env.FileText(kCfg) = Config(lines);
+    EXPECT_EQ(ReadDoorSettings(env, kCfg).web_directory, c.directory) << c.name;
+    // The game's settings read as ever.
+    EXPECT_EQ(ReadGameSettings(env, kCfg, false).HandsPerDay, 3) << c.name;
+  }
+  // A file of eleven lines is still enough for the first reading.
+  FakeEnv env;
+  env.FileText(kCfg) = Config({"B", "S", "N", "LOG", "", "DOOR.SYS", "", "", "", "", ""});
+  EXPECT_EQ(ReadDoorSettings(env, kCfg).web_directory, "");
+}
+
 TEST(NodeRecords, TheNodeNumberSelectsItsRecord) {
   FakeEnv env;
   env.FileText("/bbs/Nodes/DOORINFO.DAT") = Record("03F8", "4 ", "/bbs/Node1/") +
@@ -378,6 +407,28 @@ TEST(SetupConfig, FilesAreWrittenUnderATemporaryNameAndMovedIntoPlace) {
   env.InjectReplaceFailures("/bbs/DOORINFO.DAT", 1);
   EXPECT_EQ(RunErrorOf([&] { CreateDoorInfo(env, "/bbs/"); }), 61);
   EXPECT_EQ(env.FileText("/bbs/DOORINFO.DAT"), "old");
+}
+
+TEST(SetupConfig, LineFifteenIsReadAndWrittenOnlyWhenItNamesADirectory) {
+  FakeEnv env;
+  const std::vector<std::string> fourteen = {"Ridge BBS", "Jo", "N", "LOG", "PCBoard",
+                                             "DOOR.SYS", "", "", "", "", "", "3", "1", "20"};
+  std::vector<std::string> fifteen = fourteen;
+  fifteen.push_back("/srv/www/ridge");
+  env.FileText(kCfg) = Config(fifteen);
+  SetupConfig c = ReadSetupConfig(env, kCfg);
+  EXPECT_EQ(LineOf(c.lines, ConfigLine::kWebDirectory), "/srv/www/ridge");
+  LineOf(c.lines, ConfigLine::kWebDirectory) = "  /srv/www/ridge/  ";
+  WriteSetupConfig(env, kCfg, c.lines);
+  fifteen.back() = "/srv/www/ridge/";
+  EXPECT_EQ(env.FileText(kCfg), Config(fifteen));
+
+  // Emptied, the line goes: the file has the 14 lines it always had.
+  LineOf(c.lines, ConfigLine::kWebDirectory) = "   ";
+  WriteSetupConfig(env, kCfg, c.lines);
+  EXPECT_EQ(env.FileText(kCfg), Config(fourteen));
+  c = ReadSetupConfig(env, kCfg);
+  EXPECT_EQ(LineOf(c.lines, ConfigLine::kWebDirectory), "");
 }
 
 TEST(SetupConfig, LineEightIsProposedFromLineSeven) {

@@ -221,6 +221,17 @@ TEST_F(MenusTest, ThreeWithNoDayOfTheMonthWaitsWithoutRedrawing) {
   }
 }
 
+TEST_F(MenusTest, TheListOfTheNodesInPlayTellsTheMenuAndAReport) {
+  Keys("3");
+  Keys("45\r");  // no such day: back at the menu without redrawing it
+  Keys("1");
+  ASSERT_TRUE(Returns([&] { MainMenu(s, r); }));
+  std::vector<std::string> wheres;
+  for (const std::string& status : env.fake_console().watch_statuses)
+    wheres.push_back(status.substr(status.rfind('\t') + 1));
+  EXPECT_EQ(wheres, (std::vector<std::string>{"menu", "report", "menu"}));
+}
+
 TEST_F(MenusTest, KeysOutsideTheMainMenuChangeNothing) {
   Look();
   Keys("8BQz ");

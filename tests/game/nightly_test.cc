@@ -58,13 +58,14 @@ class NightlyTest : public ::testing::Test {
     At(1994, 12, 25);
   }
 
-  // The board's configuration: one node or several, logging on or off.
-  // No message library, title screen or drop file is there: the nightly
-  // run needs none.
-  void Configure(bool multi_node, const char* log = "LOG") {
-    const std::vector<std::string> lines = {
+  // The board's configuration: one node or several, logging on or off, the
+  // web standings' directory (line 15) or none. No message library, title
+  // screen or drop file is there: the nightly run needs none.
+  void Configure(bool multi_node, const char* log = "LOG", const char* web = nullptr) {
+    std::vector<std::string> lines = {
         "Test BBS", "Test Sysop", multi_node ? "Y" : "N", log, "Synchronet", "DOOR.SYS", kText,
         kAnsi, "", "", "", "3", "1", "25"};
+    if (web) lines.push_back(web);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     env.FileText("RIDGE-C.CFG") = text;
@@ -178,6 +179,20 @@ TEST_F(NightlyTest, ANewDayIsNotedAndTheBulletinsRewritten) {
   EXPECT_EQ(line.substr(68), "         0");      // today's
   EXPECT_EQ(File(kLog), LogEntry("00:05 12-25-1994", "Day Begun"));
   ExpectNothingShown();
+}
+
+TEST_F(NightlyTest, TheWebStandingsComeWithTheBulletins) {
+  Configure(false, "LOG", "www");
+  December(24);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(out.str(),
+            "Ridgecard: nightly maintenance 12-25-1994: the new day begun, the bulletins "
+            "written, the web standings written (www)\n");
+  const std::string page = File("www/index.html");
+  EXPECT_NE(page.find("Standings for December 1994"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"name\">ALICE</td>"), std::string::npos);
+  EXPECT_NE(File("www/standings.json").find("\"today\": 25}"), std::string::npos);
+  EXPECT_NE(page.find("Written 12-25-1994 at 00:05:00"), std::string::npos);
 }
 
 TEST_F(NightlyTest, TheFirstOfAMonthClosesItWithNoCaller) {

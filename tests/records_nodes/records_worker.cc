@@ -6,9 +6,11 @@
 //
 // `maintenance` is the calendar work at the start of a session; `play` is a
 // whole visit: maintenance, the lookup of NAME, the visit of the day, POINTS
-// added to today's score and the month's, the record saved and the day's
-// title updated. The settings come from RIDGE-C.CFG as a node reads them
-// (line 3 "Y" makes the board multi-node, line 12 the hands per day).
+// added to today's score and the month's, the record saved, the day's title
+// updated and the bulletins written (with the web standings when line 15
+// names a directory). The settings come from RIDGE-C.CFG as a node reads them
+// (line 3 "Y" makes the board multi-node, lines 7 and 8 the bulletins, line
+// 12 the hands per day).
 //
 // Options:
 //   --fail-at N   the node dies (exit status 9, nothing cleaned up) at its
@@ -45,6 +47,7 @@
 #include "platform/posix_env.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
+#include "records/bulletins.h"
 #include "records/champions.h"
 #include "records/layouts.h"
 #include "records/maintenance.h"
@@ -231,6 +234,7 @@ int main(int argc, char** argv) {
       r.Player.MonthScore = records::AddAmount(r.Player.MonthScore, won);
       records::SavePlayer(s, r);
       records::UpdateChamps(s, r);
+      records::WriteBulletins(s, r);
       detail = " record=" + std::to_string(r.PlayerRecNo) +
                " score=" + std::to_string(records::AmountPoints(r.Player.MonthScore));
     }

@@ -42,6 +42,7 @@ class ConfigEditorTest : public ::testing::Test {
     entries[67 - 51] = Marker(67, 7, 41);
     entries[51 - 51] = Marker(51, 1, 1);
     entries[73 - 51] = Marker(73, 1, 1);
+    entries.push_back(Marker(90, 18, 5));
     env.FileText("RIDGE-C.SLB") = formats::LayOutLibrary(entries);
   }
   void Keys(const std::vector<Stroke>& keys) {
@@ -135,6 +136,57 @@ TEST_F(ConfigEditorTest, UpAndDownWrapAround) {
   expected[13] = "70";
   expected[0] = "xidge BBS";
   EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(expected));
+}
+
+TEST_F(ConfigEditorTest, FieldFifteenComesBetweenElevenAndTwelveWithItsHelp) {
+  env.FileText("RIDGE-C.CFG") = Cfg(kOld);
+  env.FileText("DOORINFO.DAT") = "x";  // field 11 can be left
+  env.MakeDirectory("/srv/www");
+  Down(11);  // fields 1-11, then 15
+  Type("  /srv/www ");
+  Keys({kEnter});    // to field 12
+  Type("4");
+  Keys({kUp, kUp});  // back to 15, then to 11
+  Keys({kDown});     // 15 again
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  std::vector<std::string> expected = kOld;
+  expected[11] = "4";
+  expected.push_back("/srv/www");
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(expected));
+
+  // Edited again, on row 13 with its own help.
+  Down(11);
+  EXPECT_FALSE(Run());  // out of keys in field 15
+  EXPECT_EQ(screen.RowText(18).substr(4, 3), "E90");
+  EXPECT_EQ(Field(13, 40), "/srv/www" + std::string(32, ' '));
+  EXPECT_EQ(screen.At(13, 28).attr, kEditAttr);
+}
+
+TEST_F(ConfigEditorTest, AWebDirectoryThatIsNotThereIsToldAndEmptied) {
+  std::vector<std::string> old = kOld;
+  old.push_back("/srv/www");
+  env.FileText("RIDGE-C.CFG") = Cfg(old);
+  env.FileText("DOORINFO.DAT") = "x";
+  auto type_a_directory_not_there = [&] {
+    Down(11);
+    Keys({Key::Char('C', Key::kAlt)});
+    Type("/no/such/dir");
+    Keys({kEnter});
+  };
+  type_a_directory_not_there();
+  EXPECT_FALSE(Run());  // the notice waits for a key
+  EXPECT_EQ(screen.RowText(13).substr(27, 3), "E74");
+
+  // A key answers the notice; the field is empty and edited again.
+  type_a_directory_not_there();
+  Keys({"q", kEnter});
+  Type("4");  // field 12
+  SaveAndLeave();
+  EXPECT_TRUE(Run());
+  std::vector<std::string> expected = kOld;
+  expected[11] = "4";
+  EXPECT_EQ(env.FileText("RIDGE-C.CFG"), Cfg(expected));  // 14 lines: no web directory
 }
 
 TEST_F(ConfigEditorTest, BoardNumbersFillTheBoardDropFileAndNodeVariable) {
