@@ -3,13 +3,24 @@
 to show its first screen.
 
 Runs the built ridge-c in a fresh copy of the demo board directory for a
-remote colour caller on COM1, the caller's line a pseudo-terminal (RC_COM1)
-driven from here, and the sysop's console a second pseudo-terminal that is
-read and thrown away (or, with --console none, no terminal at all, so that
-the local screen is kept in memory only). The program's clock is libfaketime
-preloaded into it, starting at a fixed date.
+remote colour caller, the caller's line a pseudo-terminal driven from here.
+The program's clock is libfaketime preloaded into it, starting at a fixed
+date.
 
-The caller goes through the opening dialogue, the title and the main menu to
+Start to the first screen: the time from the program's start to the first
+byte of the opening screen (the first byte after the terminal probe), on
+each kind of line: FOSSIL (the pseudo-terminal is the program's standard
+input and output, so there is no local screen), a pty line (the
+pseudo-terminal as COM1, RC_COM1, the sysop's console a second one) and a
+DOOR32.SYS serial line (the pseudo-terminal's descriptor inherited, the
+sysop's console a second one); each with a caller's terminal that answers
+the request for its cursor position and with one that answers nothing. The
+median of --starts calls of each.
+
+Key latency: a call on a pty line whose sysop's console is a second
+pseudo-terminal that is read and thrown away (or, with --console none, no
+terminal at all, so that the local screen is kept in memory only). The
+caller goes through the opening dialogue, the title and the main menu to
 the board and then types the move keys "4" and "6" in turn, one at a time:
 for each key, the time from its write on the caller's side of the line to
 the first byte of the answer that comes back. The call is then ended through
@@ -17,7 +28,7 @@ the hand-over prompt and the report question.
 
     cmake --build build --target bench_key_latency
     /usr/bin/python3 bench/key_latency.py --build build [--keys 2000]
-        [--console pty|none] [--keep]
+        [--starts 5] [--console pty|none] [--keep]
 """
 
 import argparse
@@ -34,22 +45,42 @@ import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from door_harness import FAKETIME_LIB, SHIPPED, door_sys  # noqa: E402
+from door_harness import FAKETIME_LIB, SHIPPED, config_line, door32_sys, door_sys  # noqa: E402
 
 DATE = "1994-12-25 14:02:00"
 RIP_PROBE = b"\x1b[!"
+POSITION_REQUEST = b"\x1b[6n"
+POSITION_ANSWER = b"\x1b[24;80R"
+LINES = ("FOSSIL", "pty line", "DOOR32.SYS")
 
 
 class Call:
-    """The program with the caller's line and the sysop's console."""
+    """The program with the caller's line and the sysop's console. The
+    caller's terminal answers a request for its cursor position when
+    `answers`."""
 
-    def __init__(self, build, work, console):
+    def __init__(self, build, work, line="pty line", console="pty", answers=True):
         self.master, slave = os.openpty()
         tty.setraw(self.master)
-        env = dict(os.environ, RC_COM1=os.ttyname(slave), TERM="xterm",
-                   LD_PRELOAD=FAKETIME_LIB, FAKETIME="@" + DATE)
+        self.answers = answers
+        env = dict(os.environ, TERM="xterm", LD_PRELOAD=FAKETIME_LIB, FAKETIME="@" + DATE)
+        argv = [os.path.join(build, "ridge-c")]
+        pass_fds = ()
+        if line == "FOSSIL":
+            console = "none"
+            argv.append("FOSSIL")
+            door_sys(os.path.join(work, "DOOR.SYS"), speed="38400")
+        elif line == "DOOR32.SYS":
+            config_line(work, 6, "DOOR32.SYS")
+            door32_sys(os.path.join(work, "door32.sys"), comm_type="1", handle=str(slave))
+            pass_fds = (slave,)
+        else:
+            env["RC_COM1"] = os.ttyname(slave)
+            door_sys(os.path.join(work, "DOOR.SYS"), speed="38400")  # a remote colour caller
         self.console = None
-        if console == "pty":
+        if line == "FOSSIL":
+            stdio = dict(stdin=slave, stdout=slave, stderr=subprocess.DEVNULL)
+        elif console == "pty":
             self.console, console_slave = os.openpty()
             stdio = dict(stdin=console_slave, stdout=console_slave, stderr=subprocess.DEVNULL)
         else:
@@ -58,10 +89,10 @@ class Call:
         self.received = b""
         self.arrivals = []  # (bytes received so far, time) at each read
         self.started = time.perf_counter()
-        self.proc = subprocess.Popen([os.path.join(build, "ridge-c")], cwd=work, env=env,
-                                     start_new_session=True, **stdio)
-        os.close(slave)  # the door opens the line by its name
-        if console == "pty":
+        self.proc = subprocess.Popen(argv, cwd=work, env=env, start_new_session=True,
+                                     pass_fds=pass_fds, **stdio)
+        os.close(slave)  # the door has its own
+        if self.console is not None:
             os.close(console_slave)
 
     def read(self, timeout):
@@ -87,8 +118,11 @@ class Call:
                     data = os.read(self.master, 65536)
                 except OSError:
                     return b"", None
+                seen = self.received[-len(POSITION_REQUEST):] + data
                 self.received += data
                 self.arrivals.append((len(self.received), at))
+                if self.answers and POSITION_REQUEST in seen:
+                    self.send(POSITION_ANSWER)
                 return data, at
 
     def drain(self):
@@ -116,24 +150,31 @@ class Call:
     def send(self, data):
         os.write(self.master, data)
 
+    def kill(self):
+        """Ends the program (its own process group, the one this script
+        started) at once."""
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+
     def abandon(self, work):
         """After a failure: the program is killed, its directory kept."""
-        if self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGKILL)  # the group this script started
-            self.proc.wait()
+        self.kill()
         print("work directory kept: %s" % work, file=sys.stderr)
 
     def end(self, timeout=20.0):
         try:
             self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, signal.SIGKILL)  # the group this script started
-            self.proc.wait()
+            self.kill()
             raise RuntimeError("the program did not end")
         finally:
-            os.close(self.master)
-            if self.console is not None:
-                os.close(self.console)
+            self.close()
+
+    def close(self):
+        os.close(self.master)
+        if self.console is not None:
+            os.close(self.console)
 
 
 def since_start(call, offset):
@@ -145,15 +186,23 @@ def since_start(call, offset):
     raise RuntimeError("byte %d never came" % offset)
 
 
-def opening(call, work):
-    """Through the opening to the board; the times of the first byte on the
-    line and of the first byte after the terminal probe."""
+def first_screen(call):
+    """Waits for the opening prompt; the times of the first byte on the line
+    and of the first byte after the terminal probe (the RIP request, and the
+    position request behind it where the program sends one)."""
     call.wait_for(b"to continue")
-    first_byte = since_start(call, 0)
     probe = call.received.find(RIP_PROBE)
     if probe < 0:
         raise RuntimeError("no terminal probe: %r" % call.received[:40])
-    first_screen = since_start(call, probe + len(RIP_PROBE))
+    after = probe + len(RIP_PROBE)
+    if call.received.startswith(POSITION_REQUEST, after):
+        after += len(POSITION_REQUEST)
+    return since_start(call, 0), since_start(call, after)
+
+
+def opening(call, work):
+    """Through the opening to the board."""
+    first_screen(call)
     time.sleep(0.2)
     call.send(b"x")
     # The title screen, then a moment for its last pieces (a key typed while
@@ -165,7 +214,6 @@ def opening(call, work):
     call.send(b"1")
     call.wait_for(b"call the hand over")  # the marker comes with it
     call.wait_quiet(0.3)
-    return first_byte, first_screen
 
 
 def measure(call, keys):
@@ -203,14 +251,43 @@ def percentile(sorted_values, p):
     return sorted_values[k]
 
 
+def fresh_board(demo):
+    work = tempfile.mkdtemp(prefix="ridgecard-bench-")
+    for name in SHIPPED:
+        if os.path.exists(os.path.join(demo, name)):
+            shutil.copy(os.path.join(demo, name), work)
+    return work
+
+
+def start_times(build, demo, line, answers, starts):
+    """The medians of `starts` calls: start to the first byte on the line,
+    and start to the first screen, in seconds."""
+    firsts, screens = [], []
+    for _ in range(starts):
+        work = fresh_board(demo)
+        call = Call(build, work, line=line, answers=answers)
+        try:
+            first, screen = first_screen(call)
+        finally:
+            call.kill()
+            call.close()
+            shutil.rmtree(work, True)
+        firsts.append(first)
+        screens.append(screen)
+    return statistics.median(firsts), statistics.median(screens)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(here, "..", "build"),
                         help="the build directory (ridge-c and demo/)")
     parser.add_argument("--keys", type=int, default=2000, help="move keys to time (>= 1000)")
+    parser.add_argument("--starts", type=int, default=5,
+                        help="calls timed to their first screen, for each kind of line")
     parser.add_argument("--console", choices=("pty", "none"), default="pty",
-                        help="the sysop's console: a pseudo-terminal, or none")
+                        help="the sysop's console of the key latency's call: a "
+                             "pseudo-terminal, or none")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     args = parser.parse_args()
 
@@ -224,15 +301,18 @@ def main():
     if args.keys < 1000:
         sys.exit("--keys: at least 1000")
 
-    work = tempfile.mkdtemp(prefix="ridgecard-bench-")
-    for name in SHIPPED:
-        if os.path.exists(os.path.join(demo, name)):
-            shutil.copy(os.path.join(demo, name), work)
-    door_sys(os.path.join(work, "DOOR.SYS"), speed="38400")  # a remote colour caller
+    print("ridge-c, start to the first screen (median of %d calls; the caller's terminal "
+          "answers its position / answers nothing):" % args.starts)
+    for line in LINES:
+        first, screen = start_times(build, demo, line, True, args.starts)
+        _, silent = start_times(build, demo, line, False, args.starts)
+        print("  %-10s %8.1f ms / %8.1f ms  (the first byte on the line: %.1f ms)"
+              % (line, screen * 1000, silent * 1000, first * 1000), flush=True)
 
-    call = Call(build, work, args.console)
+    work = fresh_board(demo)
+    call = Call(build, work, console=args.console)
     try:
-        first_byte, first_screen = opening(call, work)
+        opening(call, work)
         times = measure(call, args.keys)
         leave(call)
     except BaseException:
@@ -247,11 +327,6 @@ def main():
     ms = sorted(t * 1000 for t in times)
     print("ridge-c, caller on a pseudo-terminal as COM1, sysop's console: %s"
           % ("a pseudo-terminal" if args.console == "pty" else "none"))
-    print("start to the first byte on the line (the terminal probe): %8.1f ms"
-          % (first_byte * 1000))
-    print("start to the first byte of the opening screen:            %8.1f ms"
-          % (first_screen * 1000))
-    print("  (the probe's answer is waited for 1 s before the opening screen)")
     print("move keys answered: %d ('4' and '6' in turn)" % len(ms))
     print("key to the first byte of its answer:  p50 %.3f ms  p90 %.3f ms  p99 %.3f ms  "
           "max %.3f ms  mean %.3f ms"

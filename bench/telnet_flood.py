@@ -5,17 +5,22 @@ whether it still answers afterwards.
 
 Each kind of flood gets a call of its own: the built ridge-c for a
 DOOR32.SYS telnet call on an inherited socket (the end-to-end tests' set-up),
-led to the main menu, where nothing of the flood is a choice. The caller then
-sends the kind's bytes, over and over, until MEGABYTES are sent or SECONDS
-have passed, and the script waits until the door has read everything. The
-figure is the bytes taken in per second of the door's processor time (user
-and system), so a door that keeps up with the script is not judged by the
-script's own speed. Then one key ("A", which redraws the menu) must still be
-answered.
+or with --line "pty line" a call on a modem line (a pseudo-terminal as COM1,
+where the telnet kinds are plain bytes), led to the main menu, where nothing
+of the flood is a choice. The caller then sends the kind's bytes, over and
+over, until MEGABYTES are sent or SECONDS have passed, and the script waits
+until the door has read everything. The figure is the bytes taken in per
+second of the door's processor time (user and system), so a door that keeps
+up with the script is not judged by the script's own speed. Then one key ("A", which redraws the menu) must still be
+answered (on a telnet call after two IAC SE, which end a command the flood
+may have left begun; on a modem line after an XON, since a flood's controls
+may have held the door's output with an XOFF).
 
 The kinds: telnet negotiation the door must refuse (IAC DO TTYPE, IAC WILL
 NAWS with a window-size subnegotiation), plain characters no question takes,
-runs of NUL, the high half of the code page, lone ESCs, whole sequences of
+a pasted text (lines of words, each ended as a client ends a line: CR LF),
+runs of NUL, runs of the byte 255 (doubled on a telnet call, as a client
+sends it), the high half of the code page, lone ESCs, whole sequences of
 keys no question takes (dropped whole), escape sequences broken off by the
 next ESC or a control, CSI sequences whose parameters never end, and a mix of
 pieces of all of them; on a call with the UTF8 word, broken UTF-8 (stray
@@ -27,7 +32,7 @@ keys of their own.
 
     cmake --build build --target bench_telnet_flood
     /usr/bin/python3 bench/telnet_flood.py --build build [--megabytes 64]
-        [--seconds 20] [--kind NAME ...]
+        [--seconds 20] [--kind NAME ...] [--line telnet|"pty line"]
 """
 
 import argparse
@@ -44,6 +49,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 import test_door32  # noqa: E402  (the end-to-end call's set-up)
+from door_harness import CallerLine, Terminal, demo_copy, door_sys, settle  # noqa: E402
 from test_game import to_main_menu  # noqa: E402
 
 ESC = b"\x1b"
@@ -65,8 +71,25 @@ def plain(rng):
     return bytes(rng.choice(SAFE) for _ in range(4096))
 
 
+def paste(rng):
+    # A text a caller pastes: words of letters no menu takes, lines of up
+    # to 72 characters, each ended with CR LF.
+    letters = bytes(b for b in SAFE if chr(b).isalpha())
+    out = bytearray()
+    while len(out) < 4096:
+        line = bytearray()
+        while len(line) < rng.randint(20, 72):
+            line += bytes(rng.choice(letters) for _ in range(rng.randint(1, 9))) + b" "
+        out += line.rstrip() + b"\r\n"
+    return bytes(out)
+
+
 def nul_runs(rng):
     return bytes(4096)
+
+
+def ff_runs(rng):
+    return b"\xff" * 8192  # on a telnet call 4 096 bytes 255, IAC IAC each
 
 
 def high_bytes(rng):
@@ -126,7 +149,7 @@ def broken_utf8(rng):
 
 
 def mix(rng, utf8=False):
-    makers = [negotiation, plain, nul_runs, high_bytes, lone_esc, unknown_sequences,
+    makers = [negotiation, plain, paste, nul_runs, ff_runs, high_bytes, lone_esc, unknown_sequences,
               broken_escapes, endless_csi]
     if utf8:
         makers.append(broken_utf8)
@@ -142,7 +165,9 @@ def mix(rng, utf8=False):
 KINDS = [
     ("negotiation", False, negotiation),
     ("plain", False, plain),
+    ("paste", False, paste),
     ("NUL runs", False, nul_runs),
+    ("0xFF runs", False, ff_runs),
     ("high bytes", False, high_bytes),
     ("lone ESC", False, lone_esc),
     ("unknown sequences", False, unknown_sequences),
@@ -168,17 +193,86 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def unread(sock):
-    """Bytes sent on the socket that the other end has not read yet."""
-    count = array.array("i", [0])
-    fcntl.ioctl(sock.fileno(), termios.TIOCOUTQ, count)
-    return count[0]
+class TelnetLine:
+    """A DOOR32.SYS telnet call on an inherited socket: the caller's end.
+    A flood cut off anywhere may leave a telnet command or a subnegotiation
+    begun, which would take the next key: IAC SE twice ends whichever it
+    is."""
+
+    resume = b"\xff\xf0\xff\xf0"
+
+    def __init__(self, build, args):
+        self.work, self.caller, self.sysop = test_door32.door32_call(build, args=args)
+        self.fd = self.caller.sock.fileno()
+
+    def send(self, data):
+        self.caller.sock.sendall(data)
+
+    def unread(self):
+        """Bytes sent that the door has not read yet."""
+        count = array.array("i", [0])
+        fcntl.ioctl(self.fd, termios.TIOCOUTQ, count)
+        return count[0]
+
+    def hang_up(self):
+        self.caller.sock.close()
+        self.caller.sock = None
 
 
-def flood(build, name, utf8, make, megabytes, seconds):
+class PtyLine:
+    """A call on a modem line: a pseudo-terminal whose slave the door opens
+    as COM1, the caller's end its master. The line has XON/XOFF flow
+    control: an XOFF among a flood's controls holds the door's output until
+    an XON comes."""
+
+    resume = b"\x11"  # XON
+
+    def __init__(self, build, args):
+        self.work = demo_copy(build)
+        door_sys(os.path.join(self.work, "DOOR.SYS"), speed="38400")
+        self.caller = CallerLine(encoding="utf-8" if "utf8" in args else "cp437")
+        self.sysop = Terminal([os.path.join(build, "ridge-c")] + list(args), cwd=self.work,
+                              env=self.caller.env(), faketime=test_door32.START)
+        self.fd = self.caller.master
+
+    def send(self, data):
+        view = memoryview(data)
+        while view:
+            view = view[os.write(self.fd, view):]
+
+    def unread(self):
+        """Bytes waiting for the door on its end of the line: none until a
+        few looks in a row find none, since the line passes them on in
+        pieces."""
+        count = array.array("i", [0])
+        for _ in range(5):
+            fcntl.ioctl(self.caller.slave, termios.FIONREAD, count)
+            if count[0]:
+                return count[0]
+            time.sleep(0.002)
+        return 0
+
+    def hang_up(self):
+        self.caller.hang_up()
+
+
+LINES = {"telnet": TelnetLine, "pty line": PtyLine}
+
+
+def flood(build, name, utf8, make, megabytes, seconds, line="telnet"):
     args = ["utf8"] if utf8 else []
-    work, caller, sysop = test_door32.door32_call(build, args=args)
-    to_main_menu(caller, work, [sysop])
+    call = LINES[line](build, args)
+    caller, sysop = call.caller, call.sysop
+    if line == "pty line" and utf8:
+        # The title screen's end is found on the screen, as it comes in UTF-8.
+        caller.wait_for("Press Any Key to continue", also=[sysop])
+        caller.send("x")
+        caller.wait_for("press S to skip", also=[sysop])
+        settle(caller, sysop, seconds=0.5)
+        caller.send("x")
+        caller.wait_for("Your choice:", also=[sysop])
+    else:
+        to_main_menu(caller, call.work, [sysop])
     pid = sysop.child.pid
     block = make(random.Random(name))
     before = memory(pid)
@@ -188,9 +282,12 @@ def flood(build, name, utf8, make, megabytes, seconds):
 
     def drain():  # the door's answers and the sysop's screen
         while not done.is_set():
-            ready, _, _ = select.select([caller.sock], [], [], 0.02)
+            ready, _, _ = select.select([call.fd], [], [], 0.02)
             if ready:
-                data = caller.sock.recv(1 << 16)
+                try:
+                    data = os.read(call.fd, 1 << 16)
+                except OSError:
+                    break
                 if not data:
                     break
                 answered[0] += len(data)
@@ -204,26 +301,25 @@ def flood(build, name, utf8, make, megabytes, seconds):
     cpu_start = cpu_seconds(pid)
     start = time.time()
     while sent < total and time.time() - start < seconds:
-        caller.sock.sendall(chunk)
+        call.send(chunk)
         sent += len(chunk)
-    while unread(caller.sock) > 0 and time.time() - start < seconds + 120:
+    while call.unread() > 0 and time.time() - start < seconds + 120:
         time.sleep(0.01)
-    taken_in = sent - unread(caller.sock)
+    taken_in = sent - call.unread()
     elapsed = time.time() - start
     time.sleep(0.2)  # the last bytes read are dealt with
     cpu = cpu_seconds(pid) - cpu_start
     peak = memory(pid)
     alive = sysop.child.isalive()
     answers = answered[0]
-    caller.sock.sendall(b"A")
+    call.send(call.resume + b"A")
     end = time.time() + 10
     while answered[0] == answers and time.time() < end:
         time.sleep(0.01)
     answers_key = answered[0] > answers
     done.set()
     reader.join()
-    caller.sock.close()
-    caller.sock = None
+    call.hang_up()
     sysop.wait_exit(timeout=15)
     return {"kind": name, "sent": sent, "taken": taken_in, "elapsed": elapsed, "cpu": cpu,
             "before": before, "after": peak, "alive": alive, "answers": answers_key,
@@ -237,12 +333,13 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0,
                         help="the longest one kind's flood is sent for")
     parser.add_argument("--kind", action="append", choices=[k[0] for k in KINDS])
+    parser.add_argument("--line", choices=sorted(LINES), default="telnet")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     for name, utf8, make in KINDS:
         if args.kind and name not in args.kind:
             continue
-        r = flood(build, name, utf8, make, args.megabytes, args.seconds)
+        r = flood(build, name, utf8, make, args.megabytes, args.seconds, args.line)
         rate = r["taken"] / max(r["cpu"], 0.01) / 1e6
         print("%-17s %6.1f MB in %5.2f s, %5.2f s of CPU: %7.1f MB/s of a core; "
               "VmRSS %d kB before, %d kB after (peak %d kB); %d bytes answered; %s"

@@ -102,12 +102,17 @@ constexpr double kSequenceWait = 0.05;
 // A caller who floods the line with such noise costs the wait one pass per
 // this many bytes, not one per sequence, and the wait still watches the
 // line, the time and the sysop's keys between them.
-constexpr int kNoisePerRead = 4096;
+constexpr int kNoisePerRead = 65536;
 
-// Reads the line for one SerialPort$ and counts the bytes it takes.
+// Reads the line for one SerialPort$ and counts the bytes it takes. The
+// line's waiting bytes are looked at in place, and only those used are taken
+// from it, when the read ends or waits: the rest stay waiting on the line.
 class LineReader {
  public:
   explicit LineReader(Session& s) : s_(s), c_(s.caller) {}
+  ~LineReader() { Take(); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // True once this read has taken as much as it may pass over.
   bool Spent() const { return taken_ >= kNoisePerRead; }
@@ -118,8 +123,9 @@ class LineReader {
     if (!c_.unread.empty()) {
       b = static_cast<unsigned char>(c_.unread.front());
       c_.unread.erase(0, 1);
-    } else if (platform::Line* line = c_.line.get()) {
-      b = line->ReadByte();
+    } else {
+      if (used_ == seen_.size()) Look();
+      if (used_ < seen_.size()) b = static_cast<unsigned char>(seen_[used_++]);
     }
     if (b >= 0) ++taken_;
     return b;
@@ -145,6 +151,7 @@ class LineReader {
   int SequenceByte() {
     int b = Byte();
     if (b < 0 && c_.line) {
+      Take();
       s_.env.WaitForInput(kSequenceWait, c_.line.get());
       b = Byte();
     }
@@ -152,8 +159,22 @@ class LineReader {
   }
 
  private:
+  // Takes the bytes used from the line, and looks at what waits there now.
+  void Look() {
+    Take();
+    if (platform::Line* line = c_.line.get()) seen_ = line->Peek();
+  }
+  // Takes the bytes used from the line; the view of it is let go.
+  void Take() {
+    if (used_ > 0 && c_.line) c_.line->Skip(used_);
+    seen_ = {};
+    used_ = 0;
+  }
+
   Session& s_;
   CallerLine& c_;
+  std::string_view seen_;  // the line's waiting bytes, looked at in place
+  size_t used_ = 0;        // of them
   int taken_ = 0;
 };
 
@@ -283,6 +304,11 @@ platform::Key TimeDelay(Session& s, double seconds, bool key_ends) {
     }
   }
   return {};
+}
+
+platform::Key PauseForSysop(Session& s, double seconds, bool key_ends) {
+  if (!s.env.console().HasTerminal()) return {};
+  return TimeDelay(s, seconds, key_ends);
 }
 
 int SetTimes(Session& s, int minutes) {

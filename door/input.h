@@ -53,6 +53,10 @@ void FlushKeys(Session& s);
 // Waits `seconds`; with key_ends, a key ends the wait and is returned (and
 // kept in term.last_key). A dropped line ends the session within a second.
 platform::Key TimeDelay(Session& s, double seconds, bool key_ends);
+// A TimeDelay that lets the sysop read a note on the local screen: none at
+// all when there is no sysop's terminal to read it on (a FOSSIL call, a
+// door started without a terminal), so that the caller is not kept waiting.
+platform::Key PauseForSysop(Session& s, double seconds, bool key_ends);
 
 // Ends the session when the caller's line has dropped, or when a local
 // session's terminal has gone or the program is asked to stop (a remote

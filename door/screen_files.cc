@@ -82,7 +82,7 @@ void ScrollTen(Session& s) {
       Scroll(s, 13, left, 23, left + 15, -top_dir, 7);
     }
     RefreshLocal(s);
-    TimeDelay(s, 0.0075, false);
+    PauseForSysop(s, 0.0075, false);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "door/startup.h"
 
+#include <algorithm>
+
 #include "door/drop_file.h"
 #include "door/input.h"
 #include "door/message_library.h"
@@ -220,14 +222,14 @@ void OpenPort(Session& s, const CallPlan& plan) {
       PrintLocal(s, "Fossil Error #" + std::to_string(c.FossilMode) + " / " +
                         "Shutting Down Door...");
       PrintLocal(s, "Try Door Using Standard COM Port Addressing...");
-      TimeDelay(s, 5.0, true);
+      PauseForSysop(s, 5.0, true);
       s.end.step = StartupStep::kDone;
       throw RunError(platform::kProgramOwn,
                      "no FOSSIL driver answered" + (why.empty() ? "" : ": " + why));
     }
     c.line = std::move(opened.line);
     PrintLocal(s, "Using Dectected Fossil...");
-    TimeDelay(s, 1.0, true);
+    PauseForSysop(s, 1.0, true);
   } else {
     if (!opened.line) throw RunError(platform::kDeviceIo, "the port could not be opened");
     c.line = std::move(opened.line);
@@ -235,19 +237,103 @@ void OpenPort(Session& s, const CallPlan& plan) {
   c.PortOpen = true;
 }
 
-// Asks the caller's terminal whether it speaks RIP graphics.
-void RipProbe(Session& s) {
-  SendToCaller(s, "\x1b[!");
-  TimeDelay(s, 1.0, false);
-  std::string reply;
-  while (reply.size() < kRipReplyLimit) {
-    const platform::Key key = SerialPort(s);
-    if (!key) break;
-    reply += KeyText(key);
+// Finds the answer to a cursor position request, ESC "[" row ";" column
+// "R", in the bytes a terminal sends, one byte after the other.
+class PositionAnswer {
+ public:
+  // Takes the next byte: true when it ends an answer.
+  bool Feed(unsigned char b) {
+    const bool digit = b >= '0' && b <= '9';
+    bool fits = false;
+    if (length_ == 0) fits = b == kEscape;
+    else if (length_ == 1) fits = b == '[';
+    else if (digit) fits = digits_ < kMostDigits;
+    else if (b == ';') fits = !semicolon_ && digits_ > 0;
+    else if (b == 'R') fits = semicolon_ && digits_ > 0;
+    if (!fits) {
+      *this = {};
+      if (b == kEscape) length_ = 1;  // it may begin the answer itself
+      return false;
+    }
+    ++length_;
+    if (digit) {
+      ++digits_;
+    } else if (b == ';') {
+      semicolon_ = true;
+      digits_ = 0;
+    } else if (b == 'R') {
+      *this = {};
+      return true;
+    }
+    return false;
   }
+  // How many of the last bytes fed may be the beginning of an answer.
+  size_t length() const { return length_; }
+
+ private:
+  static constexpr unsigned char kEscape = 27;
+  static constexpr int kMostDigits = 4;  // rows and columns far beyond any screen's
+  size_t length_ = 0;
+  int digits_ = 0;  // of the number under way
+  bool semicolon_ = false;
+};
+
+// The longest the probe waits for the caller's terminal.
+constexpr double kProbeSeconds = 1.0;
+// The most bytes the probe takes in one look at the line, so that a caller
+// who floods it still has the probe end on time.
+constexpr int kProbeBytesPerLook = 4096;
+// How soon the probe looks at the line again when a key on the sysop's
+// keyboard (left for later) has ended a wait for input.
+constexpr double kProbeLookAgain = 0.01;
+
+void AppendReply(std::string& reply, std::string_view bytes) {
+  reply.append(bytes.substr(0, kRipReplyLimit - std::min(reply.size(), kRipReplyLimit)));
+}
+
+// Waits for the caller's terminal to answer the probe: until its answer to
+// the position request has come (a terminal answers in order, so whatever
+// it answers to the RIP request comes before), and for a second at most.
+// Returns what the terminal sent before that answer; all it sent when none
+// came.
+std::string ProbeReply(Session& s) {
+  FlushOutput(s);
+  RefreshLocal(s);
+  CallerLine& c = s.caller;
+  PositionAnswer position;
+  std::string reply;
+  std::string held;  // bytes that may begin the position answer
+  const double end = s.env.Monotonic() + kProbeSeconds;
+  for (;;) {
+    WatchLine(s);
+    for (int n = 0; c.line && n < kProbeBytesPerLook; ++n) {
+      const int b = c.line->ReadByte();
+      if (b < 0) break;
+      held.push_back(static_cast<char>(b));
+      if (position.Feed(static_cast<unsigned char>(b))) return reply;
+      const size_t settled = held.size() - position.length();
+      AppendReply(reply, std::string_view(held).substr(0, settled));
+      held.erase(0, settled);
+    }
+    const double left = end - s.env.Monotonic();
+    if (left <= 0) {
+      AppendReply(reply, held);
+      return reply;
+    }
+    if (s.env.WaitForInput(std::min(left, 1.0), c.line.get()) &&
+        !(c.line && c.line->DataWaiting()))
+      s.env.Sleep(std::min(left, kProbeLookAgain));
+  }
+}
+
+// Asks the caller's terminal whether it speaks RIP graphics, and where its
+// cursor is: the position answer tells that the terminal has answered all.
+void RipProbe(Session& s) {
+  SendToCaller(s, "\x1b[!\x1b[6n");
+  const std::string reply = ProbeReply(s);
   if (std::optional<std::string> version = RipVersionText(reply)) {
     PrintLocal(s, "RIPTerm " + *version + " Detected...");
-    TimeDelay(s, 1.0, false);
+    PauseForSysop(s, 1.0, false);
     ShowTextHere(s, "!|w0000270N02|1K|#|#|#\r");
   }
   if (s.caller.line) s.caller.line->Purge();
@@ -486,7 +572,8 @@ void ScrollBox(Session& s) {
       s.screen.Set(row, 41, blank);
     }
     RefreshLocal(s);
-    s.env.Sleep(0.02);  // the sysop sees the picture slide apart
+    // The sysop sees the picture slide apart.
+    if (s.env.console().HasTerminal()) s.env.Sleep(0.02);
   }
 }
 

@@ -98,6 +98,13 @@ class Line {
   virtual bool DataWaiting() = 0;
   // The next received byte, or -1 when none is waiting. Never waits.
   virtual int ReadByte() = 0;
+  // The received bytes waiting, as far as the line has them at hand (none
+  // when nothing is waiting); they stay waiting until Skip takes them, so
+  // that a reader may look at many and take only those it used. The view
+  // lasts until the next call on the line. Never waits.
+  virtual std::string_view Peek() = 0;
+  // Takes the first `count` of the bytes Peek showed.
+  virtual void Skip(size_t count) = 0;
   // Sends the bytes in order. Stops early when the carrier is lost.
   virtual void Send(std::string_view bytes) = 0;
   // Discards every received byte that is waiting.

@@ -12,7 +12,7 @@ namespace platform {
 int FakeLine::ReadByte() {
   if (input.empty()) return -1;
   unsigned char c = static_cast<unsigned char>(input.front());
-  input.pop_front();
+  input.erase(0, 1);
   return c;
 }
 
@@ -52,6 +52,8 @@ class LineProxy : public Line {
   bool CarrierLost() override { return line_->CarrierLost(); }
   bool DataWaiting() override { return line_->DataWaiting(); }
   int ReadByte() override { return line_->ReadByte(); }
+  std::string_view Peek() override { return line_->Peek(); }
+  void Skip(size_t count) override { line_->Skip(count); }
   void Send(std::string_view bytes) override { line_->Send(bytes); }
   void Purge() override { line_->Purge(); }
   void Close() override { line_->Close(); }

@@ -21,17 +21,19 @@ class FakeLine : public Line {
   bool CarrierLost() override { return carrier_lost; }
   bool DataWaiting() override { return !input.empty(); }
   int ReadByte() override;
+  std::string_view Peek() override { return input; }
+  void Skip(size_t count) override { input.erase(0, count); }
   void Send(std::string_view bytes) override;
   void Purge() override { input.clear(); }
   void Close() override { closed = true; }
 
   // Queues bytes as if the caller had typed them.
-  void Type(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+  void Type(std::string_view bytes) { input.append(bytes); }
   // Returns and forgets what was sent so far.
   std::string TakeSent();
 
   std::string sent;
-  std::deque<char> input;
+  std::string input;  // typed and not read yet
   bool carrier_lost = false;
   bool closed = false;
   int send_calls = 0;

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@ namespace {
 
 // Bytes read ahead from the line; the rest waits in the kernel, so flow
 // control still holds the caller back.
-constexpr size_t kReadAhead = 4096;
+constexpr size_t kReadAhead = 16384;
 // Largest piece handed to one write.
 constexpr size_t kWriteChunk = 4096;
 
@@ -97,6 +96,7 @@ class FdLine final : public Line {
         in_socket_(IsSocket(in_fd)),
         out_socket_(IsSocket(out_fd)),
         modem_lines_(HasModemLines(in_fd)),
+
         saved_(std::move(saved)),
         out_flags_(out_flags),
         options_(options) {
@@ -122,16 +122,21 @@ class FdLine final : public Line {
   }
 
   bool DataWaiting() override {
-    if (buffer_.empty()) Fill();
-    return !lost_ && !closed_ && !buffer_.empty();
+    if (head_ == buffer_.size()) Fill(true);
+    return !lost_ && !closed_ && head_ < buffer_.size();
   }
 
   int ReadByte() override {
     if (!DataWaiting()) return -1;
-    unsigned char c = buffer_.front();
-    buffer_.pop_front();
-    return c;
+    return static_cast<unsigned char>(buffer_[head_++]);
   }
+
+  std::string_view Peek() override {
+    if (!DataWaiting()) return {};
+    return std::string_view(buffer_).substr(head_);
+  }
+
+  void Skip(size_t count) override { head_ += std::min(count, buffer_.size() - head_); }
 
   void Send(std::string_view bytes) override {
     if (telnet_) return SendRaw(TelnetFilter::Escape(bytes));
@@ -139,21 +144,20 @@ class FdLine final : public Line {
   }
 
   void Purge() override {
-    buffer_.clear();
+    Discard();
     if (lost_ || closed_) return;
     if (isatty(in_fd_)) tcflush(in_fd_, TCIFLUSH);
     // Pipes and sockets: read off what is there now, a bounded amount. The
     // telnet negotiation among it is still answered.
     for (int i = 0; i < 16 && !lost_; ++i) {
-      if (Fill() == 0) break;
-      buffer_.clear();
+      if (Fill(false) == 0) break;
     }
   }
 
   void Close() override {
     if (closed_) return;
     closed_ = true;
-    buffer_.clear();
+    Discard();
     for (const SavedTerminal& t : saved_) tcsetattr(t.fd, TCSANOW, &t.settings);
     saved_.clear();
     if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
@@ -171,7 +175,12 @@ class FdLine final : public Line {
  private:
   void Drop() {
     lost_ = true;
+    Discard();
+  }
+
+  void Discard() {
     buffer_.clear();
+    head_ = 0;
   }
 
   // A SIGHUP, or a signal that stops the program (noted, not fatal): either
@@ -184,28 +193,40 @@ class FdLine final : public Line {
       int bits = 0;
       if (ioctl(in_fd_, TIOCMGET, &bits) != 0 || !(bits & TIOCM_CD)) return Drop();
     }
+    // While bytes read ahead wait to be read, the hang-up is looked for once
+    // they are (a read finds it too): a poll of a terminal device with none
+    // waiting in its kernel buffer waits on the kernel's own work first, and
+    // a caller's flood of keys would pay for that once a key.
+    if (head_ < buffer_.size()) return;
     short in_events = in_socket_ ? POLLRDHUP : 0;
     if (PollNow(in_fd_, in_events) & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) return Drop();
     if (out_fd_ != in_fd_ && (PollNow(out_fd_, 0) & (POLLHUP | POLLERR | POLLNVAL)))
       return Drop();
   }
 
-  // Reads what has arrived, without waiting; returns how many bytes came.
-  // End of file and read errors are a lost carrier. On a telnet line only
-  // the data is kept, and the negotiation is answered at once.
-  size_t Fill() {
-    if (lost_ || closed_ || buffer_.size() >= kReadAhead) return 0;
-    short revents = PollNow(in_fd_, POLLIN);
-    if (revents & POLLNVAL) {
-      Drop();
-      return 0;
-    }
-    if (!(revents & POLLIN)) {
-      if (revents & (POLLHUP | POLLERR)) Drop();
-      return 0;
+  // Reads what has arrived, without waiting, and keeps it to be read
+  // (`keep`) or drops it; returns how many bytes came. End of file and read
+  // errors are a lost carrier. On a telnet line only the data is kept, and
+  // the negotiation is answered at once.
+  size_t Fill(bool keep) {
+    if (lost_ || closed_) return 0;
+    if (head_ == buffer_.size()) Discard();
+    if (buffer_.size() - head_ >= kReadAhead) return 0;
+    // A socket is read asking not to wait; another descriptor may block, and
+    // is polled first.
+    if (!in_socket_) {
+      short revents = PollNow(in_fd_, POLLIN);
+      if (revents & POLLNVAL) {
+        Drop();
+        return 0;
+      }
+      if (!(revents & POLLIN)) {
+        if (revents & (POLLHUP | POLLERR)) Drop();
+        return 0;
+      }
     }
     char tmp[kReadAhead];
-    size_t room = kReadAhead - buffer_.size();
+    const size_t room = kReadAhead - (buffer_.size() - head_);
     ssize_t n;
     do {
       n = in_socket_ ? recv(in_fd_, tmp, room, MSG_DONTWAIT) : read(in_fd_, tmp, room);
@@ -214,14 +235,15 @@ class FdLine final : public Line {
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) Drop();
       return 0;
     }
+    const std::string_view got(tmp, static_cast<size_t>(n));
     if (!telnet_) {
-      buffer_.insert(buffer_.end(), tmp, tmp + n);
-      return static_cast<size_t>(n);
+      if (keep) buffer_.append(got);
+      return got.size();
     }
-    const TelnetReceived got = telnet_->Receive(std::string_view(tmp, static_cast<size_t>(n)));
-    buffer_.insert(buffer_.end(), got.data.begin(), got.data.end());
-    if (!got.replies.empty()) SendRaw(got.replies);
-    return static_cast<size_t>(n);
+    std::string replies;
+    telnet_->Receive(got, keep ? &buffer_ : nullptr, &replies);
+    if (!replies.empty()) SendRaw(replies);
+    return got.size();
   }
 
   // Sends bytes as they are.
@@ -244,7 +266,9 @@ class FdLine final : public Line {
   int out_flags_;
   PosixLineOptions options_;
   std::unique_ptr<TelnetFilter> telnet_;  // on a telnet line
-  std::deque<unsigned char> buffer_;
+  // Bytes read ahead: those from head_ on are still to be read.
+  std::string buffer_;
+  size_t head_ = 0;
   bool lost_ = false;
   bool closed_ = false;
   bool exclusive_ = false;  // TIOCEXCL is set on the device

@@ -77,25 +77,45 @@ void TelnetFilter::Negotiate(unsigned char verb, unsigned char option, std::stri
 
 TelnetReceived TelnetFilter::Receive(std::string_view bytes) {
   TelnetReceived got;
-  for (char ch : bytes) {
-    const unsigned char b = static_cast<unsigned char>(ch);
+  Receive(bytes, &got.data, &got.replies);
+  return got;
+}
+
+void TelnetFilter::Receive(std::string_view bytes, std::string* data, std::string* replies) {
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
     switch (state_) {
-      case State::kData:
-        if (b == kIac) {
-          state_ = State::kIac;
-          break;
-        }
+      case State::kData: {
         if (after_cr_ && (b == '\n' || b == '\0')) {
           after_cr_ = false;
+          ++i;
           break;
         }
-        after_cr_ = b == '\r';
-        got.data.push_back(ch);
+        // The data up to the next IAC or CR goes over in one piece.
+        size_t end = i;
+        while (end < n && static_cast<unsigned char>(bytes[end]) != kIac && bytes[end] != '\r')
+          ++end;
+        if (end > i) {
+          if (data) data->append(bytes.data() + i, end - i);
+          after_cr_ = false;
+          i = end;
+        }
+        if (i == n) break;
+        if (bytes[i] == '\r') {
+          if (data) data->push_back('\r');
+          after_cr_ = true;
+        } else {
+          state_ = State::kIac;
+        }
+        ++i;
         break;
+      }
       case State::kIac:
         if (b == kIac) {
           after_cr_ = false;
-          got.data.push_back(ch);
+          if (data) data->push_back(static_cast<char>(b));
           state_ = State::kData;
         } else if (b >= kWill && b <= kDont) {
           verb_ = b;
@@ -106,22 +126,25 @@ TelnetReceived TelnetFilter::Receive(std::string_view bytes) {
         } else {
           state_ = State::kData;  // NOP, GA, AYT, IP ...: nothing to do
         }
+        ++i;
         break;
       case State::kOption:
-        Negotiate(verb_, b, &got.replies);
+        Negotiate(verb_, b, replies);
         state_ = State::kData;
+        ++i;
         break;
       case State::kSub:
         if (b == kIac) state_ = State::kSubIac;
         else if (++sub_length_ > kLongestSubnegotiation) state_ = State::kData;
+        ++i;
         break;
       case State::kSubIac:
         // IAC SE ends it; IAC IAC is a 255 inside it.
         state_ = b == kSe ? State::kData : State::kSub;
+        ++i;
         break;
     }
   }
-  return got;
 }
 
 std::string TelnetFilter::Escape(std::string_view bytes) {

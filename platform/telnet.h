@@ -57,6 +57,10 @@ class TelnetFilter {
   // calls. Nothing is kept but a few bytes of state, whatever the caller
   // sends.
   TelnetReceived Receive(std::string_view bytes);
+  // The same, appending the data to `data` (dropped when null, as a purge
+  // drops it: the negotiation among it is still answered) and the answers
+  // to `replies`. Runs of plain data are passed on whole.
+  void Receive(std::string_view bytes, std::string* data, std::string* replies);
 
   // Data for the caller with every byte 255 doubled.
   static std::string Escape(std::string_view bytes);

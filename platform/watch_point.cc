@@ -344,6 +344,11 @@ class WatchLine : public Line {
     if (at_ >= in_.size()) return -1;
     return static_cast<unsigned char>(in_[at_++]);
   }
+  std::string_view Peek() override {
+    Fill();
+    return std::string_view(in_).substr(at_);
+  }
+  void Skip(size_t count) override { at_ += std::min(count, in_.size() - at_); }
   void Send(std::string_view bytes) override {
     while (!bytes.empty() && fd_ >= 0) {
       const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);

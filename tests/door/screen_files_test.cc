@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "door/output.h"
 #include "formats/installation.h"
 #include "formats/message_file.h"
@@ -22,9 +20,11 @@ class ScriptedLine : public platform::Line {
   int ReadByte() override {
     if (input.empty()) return -1;
     int c = static_cast<unsigned char>(input.front());
-    input.pop_front();
+    input.erase(0, 1);
     return c;
   }
+  std::string_view Peek() override { return input; }
+  void Skip(size_t count) override { input.erase(0, count); }
   void Send(std::string_view bytes) override {
     if (bytes.empty()) return;
     writes.emplace_back(bytes);
@@ -40,7 +40,7 @@ class ScriptedLine : public platform::Line {
   }
 
   std::vector<std::string> writes;
-  std::deque<char> input;
+  std::string input;
   int key_after = -1;
   char key = 0;
 };
@@ -213,6 +213,20 @@ TEST_F(ScreenFilesTest, ScrollTenWipesRowsOneTo23InTenBands) {
   EXPECT_EQ(s.screen.At(24, 1).ch, 'A' + 24);  // the status lines stay
   EXPECT_EQ(s.screen.At(25, 80).ch, 'A' + 25);
   EXPECT_TRUE(Sent().empty());  // the caller's screen is not touched
+}
+
+TEST_F(ScreenFilesTest, ScrollTenPausesOnlyForTheSysopsEyes) {
+  for (const bool sysop_terminal : {true, false}) {
+    SCOPED_TRACE(sysop_terminal ? "a sysop's terminal" : "none");
+    env.fake_console().has_terminal = sysop_terminal;
+    s.screen.Set(5, 5, platform::Cell{'X', 0x1F});
+    const double before = env.Monotonic();
+    ScrollTen(s);
+    // Twelve steps of a tick each with the sysop there to see them; at once
+    // without him, the screen kept in memory wiped all the same.
+    EXPECT_NEAR(env.Monotonic() - before, sysop_terminal ? 12 * 0.0075 : 0.0, 1e-9);
+    EXPECT_EQ(Row(5), std::string(80, ' '));
+  }
 }
 
 class ViewHelpTest : public DoorTest {

@@ -3,6 +3,7 @@
 // dialogue.
 #include "door/startup.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -682,6 +683,13 @@ TEST_F(StartupTest, NoFossilDriverIsTheFullErrorReport) {
   EXPECT_EQ(Row(2).substr(0, 46), "Try Door Using Standard COM Port Addressing...");
   EXPECT_NEAR(env.Timer() - before, 5.0, 0.1);
   EXPECT_FALSE(S().caller.PortOpen);
+
+  // Nobody is there to read the lines: the board has its node back at once.
+  env.fake_console().has_terminal = false;
+  const double again = env.Timer();
+  ASSERT_EQ(Start("FOSSIL"), 0);
+  EXPECT_EQ(Row(2).substr(0, 46), "Try Door Using Standard COM Port Addressing...");
+  EXPECT_NEAR(env.Timer() - again, 0.0, 0.001);
 }
 
 TEST_F(StartupTest, ALocalCallWithoutTheSysopsTerminalIsRefused) {
@@ -941,6 +949,93 @@ TEST_F(StartupTest, NoRipReplyLeavesTheScreenAlone) {
   EXPECT_EQ(S().screen.RowText(1).find("RIPTerm"), std::string::npos);
 }
 
+// How long start-up keeps the caller waiting for the first screen: the RIP
+// probe's wait, ended by the answer to the position request that follows
+// it, and the notes for the sysop's eyes, skipped without his terminal.
+struct FirstScreenCase {
+  const char* name;
+  const char* command_line;
+  bool sysop_terminal;
+  const char* answer;  // the terminal's, as soon as the probe has come
+  double later_at;     // seconds after that, the rest of it (0: none)
+  const char* later;
+  double first_screen;  // seconds on the fake clock from the start
+  bool rip;
+};
+
+void PrintTo(const FirstScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class FirstScreenTest : public StartupTest,
+                        public ::testing::WithParamInterface<FirstScreenCase> {};
+
+TEST_P(FirstScreenTest, AsSoonAsTheTerminalHasAnswered) {
+  const FirstScreenCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  const std::string probe = "\x1b[!\x1b[6n";
+  env.fake_console().has_terminal = c.sysop_terminal;
+  TypeLater(3.0, "x");
+  // Every millisecond: the terminal answers once the probe has come, and
+  // the time is noted when the caller is first sent more than the probe.
+  bool answered = false;
+  double first_screen = -1;
+  std::function<void()> look = [&] {
+    if (!answered && env.line().sent.find(probe) != std::string::npos) {
+      answered = true;
+      env.line().Type(c.answer);
+      if (c.later_at > 0) TypeLater(c.later_at, c.later);
+    }
+    if (env.line().sent.size() > probe.size()) {
+      first_screen = env.Monotonic();
+      return;
+    }
+    env.Schedule(0.001, look);
+  };
+  env.Schedule(0.001, look);
+
+  ASSERT_EQ(Start(c.command_line), -1);
+  const std::string sent = env.line().sent;
+  EXPECT_EQ(sent.substr(0, probe.size()), probe) << "the probe comes first";
+  EXPECT_NEAR(first_screen, c.first_screen, 0.0025);
+  EXPECT_EQ(sent.find("!|w0000270N02|1K|#|#|#\r") != std::string::npos, c.rip);
+  // Nothing of the answers, nor what the caller typed before the screen,
+  // is a key: the prompt waits for the caller's "x".
+  EXPECT_GE(env.Monotonic(), 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstScreenTest,
+    ::testing::Values(
+        FirstScreenCase{"a terminal that answers nothing", "", true, "", 0, "", 1.0, false},
+        FirstScreenCase{"one that answers the position only", "", true, "\x1b[24;80R", 0, "",
+                        0.0, false},
+        FirstScreenCase{"the answer in pieces", "", true, "\x1b[24;", 0.2, "80R", 0.2, false},
+        FirstScreenCase{"a RIP terminal that answers both", "", false,
+                        "RIPSCRIP015400\x1b[1;1R", 0, "", 0.0, true},
+        FirstScreenCase{"the same with the sysop there to read the note", "", true,
+                        "RIPSCRIP015400\x1b[1;1R", 0, "", 1.0, true},
+        FirstScreenCase{"a RIP terminal that answers RIP only", "", false, "RIPSCRIP015400", 0,
+                        "", 1.0, true},
+        FirstScreenCase{"keys typed behind the answer", "", false, "\x1b[24;80Rzz\x1b[A", 0, "",
+                        0.0, false},
+        FirstScreenCase{"a broken answer, then the answer", "", false, "\x1b[24\x1b[24;80R", 0,
+                        "", 0.0, false},
+        FirstScreenCase{"no answer but look-alikes", "", true, "\x1b[24;R\x1b[;80R\x1b[24;80S",
+                        0, "", 1.0, false},
+        FirstScreenCase{"a FOSSIL call", "FOSSIL", false, "\x1b[24;80R", 0, "", 0.0, false},
+        FirstScreenCase{"a FOSSIL call with the sysop's terminal", "FOSSIL", true,
+                        "\x1b[24;80R", 0, "", 1.0, false},
+        FirstScreenCase{"a FOSSIL call to a terminal that answers nothing", "FOSSIL", false, "",
+                        0, "", 1.0, false}));
+
+TEST_F(StartupTest, RipNoteNamesTheVersionBeforeThePositionAnswer) {
+  env.line().Type("RIPSCRIP015400\x1b[24;80R");
+  TypeLater(3.0, "x");
+  std::string notice;
+  env.Schedule(0.5, [&] { notice = Row(1); });
+  ASSERT_EQ(Start(""), -1);
+  EXPECT_EQ(notice.substr(0, 29), "RIPTerm v01.54.00 Detected...");
+}
+
 TEST(RipVersion, TextFromTheReply) {
   struct {
     const char* reply;
@@ -977,6 +1072,18 @@ TEST_F(StartupTest, ScrollBoxSlidesBothHalvesOut) {
   EXPECT_EQ(Row(2), row2);
   EXPECT_EQ(Row(17), row2);
   EXPECT_TRUE(env.line().sent.empty());
+}
+
+TEST_F(StartupTest, ScrollBoxTakesTimeOnlyWithTheSysopsTerminal) {
+  for (const bool sysop_terminal : {true, false}) {
+    SCOPED_TRACE(sysop_terminal ? "a sysop's terminal" : "none");
+    env.fake_console().has_terminal = sysop_terminal;
+    S().screen.Set(5, 5, platform::Cell{'X', 0x1F});
+    const double before = env.Monotonic();
+    ScrollBox(S());
+    EXPECT_NEAR(env.Monotonic() - before, sysop_terminal ? 40 * 0.02 : 0.0, 1e-9);
+    EXPECT_EQ(Row(5), std::string(80, ' '));
+  }
 }
 
 }  // namespace

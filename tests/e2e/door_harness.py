@@ -54,14 +54,29 @@ def demo_copy(build):
     return work
 
 
+class AnsweringScreen(pyte.Screen):
+    """A pyte screen whose terminal answers what the program asks of it (the
+    cursor position for ESC [6n) through `answer`, as it reads the request."""
+
+    def __init__(self, answer):
+        super().__init__(COLS, ROWS)
+        self.answer = answer
+
+    def write_process_input(self, data):
+        self.answer(data)
+
+
 class ScreenReader:
     """A screen read back with pyte; subclasses say how its bytes arrive
-    (pump) and whether more can still come (alive)."""
+    (pump), whether more can still come (alive) and how the terminal sends
+    (send). With `answers`, the terminal answers a request for its cursor
+    position, as the terminals of most callers do, once the test has read
+    the request."""
 
     who = "screen"
 
-    def __init__(self):
-        self.screen = pyte.Screen(COLS, ROWS)
+    def __init__(self, answers=False):
+        self.screen = AnsweringScreen(self.send) if answers else pyte.Screen(COLS, ROWS)
         self.stream = pyte.Stream(self.screen)
 
     def alive(self):
@@ -234,14 +249,14 @@ def _SpawnKeeping(pass_fds):
 class Terminal(ScreenReader):
     """A program on a pseudo-terminal, with the screen it paints."""
 
-    def __init__(self, argv, cwd, env=None, faketime=None, pass_fds=()):
+    def __init__(self, argv, cwd, env=None, faketime=None, pass_fds=(), answers=False):
         environment = dict(os.environ)
         environment["TERM"] = "xterm"
         if env:
             environment.update(env)
         if faketime:  # the clock starts at this time and runs on
             environment.update(faked_clock(faketime))
-        super().__init__()
+        super().__init__(answers)
         spawn = _SpawnKeeping(pass_fds) if pass_fds else pexpect.spawn
         self.child = spawn(argv[0], argv[1:], cwd=cwd, env=environment,
                            dimensions=(ROWS, COLS), encoding="utf-8",
@@ -369,15 +384,15 @@ class CallerLine(ScreenReader):
     """The caller's end of a modem line: a pseudo-terminal whose slave the
     door opens as COM1 (RC_COM1), with the caller's screen read by pyte.
     The terminal's character set is `encoding`: a byte that is no character
-    of it fails the test."""
+    of it fails the test. `answers`: see ScreenReader."""
 
-    def __init__(self, encoding="cp437"):
+    def __init__(self, encoding="cp437", answers=False):
         import codecs
         import tty
         self.master, self.slave = os.openpty()
         tty.setraw(self.master)
         self.name = os.ttyname(self.slave)
-        super().__init__()
+        super().__init__(answers)
         self.raw = b""
         self.encoding = encoding
         self.decoder = codecs.getincrementaldecoder(encoding)("strict")

@@ -174,6 +174,39 @@ def test_fossil_session_whose_input_closes(build):
     assert log[2].endswith(" Carrier Dropped"), log
 
 
+# The programs' clock at a fiftieth of the real one: a wait of one of their
+# seconds takes 50 real seconds.
+SLOW_START = START + " x0.02"
+
+
+def test_first_screen_once_the_terminal_has_answered(build):
+    """A caller's terminal that answers the request for its cursor position
+    ends the terminal probe's wait at once, on a serial line with the
+    sysop watching and on the FOSSIL port, where nobody watches and the
+    note "Using Dectected Fossil..." has no second of its own either. The
+    answer is no key."""
+    work = demo_copy(build)
+    door_sys(os.path.join(work, "DOOR.SYS"))
+    caller = CallerLine(answers=True)
+    sysop = Terminal([os.path.join(build, "ridge-c")], cwd=work, env=caller.env(),
+                     faketime=SLOW_START)
+    caller.wait_for("* Press Any Key to continue *", also=[sysop])
+    assert caller.raw.startswith(b"\x1b[!\x1b[6n"), caller.raw[:20]
+    settle(caller, sysop)
+    assert "* Press Any Key to continue *" in caller.text(), caller.text()
+    sysop.child.terminate(force=True)
+
+    work = demo_copy(build)
+    door_sys(os.path.join(work, "DOOR.SYS"))
+    caller = Terminal([os.path.join(build, "ridge-c"), "FOSSIL"], cwd=work, faketime=SLOW_START,
+                      answers=True)
+    caller.wait_for("* Press Any Key to continue *")
+    assert caller.raw.startswith("\x1b[!\x1b[6n"), caller.raw[:20]
+    settle(caller)
+    assert "* Press Any Key to continue *" in caller.text(), caller.text()
+    caller.child.terminate(force=True)
+
+
 def test_missing_drop_file(build):
     work = demo_copy(build)
     sysop = Terminal([os.path.join(build, "ridge-c")], cwd=work, faketime=START)
@@ -216,5 +249,6 @@ if __name__ == "__main__":
          test_dropped_line_ends_with_carrier_dropped,
          test_fossil_session_over_standard_input_and_output,
          test_fossil_session_whose_input_closes,
+         test_first_screen_once_the_terminal_has_answered,
          test_missing_drop_file,
          test_damaged_drop_files])

@@ -565,6 +565,8 @@ class PipeLine : public Line {
   bool CarrierLost() override { return lost; }
   bool DataWaiting() override { return false; }  // the wait must find it by polling
   int ReadByte() override { return -1; }
+  std::string_view Peek() override { return {}; }
+  void Skip(size_t) override {}
   void Send(std::string_view) override {}
   void Purge() override {}
   void Close() override {}

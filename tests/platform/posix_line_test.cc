@@ -667,6 +667,34 @@ TEST_F(PosixLineTest, DropFileHandleOfATelnetSocket) {
   EXPECT_NE(fcntl(pair.fd[0], F_GETFD), -1) << "the board's descriptor stays open";
 }
 
+// A reader may look at the bytes waiting and take only those it used: the
+// rest stay waiting, in order, and a hang-up behind them is seen once they
+// are taken.
+TEST_F(PosixLineTest, PeekShowsWhatWaitsUntilSkipTakesIt) {
+  SocketPair pair;
+  auto line = OpenHandleLine(pair.fd[0], true);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Peek(), "");
+  pair.Send("abcdef");
+  ASSERT_TRUE(WaitReadable(*line));
+  EXPECT_EQ(line->Peek(), "abcdef");
+  EXPECT_EQ(line->Peek(), "abcdef") << "looking takes nothing";
+  line->Skip(2);
+  EXPECT_EQ(line->ReadByte(), 'c');
+  EXPECT_EQ(line->Peek(), "def");
+  line->Skip(10);  // more than waits: all of it
+  EXPECT_FALSE(line->DataWaiting());
+
+  pair.Send("gh");
+  close(pair.fd[1]);
+  pair.fd[1] = -1;
+  ASSERT_TRUE(WaitReadable(*line));
+  EXPECT_EQ(line->Peek(), "gh");
+  line->Skip(2);
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_EQ(line->Peek(), "");
+}
+
 TEST_F(PosixLineTest, DropFileHandleOfATerminalDevice) {
   Pty pty;
   auto line = OpenHandleLine(pty.slave, false);

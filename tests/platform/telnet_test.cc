@@ -58,6 +58,8 @@ TEST(Telnet, DataAndCommandsToldApart) {
       {"CR LF is one Enter", false, "a\r\nb", "a\rb", ""},
       {"lone LF stays", false, "\n", "\n", ""},
       {"CR CR LF", false, "\r\r\n", "\r\r", ""},
+      {"runs of data between line ends and 255s", false,
+       std::string("ab\r\ncd\xff\xff" "ef\r\0g\r", 14), "ab\rcd\xff" "ef\rg\r", ""},
       {"NUL after other bytes stays", false, std::string("a\0", 2), std::string("a\0", 2), ""},
       {"DO ECHO offered", false, Bytes({kIac, kDo, kEcho}), "", Bytes({kIac, kWill, kEcho})},
       {"DO ECHO confirming the offer", true, Bytes({kIac, kDo, kEcho}), "", ""},
@@ -93,6 +95,14 @@ TEST(Telnet, DataAndCommandsToldApart) {
     for (char b : c.in) Feed(g, std::string_view(&b, 1), got1);
     EXPECT_EQ(got1.data, c.data) << c.what << ", byte by byte";
     EXPECT_EQ(got1.replies, c.replies) << c.what << ", byte by byte";
+
+    // Read off and dropped, as a purge does: the negotiation is answered all
+    // the same.
+    TelnetFilter h;
+    if (c.started) h.Start();
+    std::string replies;
+    h.Receive(c.in, nullptr, &replies);
+    EXPECT_EQ(replies, c.replies) << c.what << ", the data dropped";
   }
 }
 
