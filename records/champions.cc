@@ -53,6 +53,13 @@ Amount ChampBonus(const ChampRecord& champs, int record_no) {
   return bonus;
 }
 
+DayTitle NextDayTitle(const DayTitle& title, int player, Amount score) {
+  if (score > title.score) return DayTitle{player, false, score};
+  // A tie needs another player: the champion keeps the title.
+  if (score == title.score && title.holder != player) return DayTitle{0, true, score};
+  return title;
+}
+
 void WriteChamps(door::Session& s, const ChampRecord& champs) {
   platform::WithShareRetries(s.RetryPolicy(), [&] {
     auto file = s.env.Open(ChampionsFile(s), OpenMode::kUpdate, Writing(s));
@@ -82,18 +89,13 @@ void UpdateChamps(door::Session& s, Records& r) {
     // Under the lock: is this still the session's month?
     if (c.change_under_way || c.LastMonthDate != r.data_month) throw MonthClosed{};
     bool changed = false;
-    const Amount score = p.DayScore[day];
-    if (score > c.DayChampScore[day]) {
-      RIDGE_DCHECK(r.PlayerRecNo >= 1 &&
-                   r.PlayerRecNo <= std::numeric_limits<uint16_t>::max());
-      c.DayChampRec[day] = static_cast<uint16_t>(r.PlayerRecNo);
-      c.DayChampName[day] = Padded(p.PlayerName, kNameSize);
-      c.DayChampScore[day] = score;
-      changed = true;
-    } else if (score == c.DayChampScore[day] && c.DayChampRec[day] != r.PlayerRecNo) {
-      // A tie needs another player: the champion keeps the title.
-      c.DayChampRec[day] = 0;
-      c.DayChampName[day] = Padded("Player's Tied", kNameSize);
+    const DayTitle was{c.DayChampRec[day], false, c.DayChampScore[day]};
+    const DayTitle now = NextDayTitle(was, r.PlayerRecNo, p.DayScore[day]);
+    if (now.holder != was.holder || now.score != was.score || now.tied) {
+      RIDGE_DCHECK(now.holder >= 0 && now.holder <= std::numeric_limits<uint16_t>::max());
+      c.DayChampRec[day] = static_cast<uint16_t>(now.holder);
+      c.DayChampName[day] = Padded(now.tied ? "Player's Tied" : p.PlayerName, kNameSize);
+      c.DayChampScore[day] = now.score;
       changed = true;
     }
     if (p.MonthScore > c.AllTimeScore) {

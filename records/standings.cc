@@ -35,16 +35,6 @@ SessionMonth MonthOf(door::Session&, const Records& r) { return MonthOfSession(r
 
 int DaysOf(const SessionMonth& m) { return door::DaysInMonthOf(m.month, m.year); }
 
-// The record indexes (from 0) highest key first; equal keys keep the order
-// of their records.
-std::vector<size_t> Ranked(const std::vector<Amount>& keys) {
-  std::vector<size_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return keys[a] > keys[b]; });
-  return order;
-}
-
 // How a ranked list is laid out in pages.
 struct Pages {
   int size;       // lines on a page
@@ -89,6 +79,14 @@ void ChampionLine(door::Session& s, int row, const char* label, const std::strin
 }
 
 }  // namespace
+
+std::vector<size_t> Ranked(const std::vector<Amount>& keys) {
+  std::vector<size_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+  return order;
+}
 
 void ShowChampions(door::Session& s, Records& r, bool save_first) {
   door::Proc proc(s, "ShowChampions");
