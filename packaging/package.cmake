@@ -54,7 +54,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 one caller at a time. Every caller gets the same deals on a day, and the
 scores make a tournament of the month with day champions and standings.
 The package holds the door ridge-c, rc_setup (the sysop's configuration
-editor), rc_slb (the message library compiler), the message library, the
+editor), rc_slb (the message library compiler), rc_league (the tool of a
+league of boards), the message library, the
 title screens, a sample configuration, the sysop's guide and the scripts
 that start the door for a board.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)

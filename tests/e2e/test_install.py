@@ -21,7 +21,7 @@ from door_harness import Terminal, cmake_cache, quit_from_menu, read_text, run
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SHIPPED = ["DOORINFO.DAT", "RIDGE-C.ANS", "RIDGE-C.ASC", "RIDGE-C.CFG", "RIDGE-C.SLB",
            "contrib", "ridge-c.slb.txt"]
-PROGRAMS = ("ridge-c", "rc_setup", "rc_slb")
+PROGRAMS = ("ridge-c", "rc_setup", "rc_slb", "rc_league")
 
 _prefix = {}
 _package = {}
@@ -162,7 +162,7 @@ def game(prefix, work, shared=None):
 
 def test_the_install_lays_out_programs_files_and_pages(build):
     prefix = installed(build)
-    for program in ("ridge-c", "rc_setup", "rc_slb"):
+    for program in PROGRAMS:
         assert os.access(os.path.join(prefix, "bin", program), os.X_OK), program
     assert sorted(os.listdir(share(prefix))) == SHIPPED, os.listdir(share(prefix))
     with open(os.path.join(build, "RIDGE-C.SLB"), "rb") as built, \
@@ -170,7 +170,7 @@ def test_the_install_lays_out_programs_files_and_pages(build):
         assert built.read() == shipped.read()
     assert os.path.getsize(os.path.join(share(prefix), "DOORINFO.DAT")) == 250 * 46
     assert read_text(os.path.join(share(prefix), "RIDGE-C.CFG")).count("\r\n") == 14
-    for program in ("ridge-c", "rc_setup", "rc_slb"):
+    for program in PROGRAMS:
         page = os.path.join(prefix, "share", "man", "man6", program + ".6.gz")
         with gzip.open(page, "rt") as f:
             text = f.read()
@@ -347,7 +347,8 @@ def test_the_programs_configure_without_googletest(build):
     assert done.returncode == 0, done.stdout + done.stderr
     targets = subprocess.run(["cmake", "--build", tree, "--target", "help"],
                              capture_output=True, text=True, check=True).stdout
-    assert "ridge-c" in targets and "rc_setup" in targets and "rc_slb" in targets, targets
+    for program in PROGRAMS:
+        assert program in targets, (program, targets)
     assert "door_tests" not in targets, targets
     # With the tests on, GoogleTest hidden from CMake is missed.
     _, done = configure([])
