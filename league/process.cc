@@ -55,6 +55,9 @@ Packet NewPacket(const LeagueFile& league, Kind kind, const std::string& to,
 // the same kind and month that are still waiting there: the new one holds
 // all they held.
 void Send(Env& env, const LeagueFile& league, Packet& packet, const KeyPair& keys) {
+  if (!env.DirectoryExists(league.outbound))
+    throw LeagueError("the outbound, " + league.outbound + ", is no directory (" +
+                      kLeagueFile + ")");
   const std::string box = league.OutboxOf(packet.to);
   env.MakeDirectory(box);
   const std::string name = PacketName(packet);

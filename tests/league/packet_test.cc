@@ -58,6 +58,11 @@ TEST_F(PacketTest, AnUnsignedForgedAlteredForeignOrMalformedPacketIsRefused) {
     b[at] = static_cast<char>(b[at] ^ 1);
     return b;
   };
+  auto other_digit = [&](size_t at) {  // another hex digit of the signature
+    std::string b = good;
+    b[at] = b[at] == '0' ? '1' : '0';
+    return b;
+  };
   auto sealed = [&](Packet p, const KeyPair& keys) { return Seal(p, keys); };
   const std::string players = testing::PlayersBytes({testing::Player("ALICE", {{1, 300}})});
   struct Case {
@@ -73,7 +78,7 @@ TEST_F(PacketTest, AnUnsignedForgedAlteredForeignOrMalformedPacketIsRefused) {
        "forged or altered"},
       {"a byte of the header altered", altered(good.find("Serial: ") + 8), &coordinator,
        "forged or altered"},
-      {"a byte of the signature altered", altered(good.size() - 5), &coordinator,
+      {"a digit of the signature altered", other_digit(good.size() - 5), &coordinator,
        "forged or altered"},
       {"signed with a key not of the league",
        sealed(MakePacket("RIDGE", "M1", "C", Kind::kScores, kMonth, 8, players), outsider),

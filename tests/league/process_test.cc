@@ -21,7 +21,10 @@ constexpr char kMonth[] = "2026-12";
 
 class ProcessTest : public ::testing::Test {
  protected:
-  ProcessTest() { env.SetTime(2026, 12, 21, 12, 0, 0); }
+  ProcessTest() {
+    env.SetTime(2026, 12, 21, 12, 0, 0);
+    env.MakeDirectory("out");
+  }
 
   testing::TestLeague t{2};
   LeagueFile member = t.As("M1");

@@ -17,7 +17,10 @@ namespace {
 
 class RcLeagueTest : public ::testing::Test {
  protected:
-  RcLeagueTest() { env.SetTime(2026, 12, 21, 12, 0, 0); }
+  RcLeagueTest() {
+    env.SetTime(2026, 12, 21, 12, 0, 0);
+    env.MakeDirectory("out");
+  }
 
   int Run(const std::vector<std::string>& args) {
     out.str("");

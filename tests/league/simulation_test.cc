@@ -83,7 +83,6 @@ std::vector<Expected> FromPlayerFiles(const std::vector<std::unique_ptr<SimBoard
 TEST(LeagueSimulationTest, AMonthOfTwentyBoardsThroughAnUnreliableMailer) {
   std::mt19937 random(2026);
   const testing::TestLeague t(kMembers);
-  const testing::TestLeague elsewhere(kMembers, "C", "OTHER");
   const KeyPair outsider = NewKeyPair();
   const std::string league_hands = testing::Decks(kDays);
   std::vector<std::unique_ptr<SimBoard>> boards;
@@ -92,6 +91,7 @@ TEST(LeagueSimulationTest, AMonthOfTwentyBoardsThroughAnUnreliableMailer) {
     b->id = id;
     b->league = t.As(id);
     b->hands = league_hands;
+    b->env.MakeDirectory("out");
     const int players = 3 + static_cast<int>(random() % 4);
     for (int i = 0; i < players; ++i) {
       PlayerRecord p;
@@ -146,9 +146,9 @@ TEST(LeagueSimulationTest, AMonthOfTwentyBoardsThroughAnUnreliableMailer) {
           bytes = Seal(fake, t.Keys(fake.from));
           bytes[bytes.size() - 200] = static_cast<char>(bytes[bytes.size() - 200] ^ 0x40);
           break;
-        default:  // replayed from another league the board is in
+        default:  // replayed from another league the board is in, with its key
           fake.league = "OTHER";
-          bytes = Seal(fake, elsewhere.Keys(fake.from));
+          bytes = Seal(fake, t.Keys(fake.from));
       }
       post.push_back({"X" + std::to_string(forged) + "-" + PacketName(fake), bytes});
       ++forged;
