@@ -173,6 +173,18 @@ TEST(LeagueSimulationTest, AMonthOfTwentyBoardsThroughAnUnreliableMailer) {
                    BoardData{kMonth, testing::PlayersBytes(b.players), b.hands});
   };
 
+  // A day's mail: the members send, the coordinator takes and answers, the
+  // members take the answer.
+  auto round = [&](bool reliable) {
+    for (auto& b : boards)
+      if (b->id != "C") run(*b);
+    carry(reliable);
+    run(coordinator);
+    deliver();
+    for (auto& b : boards)
+      if (b->id != "C") run(*b);
+  };
+
   for (int day = 1; day <= kDays; ++day) {
     for (auto& b : boards) {
       b->env.SetTime(2026, 12, day, 23, 0, 0);
@@ -185,22 +197,11 @@ TEST(LeagueSimulationTest, AMonthOfTwentyBoardsThroughAnUnreliableMailer) {
         p.MonthScore += score;
         ++p.DaysPlayed;
       }
-      if (b->id != "C") run(*b);
     }
-    carry(false);
-    run(coordinator);
-    deliver();
-    for (auto& b : boards)
-      if (b->id != "C") run(*b);
+    round(false);
   }
   // After the month: each member's last packet resent, the late ones come.
-  for (auto& b : boards)
-    if (b->id != "C") run(*b);
-  carry(true);
-  run(coordinator);
-  deliver();
-  for (auto& b : boards)
-    if (b->id != "C") run(*b);
+  round(true);
 
   const std::vector<Expected> want = FromPlayerFiles(boards, league_hands);
   const std::vector<Standing> got =
