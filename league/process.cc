@@ -172,13 +172,14 @@ ProcessResult Process(Env& env, const LeagueFile& league, const KeyPair& keys,
       const std::string standings = EncodeStandings(StandingsOf(league, state, month));
       for (const Board& b : league.boards) {
         if (b.id == league.self) continue;
-        outgoing.push_back(NewPacket(league, Kind::kDecks, b.id, month, decks->serial, decks->body));
+        outgoing.push_back(NewPacket(league, Kind::kDecks, b.id, month, 0, decks->body));
         outgoing.push_back(NewPacket(league, Kind::kStandings, b.id, month, 0, standings));
       }
     }
+    // One serial for the run's packets, so that no name is sent twice: a
+    // mailer may keep a second file of one name under another.
     const uint64_t serial = NextSerial(env, state);
-    for (Packet& p : outgoing)
-      if (p.kind == Kind::kStandings) p.serial = serial;
+    for (Packet& p : outgoing) p.serial = serial;
     SaveState(env, state);  // the serial given
   }
   for (Packet& p : outgoing) {

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--version") return formats::PrintVersion("rc_league");
-  platform::PosixEnv env;
+  platform::PosixEnv env{-1, -1};  // nothing painted, no keys read
   return league::RunLeague(env, std::vector<std::string>(argv + 1, argv + argc), std::cout,
                            std::cerr);
 }

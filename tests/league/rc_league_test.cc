@@ -98,12 +98,12 @@ TEST_F(RcLeagueTest, TheCoordinatorProcessesItsOwnBoardAndShowsTheStandings) {
   ASSERT_EQ(Run({"process"}), 0) << err.str();
   EXPECT_EQ(out.str(), "League RIDGE: took 0 packets (0 already held), refused 0 (see "
                        "RIDGE-C.LGL), sent 2.\n");
-  // The serials count on from the clock's seconds: the decks, the
-  // coordinator's own scores, the standings.
-  const int64_t now = env.Now().UnixSeconds();
+  // The serials count on from the clock's seconds: the decks held, the
+  // coordinator's own scores, the packets sent.
+  const std::string serial = std::to_string(env.Now().UnixSeconds() + 2);
   EXPECT_EQ(env.ListDirectory("out/M1"),
-            (std::vector<std::string>{"C-decks-2026-12-" + std::to_string(now) + ".rcl",
-                                      "C-standings-2026-12-" + std::to_string(now + 2) + ".rcl"}));
+            (std::vector<std::string>{"C-decks-2026-12-" + serial + ".rcl",
+                                      "C-standings-2026-12-" + serial + ".rcl"}));
   ASSERT_EQ(Run({"standings"}), 0) << err.str();
   EXPECT_EQ(out.str(),
             "The Ridge League: the league standings of December 2026\n"
