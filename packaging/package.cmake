@@ -65,8 +65,9 @@ scores make a tournament of the month with day champions and standings.
 The package holds the door ridge-c, rc_setup (the sysop's configuration
 editor), rc_edit (the data editor of the month's records), rc_slb (the
 message library compiler), rc_watch (watches a node live, with the sysop
-keys), the message library, the title screens, a sample configuration, the
-sysop's guide and the scripts that start the door for a board.")
+keys), rc_league (the tool of a league of boards), the message library, the
+title screens, a sample configuration, the sysop's guide and the scripts
+that start the door for a board.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES TRUE)

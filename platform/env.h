@@ -236,6 +236,15 @@ class Env {
   // never a part of either. A failure leaves the old file as it was, removes
   // the temporary file, and throws.
   virtual void ReplaceFile(const std::string& name, std::string_view bytes) = 0;
+  // Creates file `name` holding `bytes`, readable and writable by its owner
+  // alone, and never over anything already there (RunError 58 when the name
+  // exists). The bytes are whole on the disk before the name appears.
+  virtual void CreatePrivateFile(const std::string& name, std::string_view bytes) = 0;
+  // The names of the regular files in directory `name`, in byte order
+  // (RunError when it cannot be read).
+  virtual std::vector<std::string> ListDirectory(const std::string& name) = 0;
+  // Makes directory `name` when it does not exist yet.
+  virtual void MakeDirectory(const std::string& name) = 0;
   // The name as it exists on disk: `name` itself when it exists, otherwise a
   // case-insensitive match of its last component in its directory, otherwise
   // `name` unchanged.
@@ -343,6 +352,13 @@ class EnvWrapper : public Env {
   std::string ResolveName(const std::string& name) override {
     return target_.ResolveName(name);
   }
+  void CreatePrivateFile(const std::string& name, std::string_view bytes) override {
+    target_.CreatePrivateFile(name, bytes);
+  }
+  std::vector<std::string> ListDirectory(const std::string& name) override {
+    return target_.ListDirectory(name);
+  }
+  void MakeDirectory(const std::string& name) override { target_.MakeDirectory(name); }
 
   std::optional<std::string> GetVar(const std::string& name) override {
     return target_.GetVar(name);

@@ -328,6 +328,24 @@ void FakeEnv::ReplaceFile(const std::string& name, std::string_view bytes) {
   files_[name] = std::string(bytes);
 }
 
+void FakeEnv::CreatePrivateFile(const std::string& name, std::string_view bytes) {
+  if (name.empty()) throw RunError(kBadFileName, "empty file name");
+  if (files_.count(name)) throw RunError(kFileAlreadyExists, name + ": File exists");
+  files_[name] = std::string(bytes);
+  private_files.insert(name);
+}
+
+std::vector<std::string> FakeEnv::ListDirectory(const std::string& name) {
+  if (!DirectoryExists(name)) throw RunError(kPathNotFound, name + ": path not found");
+  const std::string prefix = name.empty() ? "" : name + "/";
+  std::vector<std::string> names;
+  for (const auto& [file, text] : files_)
+    if (file.compare(0, prefix.size(), prefix) == 0 &&
+        file.find('/', prefix.size()) == std::string::npos)
+      names.push_back(file.substr(prefix.size()));
+  return names;
+}
+
 void FakeEnv::Remove(const std::string& name) {
   if (files_.erase(name) == 0) throw RunError(kFileNotFound, name + ": not found");
 }

@@ -115,6 +115,10 @@ class FakeEnv : public Env {
   // The file's new bytes in one step; no temporary file is to be seen.
   void ReplaceFile(const std::string& name, std::string_view bytes) override;
   std::string ResolveName(const std::string& name) override;
+  // The file is made whole, and its name noted in private_files.
+  void CreatePrivateFile(const std::string& name, std::string_view bytes) override;
+  // The files whose names are `name` + "/" + a name without "/".
+  std::vector<std::string> ListDirectory(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
   void WriteError(const std::string& line) override { errors.push_back(line); }
@@ -143,7 +147,7 @@ class FakeEnv : public Env {
   std::string& FileText(const std::string& name) { return files_[name]; }
   // The names of every file there is, in order.
   std::vector<std::string> FileNames() const;
-  void MakeDirectory(const std::string& name) { directories_.insert(name); }
+  void MakeDirectory(const std::string& name) override { directories_.insert(name); }
   void SetVar(const std::string& name, const std::string& value) { vars_[name] = value; }
   // The next `count` opens of `name` fail with a sharing conflict (70).
   void InjectConflicts(const std::string& name, int count) { conflicts_[name] = count; }
@@ -156,6 +160,8 @@ class FakeEnv : public Env {
   void DenyAccess(const std::string& name) { denied_.insert(name); }
   // Directories in which nothing may be written ("" the working directory).
   std::set<std::string> read_only_directories;
+  // The files made by CreatePrivateFile, for their owner alone.
+  std::set<std::string> private_files;
   // What StdioLineTrouble answers.
   std::string stdio_trouble;
   // Opens that ask for a lock (any sharing but kNoLocks) are counted here.

@@ -566,6 +566,46 @@ void ReplaceFileOnDisk(const std::string& name, std::string_view bytes,
   SyncDirectoryOf(name);
 }
 
+void PosixEnv::CreatePrivateFile(const std::string& name, std::string_view bytes) {
+  CheckName(name);
+  // Written whole under a name of its own, then linked to `name`, which
+  // fails rather than replace anything there.
+  const std::string temporary = RandomTemporaryName(name);
+  const int fd = open(temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) ThrowFileError(errno, name);
+  TemporaryFile file{fd, temporary, name};
+  // The mode asked for, whatever the umask.
+  if (fchmod(fd, 0600) != 0) file.Fail(errno);
+  file.Write(bytes);
+  if (fsync(fd) != 0 && errno != EINVAL) file.Fail(errno);
+  if (link(temporary.c_str(), name.c_str()) != 0) file.Fail(errno);
+  unlink(temporary.c_str());
+  close(fd);
+  SyncDirectoryOf(name);
+}
+
+std::vector<std::string> PosixEnv::ListDirectory(const std::string& name) {
+  const std::string path = name.empty() ? "." : name;
+  DIR* dir = opendir(path.c_str());
+  if (!dir) ThrowFileError(errno, path);
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    struct stat st;
+    const std::string full = path + "/" + entry->d_name;
+    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void PosixEnv::MakeDirectory(const std::string& name) {
+  CheckName(name);
+  if (mkdir(name.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectory(name)))
+    ThrowFileError(errno, name);
+}
+
 void PosixEnv::Remove(const std::string& name) {
   CheckName(name);
   if (unlink(name.c_str()) != 0) ThrowFileError(errno, name);

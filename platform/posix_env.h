@@ -36,6 +36,9 @@ class PosixEnv : public Env {
   void Rename(const std::string& from, const std::string& to) override;
   void ReplaceFile(const std::string& name, std::string_view bytes) override;
   std::string ResolveName(const std::string& name) override;
+  void CreatePrivateFile(const std::string& name, std::string_view bytes) override;
+  std::vector<std::string> ListDirectory(const std::string& name) override;
+  void MakeDirectory(const std::string& name) override;
 
   std::optional<std::string> GetVar(const std::string& name) override;
   // While the console holds the terminal that standard error goes to (the

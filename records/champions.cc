@@ -53,23 +53,24 @@ Amount ChampBonus(const ChampRecord& champs, int record_no) {
   return bonus;
 }
 
+DayTitle NextDayTitle(const DayTitle& title, int player, Amount score) {
+  if (score > title.score) return DayTitle{player, false, score};
+  // A tie needs another player: the champion keeps the title.
+  if (score == title.score && title.holder != player) return DayTitle{0, true, score};
+  return title;
+}
+
 bool OfferDayScore(ChampRecord& c, int day, int record_no, const std::string& name,
                    Amount score) {
   RIDGE_DCHECK(day >= 1 && day <= 31);
   RIDGE_DCHECK(record_no >= 1 && record_no <= kMaxPlayerRecords);
-  if (score > c.DayChampScore[day]) {
-    c.DayChampRec[day] = static_cast<uint16_t>(record_no);
-    c.DayChampName[day] = Padded(name, kNameSize);
-    c.DayChampScore[day] = score;
-    return true;
-  }
-  if (score == c.DayChampScore[day] && c.DayChampRec[day] != record_no) {
-    // A tie needs another player: the champion keeps the title.
-    c.DayChampRec[day] = 0;
-    c.DayChampName[day] = Padded("Player's Tied", kNameSize);
-    return true;
-  }
-  return false;
+  const DayTitle was{c.DayChampRec[day], false, c.DayChampScore[day]};
+  const DayTitle now = NextDayTitle(was, record_no, score);
+  if (now.holder == was.holder && now.score == was.score && !now.tied) return false;
+  c.DayChampRec[day] = static_cast<uint16_t>(now.holder);
+  c.DayChampName[day] = Padded(now.tied ? "Player's Tied" : name, kNameSize);
+  c.DayChampScore[day] = now.score;
+  return true;
 }
 
 bool OfferMonthScore(ChampRecord& c, const std::string& name, Amount month_score,

@@ -19,6 +19,19 @@ ChampRecord NewChampRecord(const platform::LocalTime& now);
 // 5000 points for every day whose champion is record `record_no`.
 Amount ChampBonus(const ChampRecord& champs, int record_no);
 
+// A day's title as the quits of the day have left it: held by one player,
+// tied between two or more, or nobody's yet, with the best score.
+struct DayTitle {
+  int holder = 0;  // the champion's number among the players; 0: nobody alone
+  bool tied = false;
+  Amount score = 0;
+};
+
+// The title after `player` (from 1) quits the day with `score`: a higher
+// score takes it, an equal score of someone else ties it (the champion keeps
+// it on an equal score of his own), a lower one changes nothing.
+DayTitle NextDayTitle(const DayTitle& title, int player, Amount score);
+
 // Writes `champs` as the champions record, in place, holding the file for
 // the moment it writes.
 void WriteChamps(door::Session& s, const ChampRecord& champs);

@@ -28,6 +28,7 @@ LAYERS = {
     "door": {"platform", "formats", "door"},
     "records": {"platform", "formats", "door", "records"},
     "game": {"platform", "formats", "door", "records", "game"},
+    "league": {"platform", "formats", "door", "records", "league"},
     "setup": {"platform", "formats", "setup"},
     "tools": {"platform", "formats", "tools"},
     "watch": {"platform", "formats", "watch"},

@@ -22,7 +22,7 @@ from door_harness import Terminal, cmake_cache, quit_from_menu, read_text, run
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SHIPPED = ["DOORINFO.DAT", "RIDGE-C.ANS", "RIDGE-C.ASC", "RIDGE-C.CFG", "RIDGE-C.SLB",
            "contrib", "ridge-c.slb.txt"]
-PROGRAMS = ("ridge-c", "rc_setup", "rc_edit", "rc_slb", "rc_watch")
+PROGRAMS = ("ridge-c", "rc_setup", "rc_edit", "rc_slb", "rc_watch", "rc_league")
 
 _prefix = {}
 _package = {}

@@ -530,6 +530,40 @@ TEST_F(PosixEnvTest, FakeFilesBehaveLikeRealOnes) {
   }
 }
 
+TEST_F(PosixEnvTest, APrivateFileADirectoryListedAndADirectoryMade) {
+  FakeEnv fake;
+  for (Env* env : {static_cast<Env*>(&env), static_cast<Env*>(&fake)}) {
+    SCOPED_TRACE(env == &fake ? "fake" : "posix");
+    env->MakeDirectory("box");
+    env->MakeDirectory("box");  // there already: nothing to do
+    EXPECT_TRUE(env->DirectoryExists("box"));
+    env->ReplaceFile("box/b.rcl", "2");
+    env->ReplaceFile("box/a.rcl", "1");
+    env->MakeDirectory("box/inner");
+    EXPECT_EQ(env->ListDirectory("box"), (std::vector<std::string>{"a.rcl", "b.rcl"}));
+    EXPECT_NE(RunErrorOf([&] { env->ListDirectory("no-such"); }), 0);
+
+    env->CreatePrivateFile("SECRET.KEY", "the key");
+    EXPECT_EQ(env->Open("SECRET.KEY", OpenMode::kRead, Sharing::kNoLocks)->ReadAll(), "the key");
+    EXPECT_EQ(RunErrorOf([&] { env->CreatePrivateFile("SECRET.KEY", "another"); }),
+              kFileAlreadyExists);
+    EXPECT_EQ(env->Open("SECRET.KEY", OpenMode::kRead, Sharing::kNoLocks)->ReadAll(), "the key");
+  }
+  EXPECT_TRUE(fake.private_files.count("SECRET.KEY"));
+  // For its owner alone, whatever the umask; nothing left beside it.
+  const mode_t old = umask(0);
+  env.CreatePrivateFile("OPEN.KEY", "x");
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat("OPEN.KEY", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(env.ListDirectory(""), (std::vector<std::string>{"OPEN.KEY", "SECRET.KEY"}));
+  // Never through a link planted at the name.
+  ASSERT_EQ(symlink("elsewhere", "LINKED.KEY"), 0);
+  EXPECT_EQ(RunErrorOf([&] { env.CreatePrivateFile("LINKED.KEY", "x"); }), kFileAlreadyExists);
+  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+}
+
 TEST_F(PosixEnvTest, GetVar) {
   setenv("RIDGE_TEST_NODE", "3", 1);
   EXPECT_EQ(env.GetVar("RIDGE_TEST_NODE"), "3");

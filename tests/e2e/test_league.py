@@ -1,0 +1,117 @@
+"""rc_league between two boards in two directories, the packets carried by
+hand as a mailer would: the secret key is made for its owner alone whatever
+the umask, the member's scores reach the coordinator, a forged packet is
+refused, moved aside and logged, and both boards show the same standings."""
+
+import os
+import shutil
+import stat
+import subprocess
+
+from door_harness import note_output, run
+from records_layouts import board, champs, hands_file, player, write
+
+MONTH_DATE = "12-01-2026"
+
+
+def league(build, work, *args, umask=None):
+    """Runs rc_league in `work`: (status, standard output, standard error)."""
+    done = subprocess.run([os.path.join(build, "rc_league")] + list(args), cwd=work,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=60,
+                          preexec_fn=(lambda: os.umask(umask)) if umask is not None else None)
+    note_output("rc_league " + " ".join(args), done.stderr)
+    return done.returncode, done.stdout.decode("cp437"), done.stderr.decode("cp437")
+
+
+def two_boards(build):
+    """A coordinator C and a member M1, each with its key, its league file and
+    a month of play on the same decks."""
+    boards = {}
+    decks = hands_file(31, seed=22)
+    for board_id, players in (("C", [player("CAROL", {1: 300}, hands_played={1: 1})]),
+                              ("M1", [player("MIKE", {1: 500}, hands_played={1: 1}),
+                                      player("CAROL", {2: 100}, hands_played={2: 1})])):
+        work = board(build)
+        os.mkdir(os.path.join(work, "out"))
+        status, out, err = league(build, work, "keygen", umask=0)
+        assert status == 0, err
+        key = out.strip().splitlines()[-1]
+        mode = stat.S_IMODE(os.stat(os.path.join(work, "RIDGE-C.KEY")).st_mode)
+        assert mode == 0o600, oct(mode)
+        with open(os.path.join(work, "RIDGE-C.KEY"), encoding="ascii") as f:
+            secret = f.read().splitlines()[1]
+        assert secret not in out and secret[:16] not in out, out
+        write(work, "RIDGE-C.CHP", champs(last_date=MONTH_DATE))
+        write(work, "RIDGE-C.HND", decks)
+        write(work, "RIDGE-C.DAT", b"".join(players))
+        boards[board_id] = (work, key)
+    for board_id, (work, _) in boards.items():
+        lines = ["league RIDGE", "coordinator C", "this " + board_id, "inbound in",
+                 "outbound out"] + ["board %s %s" % (b, k) for b, (_, k) in boards.items()]
+        write(work, "RIDGE-C.LGE", ("\n".join(lines) + "\n").encode("ascii"))
+    return boards["C"][0], boards["M1"][0]
+
+
+def carry(source, box, target):
+    """Moves the packets of `source`'s outbound folder `box` into `target`'s
+    inbound: the names a mailer sends, those not starting with "."."""
+    os.makedirs(os.path.join(target, "in"), exist_ok=True)
+    folder = os.path.join(source, "out", box)
+    names = sorted(n for n in os.listdir(folder) if not n.startswith("."))
+    for name in names:
+        shutil.move(os.path.join(folder, name), os.path.join(target, "in", name))
+    return names
+
+
+def test_two_boards_exchange_their_packets_and_agree_on_the_standings(build):
+    coordinator, member = two_boards(build)
+    assert league(build, member, "process")[0] == 0
+    sent = carry(member, "C", coordinator)
+    assert len(sent) == 1 and sent[0].startswith("M1-scores-2026-12-"), sent
+    # A forgery among them: the member's packet with a byte altered.
+    with open(os.path.join(coordinator, "in", sent[0]), "rb") as f:
+        forged = bytearray(f.read())
+    forged[-200] ^= 1
+    write(os.path.join(coordinator, "in"), "M1-scores-2026-12-9999999999.rcl", bytes(forged))
+
+    status, out, err = league(build, coordinator, "process")
+    assert status == 0, err
+    assert "took 1 packets (0 already held), refused 1" in out, out
+    assert os.listdir(os.path.join(coordinator, "in", "refused")) == \
+        ["M1-scores-2026-12-9999999999.rcl"]
+    with open(os.path.join(coordinator, "RIDGE-C.LGL"), encoding="cp437") as f:
+        log = f.read()
+    assert "refused M1-scores-2026-12-9999999999.rcl: its signature is not M1's: " \
+           "forged or altered" in log, log
+    assert sorted(n.split("-")[1] for n in carry(coordinator, "M1", member)) == \
+        ["decks", "standings"]
+    assert league(build, member, "process")[0] == 0
+
+    tables = []
+    for work in (coordinator, member):
+        status, out, err = league(build, work, "standings")
+        assert status == 0, err
+        tables.append(out)
+    assert tables[0] == tables[1], tables
+    lines = tables[0].splitlines()
+    assert lines[0] == "RIDGE: the league standings of December 2026", lines
+    # MIKE holds day 1 alone, CAROL of C has less that day; M1's CAROL day 2.
+    assert [line.split()[1:4] for line in lines[2:]] == \
+        [["M1", "MIKE", "500"], ["M1", "CAROL", "100"], ["C", "CAROL", "300"]], lines
+
+
+def test_show_and_a_damaged_league_file(build):
+    coordinator, _ = two_boards(build)
+    status, out, _ = league(build, coordinator, "show")
+    assert status == 0 and "This board: C, the coordinator\n" in out, out
+    with open(os.path.join(coordinator, "RIDGE-C.LGE"), "a", encoding="ascii") as f:
+        f.write("board M1 0123\n")
+    status, out, err = league(build, coordinator, "process")
+    assert status == 1 and out == "", out
+    assert err == "rc_league: RIDGE-C.LGE line 8: board M1 is listed twice\n", err
+
+
+if __name__ == "__main__":
+    run([test_two_boards_exchange_their_packets_and_agree_on_the_standings,
+         test_show_and_a_damaged_league_file])
