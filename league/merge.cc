@@ -3,7 +3,7 @@
 #include "formats/text.h"
 #include "records/champions.h"
 #include "records/players.h"
-#include "records/standings.h"
+#include "records/records.h"
 
 namespace league {
 
@@ -57,7 +57,7 @@ std::vector<Standing> MergeStandings(const LeagueFile& league, const std::string
   for (size_t i = 0; i < standings.size(); ++i) totals[i] = standings[i].Total();
   std::vector<Standing> ranked;
   ranked.reserve(standings.size());
-  for (size_t i : records::Ranked(totals)) ranked.push_back(std::move(standings[i]));
+  for (size_t i : records::RankedOrder(totals)) ranked.push_back(std::move(standings[i]));
   return ranked;
 }
 

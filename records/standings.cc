@@ -80,14 +80,6 @@ void ChampionLine(door::Session& s, int row, const char* label, const std::strin
 
 }  // namespace
 
-std::vector<size_t> Ranked(const std::vector<Amount>& keys) {
-  std::vector<size_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return keys[a] > keys[b]; });
-  return order;
-}
-
 void ShowChampions(door::Session& s, Records& r, bool save_first) {
   door::Proc proc(s, "ShowChampions");
   // The screen is drawn whole: keys typed meanwhile wait for its questions.

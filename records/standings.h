@@ -5,16 +5,10 @@
 // month of r.data_month.
 #pragma once
 
-#include <vector>
-
 #include "door/session.h"
 #include "records/records.h"
 
 namespace records {
-
-// The indexes (from 0) of `keys` highest first: the ranking of every list of
-// the month. Equal keys keep the order of their records.
-std::vector<size_t> Ranked(const std::vector<Amount>& keys);
 
 // The all-time champion, last month's champion and every player of the
 // month ranked by month score plus day-champion bonus, twelve to a page.

@@ -194,7 +194,7 @@ def self_test():
                                "add_executable(door_tool tool.cc)\n"
                                "target_link_libraries(door_tool\n  PRIVATE door game)\n",
         "setup/CMakeLists.txt": "# rc_setup\nridge_library(setup setup formats platform_fake)\n",
-        "league/main.cc": '#include "door/output.h"\n',
+        "attic/main.cc": '#include "door/output.h"\n',
     }
     expected = [
         "door/CMakeLists.txt:3: door_tool links game (game/)",
@@ -203,7 +203,7 @@ def self_test():
         "platform/posix_env.cc:2: includes formats/text.h",
         "setup/CMakeLists.txt:2: setup links platform_fake, an Env for tests only",
         "setup/rc_setup.cc:2: includes door/output.h",
-        "league/: a folder of code with no floor",
+        "attic/: a folder of code with no floor",
     ]
     failures = []
     with tempfile.TemporaryDirectory() as root:
