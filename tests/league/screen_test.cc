@@ -1,5 +1,9 @@
 #include "league/screen.h"
 
+#include "league/bulletins.h"
+#include "records/bulletins.h"
+#include "records/champions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -166,6 +170,100 @@ TEST_F(LeagueScreenTest, NoStandingsForTheMonthYetIsSaid) {
   EXPECT_NE(Row(12).find("NO STANDINGS YET"), std::string::npos) << Screen();
   ASSERT_EQ(env.errors.size(), 1u);
   EXPECT_NE(env.errors[0].find(kStateFile), std::string::npos) << env.errors[0];
+}
+
+// --- the league bulletins -----------------------------------------------------------
+
+// The plain bulletin's lines.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(LeagueScreenTest, TheLeagueBulletinsComeWithTheBoardsAndListTheTopTen) {
+  for (int i = 0; i < 12; ++i)
+    scores[2].second.push_back(Player("P" + std::to_string(i), {{3, 10 + i}}));
+  const std::vector<Standing> merged = Merged();
+  ASSERT_EQ(merged.size(), 16u);
+  env.FileText(records::HandsFile(s)) = Decks(31);
+  env.FileText(records::ChampionsFile(s)) = records::NewChampRecord(env.Now()).Encode();
+  s.settings.AnsiBulletin = "RIDGE.ANS";
+  s.settings.TextBulletin = "RIDGE.TXT";
+  env.FileText(kLeagueFile) = t.Text("M1") + "ansibulletin LEAGUE.ANS\r\ntextbulletin LEAGUE.TXT\r\n";
+  Hold("M1", true, true);
+  WithLeagueBulletins(r);
+  records::WriteBulletins(s, r);
+
+  ASSERT_TRUE(env.Exists("RIDGE.TXT"));  // the board's own, as ever
+  const std::string plain = env.FileText("LEAGUE.TXT");
+  const std::string ansi = env.FileText("LEAGUE.ANS");
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_EQ(plain[0], '\f');
+  EXPECT_EQ(ansi.substr(0, 4), "\x1b[2J");
+  EXPECT_EQ(ansi.substr(ansi.size() - 6), "\x1b[0m\r\n");
+  const std::vector<std::string> lines = Lines(plain);
+  ASSERT_GE(lines.size(), 19u) << plain;
+  EXPECT_NE(lines[1].find("* The Ridge League *"), std::string::npos) << plain;
+  EXPECT_NE(lines[3].find("League standings of December 2026"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("not counted"), std::string::npos) << plain;
+  // Ten players, the league's first ten, then the closing rule.
+  size_t first = 0;
+  while (first < lines.size() && lines[first].substr(0, 6) != formats::RankLabel(1, 0, 2)) ++first;
+  ASSERT_EQ(lines.size(), first + 11) << plain;
+  for (size_t i = 0; i < 10; ++i) {
+    const Standing& st = merged[i];
+    const std::string& line = lines[first + i];
+    EXPECT_EQ(line, formats::RankLabel(static_cast<int>(i) + 1, 0, 2) +
+                        formats::Padded(st.board, 9) +
+                        formats::Padded(formats::Trim(st.result.PlayerName), 20) +
+                        formats::RightAligned(records::PointsText(st.result.MonthScore), 11) +
+                        formats::RightAligned(records::PointsText(st.result.Bonus), 9) +
+                        formats::RightAligned(records::PointsText(st.Total()), 12) +
+                        formats::RightAligned(std::to_string(st.result.DaysPlayed), 7));
+  }
+  EXPECT_EQ(lines.back(), std::string(79, '\xDF'));
+
+  // Its own decks played: said in both.
+  env.FileText(records::HandsFile(s)) = Decks(30);
+  records::WriteBulletins(s, r);
+  for (const char* name : {"LEAGUE.TXT", "LEAGUE.ANS"})
+    EXPECT_NE(env.FileText(name).find("This board plays its own decks: not counted this month"),
+              std::string::npos) << name;
+}
+
+TEST_F(LeagueScreenTest, NoLeagueBulletinsWithoutTheirPathsOrALeague) {
+  env.FileText(records::HandsFile(s)) = Decks(31);
+  Hold("M1", true, true);
+  WithLeagueBulletins(r);
+  const struct {
+    const char* what;
+    std::string league_file;
+    bool written;
+  } cases[] = {
+      {"no league file", "", false},
+      {"no paths", t.Text("M1"), false},
+      {"the text bulletin's path alone", t.Text("M1") + "textbulletin LEAGUE.TXT\r\n", false},
+      {"both paths, the board's own bulletins off", t.Text("M1") +
+           "textbulletin LEAGUE.TXT\r\nansibulletin LEAGUE.ANS\r\n", true},
+      {"a damaged league file", "league RIDGE\r\ntextbulletin LEAGUE.TXT\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {kLeagueFile, "LEAGUE.TXT", "LEAGUE.ANS"})
+      if (env.Exists(name)) env.Remove(name);
+    env.errors.clear();
+    if (!c.league_file.empty()) env.FileText(kLeagueFile) = c.league_file;
+    records::WriteBulletins(s, r);
+    EXPECT_EQ(env.Exists("LEAGUE.TXT"), c.written);
+    EXPECT_EQ(env.Exists("LEAGUE.ANS"), c.written);
+    EXPECT_EQ(env.errors.size(), std::string(c.what) == "a damaged league file" ? 1u : 0u);
+  }
 }
 
 }  // namespace
