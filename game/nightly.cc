@@ -8,6 +8,7 @@
 #include "door/session_end.h"
 #include "formats/config_file.h"
 #include "game/program.h"
+#include "league/bulletins.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
 #include "records/bulletins.h"
@@ -115,6 +116,7 @@ int RunNightly(platform::Env& env, std::ostream& out) {
     return 1;
   }
   records::Records r;
+  league::WithLeagueBulletins(r);
   try {
     s.settings = platform::WithShareRetries(
         s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, config); });

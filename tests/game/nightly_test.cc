@@ -16,6 +16,7 @@
 #include "records/layouts.h"
 #include "records/names_in_play.h"
 #include "records/records.h"
+#include "tests/league/league_fixture.h"
 #include "tests/records/month_files.h"
 
 namespace game {
@@ -193,6 +194,22 @@ TEST_F(NightlyTest, TheWebStandingsComeWithTheBulletins) {
   EXPECT_NE(page.find("<td class=\"name\">ALICE</td>"), std::string::npos);
   EXPECT_NE(File("www/standings.json").find("\"today\": 25}"), std::string::npos);
   EXPECT_NE(page.find("Written 12-25-1994 at 00:05:00"), std::string::npos);
+}
+
+TEST_F(NightlyTest, TheLeagueBulletinsComeWithTheBulletins) {
+  const league::testing::TestLeague t(1);
+  env.FileText(league::kLeagueFile) =
+      t.Text("C") + "ansibulletin LEAGUE.ANS\r\ntextbulletin LEAGUE.TXT\r\n";
+  December(24);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(File(kText).find("  1.  ALICE"), std::string::npos);
+  // No packets yet: the coordinator's month, without standings.
+  const std::string plain = File("LEAGUE.TXT");
+  EXPECT_NE(plain.find("League standings of December 1994"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("No league standings have come for this month yet."), std::string::npos)
+      << plain;
+  EXPECT_NE(File("LEAGUE.ANS").find("\x1b[1;36mLeague standings of December 1994"),
+            std::string::npos);
 }
 
 TEST_F(NightlyTest, TheFirstOfAMonthClosesItWithNoCaller) {
