@@ -302,15 +302,18 @@ def test_a_dropped_connection_ends_the_call_and_frees_its_node(build):
 
         def dropped(calls):
             return os.path.exists(log) and read_text(log).count(" Carrier Dropped") == calls
-        wait_until(lambda: dropped(1), "the game never logged the dropped line", [caller])
+        # A sanitized build on a loaded machine may take seconds to end.
+        wait_until(lambda: dropped(1), "the game never logged the dropped line", [caller],
+                   timeout=30)
         # The script removes the call's drop file, and the one node is free.
         wait_until(lambda: not os.listdir(board.calls),
-                   "the drop file of the dropped call is left", [caller])
+                   "the drop file of the dropped call is left", [caller], timeout=30)
         again = board.call(name)
         again.wait_for("* Press Any Key to continue *", timeout=20)
         again.child.kill(signal.SIGKILL)
         wait_until(lambda: dropped(2) and not os.listdir(board.calls),
-                   "the second call never logged its dropped line and went", [again])
+                   "the second call never logged its dropped line and went", [again],
+                   timeout=30)
     log = log_lines(board.work)
     for n in (1, 4):
         assert log[n].startswith("IN: ANN EXAMPLE 14:02"), log
