@@ -193,4 +193,14 @@ ProcessResult Process(Env& env, const LeagueFile& league, const KeyPair& keys,
   return result;
 }
 
+std::optional<std::string> ProcessBoard(door::Session& s) {
+  const std::optional<LeagueFile> league = ReadLeagueFile(s.env);
+  if (!league) return std::nullopt;
+  const KeyPair keys = ReadSecretKey(s.env);
+  const ProcessResult r = Process(s.env, *league, keys, ReadBoardData(s));
+  return "League " + league->league + ": took " + std::to_string(r.taken) + " packets (" +
+         std::to_string(r.stale) + " already held), refused " + std::to_string(r.refused) +
+         " (see " + kLeagueLog + "), sent " + std::to_string(r.sent) + ".";
+}
+
 }  // namespace league

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "league/keys.h"
@@ -50,5 +51,11 @@ BoardData ReadBoardData(door::Session& s);
 // Runs the league's mail once in the board's directory.
 ProcessResult Process(platform::Env& env, const LeagueFile& league, const KeyPair& keys,
                       const BoardData& own);
+
+// Runs the league's mail once for the board of `s` (its settings read):
+// its league file, its key and its own files. Returns the line that says
+// what was taken, refused and sent, or none when the board plays in no
+// league.
+std::optional<std::string> ProcessBoard(door::Session& s);
 
 }  // namespace league

@@ -73,12 +73,10 @@ int Show(platform::Env& env, std::ostream& out) {
 }
 
 int RunProcess(platform::Env& env, std::ostream& out) {
-  const std::optional<LeagueFile> league = ReadLeagueFile(env);
-  if (!league) {
+  if (!env.Exists(kLeagueFile)) {
     out << "No " << kLeagueFile << " here: this board plays in no league; nothing to do.\n";
     return 0;
   }
-  const KeyPair keys = ReadSecretKey(env);
   door::DoorProgram program;
   program.short_name = "RIDGE-C";
   door::Session s(env, program);
@@ -87,10 +85,7 @@ int RunProcess(platform::Env& env, std::ostream& out) {
   if (env.Exists(config))
     s.settings = platform::WithShareRetries(
         s.RetryPolicy(), [&] { return formats::ReadDoorSettings(env, config); });
-  const ProcessResult r = Process(env, *league, keys, ReadBoardData(s));
-  out << "League " << league->league << ": took " << r.taken << " packets ("
-      << r.stale << " already held), refused " << r.refused << " (see " << kLeagueLog
-      << "), sent " << r.sent << ".\n";
+  out << ProcessBoard(s).value_or("") << "\n";
   return 0;
 }
 

@@ -27,12 +27,12 @@ LAYERS = {
     "formats": {"platform", "formats"},
     "door": {"platform", "formats", "door"},
     "records": {"platform", "formats", "door", "records"},
-    "game": {"platform", "formats", "door", "records", "game"},
     "league": {"platform", "formats", "door", "records", "league"},
+    "game": {"platform", "formats", "door", "records", "league", "game"},
     "setup": {"platform", "formats", "setup"},
     "tools": {"platform", "formats", "tools"},
     "watch": {"platform", "formats", "watch"},
-    "edit": {"platform", "formats", "door", "records", "game", "setup", "edit"},
+    "edit": {"platform", "formats", "door", "records", "league", "game", "setup", "edit"},
 }
 ANYTHING = {"tests", "bench"}
 

@@ -12,10 +12,13 @@
 #include "door/session.h"
 #include "formats/text.h"
 #include "game/program.h"
+#include "league/keys.h"
+#include "league/packet.h"
 #include "platform/fake_env.h"
 #include "records/layouts.h"
 #include "records/names_in_play.h"
 #include "records/records.h"
+#include "tests/league/league_fixture.h"
 #include "tests/records/month_files.h"
 
 namespace game {
@@ -429,6 +432,90 @@ TEST_F(NightlyTest, AGameDirectoryThatCannotBeWrittenIsSaidSo) {
   EXPECT_EQ(env.errors[0], "Ridgecard: nightly maintenance 12-25-1994: error 70 in RunNightly: "
                            "the game's directory cannot be written: .: Permission denied");
   EXPECT_FALSE(env.Exists(kChamps));
+}
+
+// A board of a league: its league file, its key and its outbound.
+class NightlyLeagueTest : public NightlyTest {
+ protected:
+  void JoinAs(const std::string& self) {
+    env.FileText(league::kLeagueFile) = t.Text(self);
+    league::WriteSecretKey(env, t.Keys(self));
+    env.MakeDirectory("out");
+  }
+  // The packets waiting in the outbox of board `to`, as `to` reads them.
+  std::vector<league::Packet> Sent(const std::string& to) {
+    std::vector<league::Packet> packets;
+    for (const std::string& name : env.ListDirectory("out/" + to))
+      if (league::IsPacketName(name))
+        packets.push_back(league::Read(File("out/" + to + "/" + name), t.As(to)));
+    return packets;
+  }
+  const league::Packet* Find(const std::vector<league::Packet>& packets, league::Kind kind,
+                             const std::string& month) {
+    for (const league::Packet& p : packets)
+      if (p.kind == kind && p.month == month) return &p;
+    return nullptr;
+  }
+
+  league::testing::TestLeague t{1};
+};
+
+// The first night of a month: the closing month's player records go to the
+// coordinator before the month change removes them, and the new month's
+// decks go from the coordinator to its members.
+TEST_F(NightlyLeagueTest, TheMonthsLastScoresAndTheNewDecksGoOutTheNightItCloses) {
+  const std::string sent_line =
+      "Ridgecard: nightly maintenance 12-01-1994: League RIDGE: took 0 packets (0 already "
+      "held), refused 0 (see RIDGE-C.LGL), sent ";
+  for (bool multi_node : {false, true}) {
+    SCOPED_TRACE(multi_node ? "multi-node" : "single node");
+    FirstOfDecember(multi_node);
+    const std::string november = File(kPlayers);
+    JoinAs("M1");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(env.errors.empty());
+    EXPECT_EQ(out.str(),
+              "Ridgecard: nightly maintenance 12-01-1994: November closed (RIDGE-C.RES), "
+              "December's decks shuffled (RIDGE-C.HND), the bulletins written\n" +
+                  sent_line + "1.\n" + sent_line + "1.\n");
+    const std::vector<league::Packet> sent = Sent("C");
+    ASSERT_EQ(sent.size(), 2u);
+    const league::Packet* last = Find(sent, league::Kind::kScores, "1994-11");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->body, november);
+    EXPECT_EQ(last->decks, league::DigestText(OrderedDecks(30)));
+    const league::Packet* fresh = Find(sent, league::Kind::kScores, "1994-12");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->body, "");
+    EXPECT_FALSE(env.Exists(kPlayers));
+  }
+  FirstOfDecember(false);
+  JoinAs("C");
+  EXPECT_EQ(Run(), 0);
+  const std::vector<league::Packet> sent = Sent("M1");
+  const league::Packet* decks = Find(sent, league::Kind::kDecks, "1994-12");
+  ASSERT_NE(decks, nullptr);
+  EXPECT_EQ(decks->body, File(kHands));
+  EXPECT_NE(Find(sent, league::Kind::kStandings, "1994-12"), nullptr);
+}
+
+// A league that cannot run stops no maintenance: the month closes all the
+// same, and the fault is said.
+TEST_F(NightlyLeagueTest, ALeagueFaultIsSaidAndTheMaintenanceDoneAllTheSame) {
+  FirstOfDecember(false);
+  JoinAs("M1");
+  env.Remove(league::kSecretKeyFile);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(out.str(),
+            "Ridgecard: nightly maintenance 12-01-1994: November closed (RIDGE-C.RES), "
+            "December's decks shuffled (RIDGE-C.HND), the bulletins written\n");
+  ASSERT_EQ(env.errors.size(), 1u);
+  EXPECT_EQ(env.errors[0],
+            "Ridgecard: nightly maintenance 12-01-1994: error 255 in RunNightly: RIDGE-C.KEY: no "
+            "secret key here: make one with \"rc_league keygen\"");
+  EXPECT_NE(File("RIDGE-C.ERR").find("RIDGE-C.KEY: no secret key here"), std::string::npos);
+  EXPECT_EQ(Champs().LastMonthDate, "12-01-1994");
+  EXPECT_FALSE(env.Exists("out/C"));
 }
 
 }  // namespace
