@@ -102,10 +102,11 @@ int Failed(door::Session& s, const std::string& title, const platform::RunError&
 // The league's mail once, on a board in a league: the line saying what it
 // took and sent goes to `done`. A fault goes to `fault` and stops no
 // maintenance: the month closes on time all the same.
-void LeagueMail(door::Session& s, std::vector<std::string>& done,
+void LeagueMail(door::Session& s, league::Guard held, std::vector<std::string>& done,
                 std::optional<platform::RunError>& fault) {
   try {
-    if (const std::optional<std::string> line = league::ProcessBoard(s)) done.push_back(*line);
+    if (const std::optional<std::string> line = league::ProcessBoard(s, held))
+      done.push_back(*line);
   } catch (const league::LeagueError& e) {
     fault = platform::RunError(platform::kProgramOwn, e.what());
   } catch (const platform::RunError& e) {
@@ -156,12 +157,16 @@ int RunNightly(platform::Env& env, std::ostream& out) {
     std::optional<platform::RunError> mail_fault;
     bool mailed = true;
     if (s.settings.MultiNode)
-      mailed = records::WithMaintenanceMarker(s, [&] { LeagueMail(s, mail, mail_fault); });
+      mailed = records::WithMaintenanceMarker(
+          s, [&] { LeagueMail(s, league::Guard::kMarker, mail, mail_fault); });
     else
-      LeagueMail(s, mail, mail_fault);
+      LeagueMail(s, league::Guard::kCallsOut, mail, mail_fault);
     const records::MaintenanceWork work = records::RunMaintenance(s, r);
-    // A new month's decks, and its scores, go out the same night.
-    if (!mailed || work.decks_shuffled) LeagueMail(s, mail, mail_fault);
+    // A new month's decks go out the same night, and a member takes the
+    // league's decks of the month when they are there.
+    if (!mailed || work.decks_shuffled)
+      LeagueMail(s, s.settings.MultiNode ? league::Guard::kNothing : league::Guard::kCallsOut,
+                 mail, mail_fault);
     r.name_in_play.reset();  // calls may start again
     if (!work.Done()) {
       out << title << "nothing to do: today's maintenance is done" << std::endl;

@@ -14,6 +14,7 @@
 #include "game/program.h"
 #include "league/keys.h"
 #include "league/packet.h"
+#include "league/rc_league.h"
 #include "platform/fake_env.h"
 #include "records/layouts.h"
 #include "records/names_in_play.h"
@@ -434,6 +435,15 @@ TEST_F(NightlyTest, AGameDirectoryThatCannotBeWrittenIsSaidSo) {
   EXPECT_FALSE(env.Exists(kChamps));
 }
 
+// A call's session on a single-node board, holding its name in play.
+struct NightlyNodesCall {
+  NightlyNodesCall(platform::Env& env, const std::string& name) : s(env, RidgecardProgram()) {
+    s.caller.UserName = name;
+  }
+  door::Session s;
+  records::Records r;
+};
+
 // A board of a league: its league file, its key and its outbound.
 class NightlyLeagueTest : public NightlyTest {
  protected:
@@ -455,6 +465,28 @@ class NightlyLeagueTest : public NightlyTest {
     for (const league::Packet& p : packets)
       if (p.kind == kind && p.month == month) return &p;
     return nullptr;
+  }
+
+  // The coordinator's packets for M1 on the first night of December, by
+  // name, and its hands file of the month.
+  std::map<std::string, std::string> CoordinatorsDecember(std::string& hands) {
+    FirstOfDecember(false);
+    JoinAs("C");
+    EXPECT_EQ(Run(), 0);
+    hands = File(kHands);
+    std::map<std::string, std::string> packets;
+    for (const std::string& name : env.ListDirectory("out/M1"))
+      packets[name] = File("out/M1/" + name);
+    return packets;
+  }
+  void Arrive(const std::map<std::string, std::string>& packets) {
+    env.MakeDirectory("in");
+    for (const auto& [name, bytes] : packets) env.FileText("in/" + name) = bytes;
+  }
+  std::string LeagueCommand(const std::string& command) {
+    std::ostringstream said, err;
+    EXPECT_EQ(league::RunLeague(env, {command}, said, err), 0) << err.str();
+    return said.str();
   }
 
   league::testing::TestLeague t{1};
@@ -516,6 +548,77 @@ TEST_F(NightlyLeagueTest, ALeagueFaultIsSaidAndTheMaintenanceDoneAllTheSame) {
   EXPECT_NE(File("RIDGE-C.ERR").find("RIDGE-C.KEY: no secret key here"), std::string::npos);
   EXPECT_EQ(Champs().LastMonthDate, "12-01-1994");
   EXPECT_FALSE(env.Exists("out/C"));
+}
+
+// A member that has the coordinator's decks of its month before its first
+// call plays them: its hands file holds the coordinator's, card by card,
+// and its scores go on them.
+TEST_F(NightlyLeagueTest, AMemberPlaysTheLeaguesDecksOnceItHasThem) {
+  std::string coordinators;
+  const std::map<std::string, std::string> packets = CoordinatorsDecember(coordinators);
+  for (bool multi_node : {false, true}) {
+    SCOPED_TRACE(multi_node ? "multi-node" : "single node");
+    FirstOfDecember(multi_node);
+    JoinAs("M1");
+    Arrive(packets);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(env.errors.empty());
+    const std::string hands = File(kHands);
+    ASSERT_EQ(hands.size(), 31 * records::kHandsRecordSize);
+    for (int day = 0; day < 31; ++day) {
+      const auto at = static_cast<size_t>(day) * records::kHandsRecordSize;
+      const records::DayHands ours = records::DayHands::Decode(std::string_view(hands).substr(at));
+      const records::DayHands league =
+          records::DayHands::Decode(std::string_view(coordinators).substr(at));
+      for (int hand = 1; hand <= records::kHands; ++hand)
+        for (int card = 1; card <= records::kCards; ++card)
+          ASSERT_EQ(ours.hand[hand][card], league.hand[hand][card])
+              << "day " << day + 1 << " hand " << hand << " card " << card;
+    }
+    const std::vector<league::Packet> sent = Sent("C");
+    const league::Packet* scores = Find(sent, league::Kind::kScores, "1994-12");
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->decks, league::DigestText(coordinators));
+    EXPECT_EQ(LeagueCommand("show").find("own decks"), std::string::npos);
+  }
+}
+
+// A month begun on the member's own decks (a day played), or a call in play,
+// keeps them: the deals change under no caller, and the month's scores do
+// not count in the league, which the league's state says.
+TEST_F(NightlyLeagueTest, AMonthBegunOnTheBoardsOwnDecksIsPlayedOutOnThem) {
+  std::string coordinators;
+  const std::map<std::string, std::string> packets = CoordinatorsDecember(coordinators);
+  const std::string note =
+      "This board plays its own decks in December 1994, not the league's: its scores of the "
+      "month do not count in the league.\n";
+  for (const bool call_in_play : {false, true}) {
+    SCOPED_TRACE(call_in_play ? "a call in play" : "a day played");
+    env = platform::FakeEnv();
+    Configure(false);
+    At(1994, 12, 2);
+    December(1);
+    if (call_in_play) env.Remove(kPlayers);  // the call has played no hand yet
+    JoinAs("M1");
+    Arrive(packets);
+    std::unique_ptr<NightlyNodesCall> call;
+    if (call_in_play) {
+      call = std::make_unique<NightlyNodesCall>(env, "ALICE");
+      ASSERT_TRUE(records::HoldName(call->s, call->r));
+      EXPECT_EQ(LeagueCommand("process").substr(0, 13), "League RIDGE:");
+    } else {
+      EXPECT_EQ(Run(), 0);
+    }
+    EXPECT_EQ(File(kHands), OrderedDecks(31));
+    const std::vector<league::Packet> sent = Sent("C");
+    const league::Packet* scores = Find(sent, league::Kind::kScores, "1994-12");
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->decks, league::DigestText(OrderedDecks(31)));
+    const std::string show = LeagueCommand("show");
+    EXPECT_NE(show.find(note), std::string::npos) << show;
+    const std::string standings = LeagueCommand("standings");
+    EXPECT_EQ(standings.substr(standings.size() - note.size()), note) << standings;
+  }
 }
 
 }  // namespace
