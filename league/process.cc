@@ -158,7 +158,9 @@ ProcessResult Process(Env& env, const LeagueFile& league, const KeyPair& keys,
   if (!league.Coordinating() && !own.month.empty() && play &&
       !PlaysLeagueDecks(league, state, own)) {
     const Packet* decks = state.Find(Kind::kDecks, league.coordinator, own.month);
-    if (decks && play(decks->body)) own.hands = decks->body;
+    const Packet* sent = state.Find(Kind::kScores, league.self, own.month);
+    if (decks && play(decks->body, sent && sent->decks == DigestText(decks->body)))
+      own.hands = decks->body;
   }
 
   // This board's own packets of its month, held as the others' are.
@@ -224,9 +226,11 @@ std::optional<std::string> ProcessBoard(door::Session& s, Guard held) {
   const KeyPair keys = ReadSecretKey(s.env);
   const BoardData own = ReadBoardData(s);
   // The league's decks replace the board's own only while no call is in
-  // play and none starts, and only before any hand of the month is played:
-  // a month begun on the board's own decks is played out on them.
-  const PlayDecks play = [&](const std::string& decks) {
+  // play and none starts, and only before any day of the month is played on
+  // others: a month begun on the board's own decks is played out on them,
+  // and one begun on the league's goes on with them when the hands file was
+  // lost and shuffled anew.
+  const PlayDecks play = [&](const std::string& decks, bool played_on_them) {
     bool played = false;
     const auto replace = [&] {
       std::optional<records::NamesTable> names;  // its title held: no call starts
@@ -235,7 +239,7 @@ std::optional<std::string> ProcessBoard(door::Session& s, Guard held) {
         if (!names->in_play().empty()) return;
       }
       const BoardData now = ReadBoardData(s);
-      if (now.month != own.month || AnyDayPlayed(now.players)) return;
+      if (now.month != own.month || (!played_on_them && AnyDayPlayed(now.players))) return;
       s.env.ReplaceFile(records::HandsFile(s), decks);
       played = true;
     };

@@ -50,7 +50,9 @@ BoardData ReadBoardData(door::Session& s);
 
 // Offered to a member the league's decks of its month when its hands file
 // holds others: true when it now plays them (its hands file holds them).
-using PlayDecks = std::function<bool(const std::string& decks)>;
+// `played_on_them`: the board's scores of the month sent so far were
+// played on them (its hands file was lost and shuffled anew since).
+using PlayDecks = std::function<bool(const std::string& decks, bool played_on_them)>;
 
 // Runs the league's mail once in the board's directory. A member that holds
 // the league's decks of its month (come now or before) and does not play
@@ -71,8 +73,9 @@ enum class Guard { kNothing, kMarker, kCallsOut };
 
 // Runs the league's mail once for the board of `s` (its settings read):
 // its league file, its key and its own files. A member takes the league's
-// decks of its month into its hands file when they come before any hand of
-// the month is played, while no call is in play (none starts meanwhile).
+// decks of its month into its hands file when they come before any day of
+// the month is played, or when its month so far was played on them, while
+// no call is in play (none starts meanwhile).
 // Returns the line that says what was taken, refused and sent, or none when
 // the board plays in no league.
 std::optional<std::string> ProcessBoard(door::Session& s, Guard held = Guard::kNothing);

@@ -621,5 +621,28 @@ TEST_F(NightlyLeagueTest, AMonthBegunOnTheBoardsOwnDecksIsPlayedOutOnThem) {
   }
 }
 
+// A member whose month was played on the league's decks and whose hands
+// file is lost goes on with the league's decks, not a shuffle of its own.
+TEST_F(NightlyLeagueTest, ALostHandsFileOfTheLeaguesMonthIsTheLeaguesDecksAgain) {
+  std::string coordinators;
+  const std::map<std::string, std::string> packets = CoordinatorsDecember(coordinators);
+  FirstOfDecember(false);
+  JoinAs("M1");
+  Arrive(packets);
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(File(kHands), coordinators);
+  // ALICE plays the 1st; the next night finds the hands file gone.
+  env.FileText(kPlayers) = Player("ALICE", 500).Encode();
+  env.Remove(kHands);
+  At(1994, 12, 2);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(File(kHands), coordinators);
+  const std::vector<league::Packet> sent = Sent("C");
+  const league::Packet* scores = Find(sent, league::Kind::kScores, "1994-12");
+  ASSERT_NE(scores, nullptr);
+  EXPECT_EQ(scores->body, File(kPlayers));
+  EXPECT_EQ(scores->decks, league::DigestText(coordinators));
+}
+
 }  // namespace
 }  // namespace game
