@@ -1,11 +1,14 @@
 #include "game/menus.h"
 
+#include <optional>
+
 #include "door/input.h"
 #include "door/message_library.h"
 #include "door/output.h"
 #include "door/screen_files.h"
 #include "door/sysop.h"
 #include "game/board_drawing.h"
+#include "league/screen.h"
 #include "records/monthly_summary.h"
 #include "records/standings.h"
 
@@ -18,6 +21,7 @@ constexpr int kQuitQuestion = 35;
 constexpr int kQuitAnsweredNo = 36;
 constexpr int kReportsOnLeaving = 41;
 constexpr int kReportMenuMessage = 46;
+constexpr int kLeagueChoice = 110;  // the main menu's line for the league standings
 
 // What a menu key leads to.
 enum class Next { kWait, kRedisplay, kReturn };
@@ -25,14 +29,19 @@ enum class Next { kWait, kRedisplay, kReturn };
 // Shows the menu, cut short by one of `valid` typed meanwhile, and acts on
 // keys until a key returns. The key typed while the menu was drawn counts
 // as the first answer.
+// `more`, when not 0, is an entry drawn over the menu's when no key has cut
+// it short.
 template <typename Action>
-void RunMenu(door::Session& s, int message, const char* valid, Action act) {
+void RunMenu(door::Session& s, int message, const char* valid, Action act, int more = 0) {
   for (;;) {
     door::TellWhere(s, "menu");
     s.term.AbortCheck = true;
     s.term.ValidKeys = valid;
     s.term.last_key = {};
     door::ShowMessage(s, message, true);
+    const platform::Key cut = s.term.last_key;
+    if (more != 0 && !(cut.IsChar() && s.term.ValidKeys.find(cut.character()) != std::string::npos))
+      door::ShowMessage(s, more, false);
     s.term.AbortCheck = false;
     platform::Key key = s.term.last_key;
     Next next = Next::kWait;
@@ -81,11 +90,23 @@ bool AskYesNo(door::Session& s, door::CharSet chars) {
   }
 }
 
+// The league the board plays in, or none. A damaged league file is written
+// to the error file and the board plays alone: its calls go on.
+std::optional<league::LeagueFile> BoardLeague(door::Session& s) {
+  try {
+    return league::ReadLeagueFile(s.env);
+  } catch (const league::LeagueError& e) {
+    s.env.WriteError(e.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void MainMenu(door::Session& s, records::Records& r) {
   door::Proc proc(s, "MainMenu");
-  RunMenu(s, kMainMenuMessage, "1234567A", [&](platform::Key key) {
+  const std::optional<league::LeagueFile> league = BoardLeague(s);
+  RunMenu(s, kMainMenuMessage, league ? "12345678A" : "1234567A", [&](platform::Key key) {
     if (key == '1') {
       door::ShowText(s, "", 1, 1, door::kClearScreen, 0);
       return Next::kReturn;
@@ -104,8 +125,13 @@ void MainMenu(door::Session& s, records::Records& r) {
                             : door::GraphicsMode::kColour;
       return Next::kRedisplay;
     }
+    if (key == '8' && league) {
+      door::TellWhere(s, "report");
+      league::ShowLeagueStandings(s, *league, r);
+      return Next::kRedisplay;
+    }
     return Report(s, r, key);
-  });
+  }, league ? kLeagueChoice : 0);
 }
 
 void ConfirmQuit(door::Session& s) {

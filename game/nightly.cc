@@ -9,6 +9,7 @@
 #include "door/session_end.h"
 #include "formats/config_file.h"
 #include "game/program.h"
+#include "league/bulletins.h"
 #include "league/league_file.h"
 #include "league/process.h"
 #include "platform/run_error.h"
@@ -133,6 +134,7 @@ int RunNightly(platform::Env& env, std::ostream& out) {
     return 1;
   }
   records::Records r;
+  league::WithLeagueBulletins(r);
   try {
     s.settings = platform::WithShareRetries(
         s.RetryPolicy(), [&] { return formats::ReadDoorSettings(s.env, config); });

@@ -10,6 +10,7 @@
 #include "door/message_library.h"
 #include "game/hand_loop.h"
 #include "game/menus.h"
+#include "league/bulletins.h"
 #include "records/calendar_view.h"
 #include "records/maintenance.h"
 #include "records/names_in_play.h"
@@ -103,6 +104,7 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
   // From here a session that ends writes the caller's record, the day's
   // title and the bulletins (the closing sequence decides by its reason).
   s.update_records = [&s, &r] { records::CloseSessionRecords(s, r); };
+  league::WithLeagueBulletins(r);
 
   MainMenu(s, r);
   try {

@@ -105,6 +105,8 @@ LeagueFile ParseLeagueFile(std::string_view text, const std::string& name) {
                          : word == "this"        ? &f.self
                          : word == "inbound"     ? &f.inbound
                          : word == "outbound"    ? &f.outbound
+                         : word == "ansibulletin" ? &f.ansi_bulletin
+                         : word == "textbulletin" ? &f.text_bulletin
                                                  : nullptr;
     if (!field) throw fail("\"" + word + "\" is no setting of a league file");
     if (seen.count(word))

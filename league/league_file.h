@@ -38,6 +38,10 @@ struct LeagueFile {
   std::string self;         // this board's id
   std::string inbound;      // where the mailer leaves packets for this board
   std::string outbound;     // one folder per board, named by its id, for the mailer
+  // This board's league bulletins, written with the board's own; none when
+  // either is not set.
+  std::string ansi_bulletin;
+  std::string text_bulletin;
   std::vector<Board> boards;  // in the order of the file: the league's record order
 
   const Board* Find(std::string_view id) const;

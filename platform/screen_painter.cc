@@ -214,6 +214,8 @@ class Painter {
   // Draws a row: cell by cell, or with its end erased first (from its first
   // cell to draw, or where its last blanks begin) where that is shorter.
   void PaintRow(const Row& target, Row& shown, int row, Pen& pen, std::string& out) const {
+    // Most rows of a flush are as they were: one comparison passes them by.
+    if (!every_cell_ && target == shown) return;
     int first = 1;
     while (first <= kCols && Matches(target[first - 1], shown[first - 1])) ++first;
     if (first > kCols) return;
@@ -289,13 +291,14 @@ class Painter {
   bool every_cell_ = false;
 };
 
-// The cells of the target that a cleared screen does not show already.
-int CellsToDraw(const TerminalPicture& target, int rows) {
-  int n = 0;
+// Whether the cells of the target that a cleared screen does not show
+// already are fewer than `bytes`: counted only as far as that tells.
+bool FewerCellsToDrawThan(const TerminalPicture& target, int rows, size_t bytes) {
+  size_t n = 0;
   for (int r = 1; r <= rows; ++r)
     for (const Cell& c : target.cells[r - 1])
-      if (!IsBlank(c) || Background(c.attr) != 0) ++n;
-  return n;
+      if ((!IsBlank(c) || Background(c.attr) != 0) && ++n >= bytes) return false;
+  return true;
 }
 
 // The terminal cleared in black: every cell blank.
@@ -347,7 +350,9 @@ void PaintDifference(TerminalPicture& shown, const TerminalPicture& target,
     // Cell by cell from what is shown, or on a cleared screen: the shorter.
     Attempt<TerminalPicture> changes{"", shown, pen};
     painter.PaintAll(changes.shown, target, changes.pen, with_colour, changes.out);
-    if (changes.out.size() > static_cast<size_t>(CellsToDraw(target, dialect.rows)) + 4) {
+    // A cleared screen costs its clear and a byte a cell at least.
+    if (changes.out.size() > 4 &&
+        FewerCellsToDrawThan(target, dialect.rows, changes.out.size() - 4)) {
       Attempt<TerminalPicture> cleared{"", shown, pen};
       Clear(cleared.shown, cleared.pen, cleared.out, pen.attr);
       painter.PaintAll(cleared.shown, target, cleared.pen, with_colour, cleared.out);

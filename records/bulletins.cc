@@ -15,25 +15,12 @@ using formats::RightAligned;
 
 namespace {
 
-constexpr char kYellow[] = "\x1b[1;33m";
-constexpr char kWhite[] = "\x1b[1;37m";
-constexpr char kRed[] = "\x1b[1;31m";
-constexpr char kCyan[] = "\x1b[1;36m";
-constexpr char kMagenta[] = "\x1b[0;35m";
-
-// The two files written in step, piece by piece.
-struct Writer {
-  std::string ansi, plain;
-  void Put(const char* colour, const std::string& text) {
-    if (colour) ansi += colour;
-    ansi += text;
-    plain += text;
-  }
-  void End() {
-    ansi += "\r\n";
-    plain += "\r\n";
-  }
-};
+using Writer = BulletinWriter;
+constexpr const char* kYellow = BulletinWriter::kYellow;
+constexpr const char* kWhite = BulletinWriter::kWhite;
+constexpr const char* kRed = BulletinWriter::kRed;
+constexpr const char* kCyan = BulletinWriter::kCyan;
+constexpr const char* kMagenta = BulletinWriter::kMagenta;
 
 void ChampionLine(Writer& w, const char* label, const std::string& stored_name, Amount score,
                   int fixed) {
@@ -57,11 +44,22 @@ void Rule(Writer& w, const std::string& text) {
 
 }  // namespace
 
+void BulletinWriter::Put(const char* colour, const std::string& text) {
+  if (colour) texts.ansi += colour;
+  texts.ansi += text;
+  texts.plain += text;
+}
+
+void BulletinWriter::End() {
+  texts.ansi += "\r\n";
+  texts.plain += "\r\n";
+}
+
 BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
                            const std::vector<PlayerRecord>& players, int today) {
   Writer w;
-  w.ansi += "\x1b[2J";
-  w.plain += "\f";
+  w.texts.ansi += "\x1b[2J";
+  w.texts.plain += "\f";
   w.End();
   w.Put(kYellow, std::string(25, ' ') + "* ");
   w.Put(kWhite, s.program.GameTitle + " Score Card");
@@ -94,8 +92,8 @@ BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
     w.End();
   }
   Rule(w, std::string(79, '\xDF'));
-  w.ansi += "\x1b[0m\r\n";
-  return BulletinTexts{w.ansi, w.plain};
+  w.texts.ansi += "\x1b[0m\r\n";
+  return w.texts;
 }
 
 std::vector<RankedPlayer> RankPlayers(const ChampRecord& champs,
@@ -115,19 +113,25 @@ void WriteBulletins(door::Session& s, const Records& r) {
   door::Proc proc(s, "WriteBulletins");
   const bool bulletins = !s.settings.AnsiBulletin.empty() && !s.settings.TextBulletin.empty();
   const bool web = !s.settings.web_directory.empty();
-  if (!bulletins && !web) return;
-  const ChampRecord champs = ReadChamps(s);
-  const std::vector<PlayerRecord> players = ReadPlayers(s);
-  if (bulletins) {
-    const BulletinTexts texts = BulletinText(s, champs, players, r.Today);
-    for (const auto& [path, text] : {std::pair{s.settings.AnsiBulletin, texts.ansi},
-                                     std::pair{s.settings.TextBulletin, texts.plain}}) {
-      // Each writer builds its own copy aside: two sessions ending at once on
-      // two nodes never write into one file, and the last to finish wins whole.
-      s.env.ReplaceFile(path, text);
-    }
+  if (bulletins || web) {
+    const ChampRecord champs = ReadChamps(s);
+    const std::vector<PlayerRecord> players = ReadPlayers(s);
+    if (bulletins)
+      WriteBulletinFiles(s, s.settings.AnsiBulletin, s.settings.TextBulletin,
+                         BulletinText(s, champs, players, r.Today));
+    if (web) WriteWebStandings(s, r, champs, players);
   }
-  if (web) WriteWebStandings(s, r, champs, players);
+  if (r.more_bulletins) r.more_bulletins(s, r);
+}
+
+void WriteBulletinFiles(door::Session& s, const std::string& ansi_path,
+                        const std::string& plain_path, const BulletinTexts& texts) {
+  for (const auto& [path, text] :
+       {std::pair{&ansi_path, &texts.ansi}, std::pair{&plain_path, &texts.plain}}) {
+    // Each writer builds its own copy aside: two sessions ending at once on
+    // two nodes never write into one file, and the last to finish wins whole.
+    s.env.ReplaceFile(*path, *text);
+  }
 }
 
 }  // namespace records

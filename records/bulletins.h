@@ -11,8 +11,9 @@ namespace records {
 
 // Writes both bulletins from one reading of the champions and player
 // records (nothing when either path is empty), and from the same reading
-// the web files when s.settings.web_directory names a directory. Each file
-// is built aside and moved into place, so the board never shows half of one.
+// the web files when s.settings.web_directory names a directory; then
+// r.more_bulletins, when set. Each file is built aside and moved into
+// place, so the board never shows half of one.
 void WriteBulletins(door::Session& s, const Records& r);
 
 // A player of the month in the standings: by the month score plus the day
@@ -32,5 +33,23 @@ struct BulletinTexts {
 };
 BulletinTexts BulletinText(door::Session& s, const ChampRecord& champs,
                            const std::vector<PlayerRecord>& players, int today);
+
+// The two texts built in step, piece by piece: the colour (one of the
+// constants, or none) goes into the ANSI text only.
+struct BulletinWriter {
+  static constexpr const char* kYellow = "\x1b[1;33m";
+  static constexpr const char* kWhite = "\x1b[1;37m";
+  static constexpr const char* kRed = "\x1b[1;31m";
+  static constexpr const char* kCyan = "\x1b[1;36m";
+  static constexpr const char* kMagenta = "\x1b[0;35m";
+  BulletinTexts texts;
+  void Put(const char* colour, const std::string& text);
+  void End();  // a line end, CR LF, in both
+};
+
+// Both texts written to their paths, each whole (built aside and moved into
+// place).
+void WriteBulletinFiles(door::Session& s, const std::string& ansi_path,
+                        const std::string& plain_path, const BulletinTexts& texts);
 
 }  // namespace records

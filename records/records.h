@@ -3,6 +3,7 @@
 // belongs to; with the names of the files and how they are shared.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ struct Records {
   // The caller's slot in the names file, held locked from before any record
   // is touched to the end of the program (null when nothing is held).
   std::shared_ptr<platform::File> name_in_play;
+
+  // Bulletins the program writes with the board's, at the same moments (the
+  // league's, on a board in a league); none when not set.
+  std::function<void(door::Session&, const Records&)> more_bulletins;
 };
 
 // The month and year the session plays in: those of the data month (the

@@ -35,34 +35,6 @@ SessionMonth MonthOf(door::Session&, const Records& r) { return MonthOfSession(r
 
 int DaysOf(const SessionMonth& m) { return door::DaysInMonthOf(m.month, m.year); }
 
-// How a ranked list is laid out in pages.
-struct Pages {
-  int size;       // lines on a page
-  int first_row;  // row of a page's first line
-  std::function<void()> prompt;  // shows the question between pages
-  int blank_row;                 // where the question is blanked
-  int blank_col;
-  size_t blank_width;
-};
-
-// Draws lines 1..count, each by line(position, row), asking between full
-// pages. False when the caller stopped the list with "A".
-bool ShowPages(door::Session& s, size_t count, const Pages& p,
-               const std::function<void(int position, int row)>& line) {
-  const size_t page = static_cast<size_t>(p.size);
-  for (size_t i = 1; i <= count; ++i) {
-    line(static_cast<int>(i), p.first_row + static_cast<int>((i - 1) % page));
-    if (i % page != 0 || i == count) continue;
-    p.prompt();
-    const platform::Key key = door::GetKey(s, door::CharSet::kLettersDigits);
-    if (key.Upper() == 'A') return false;
-    door::ShowText(s, std::string(p.blank_width, ' '), p.blank_row, p.blank_col, -1, -1);
-    door::ShowTextHere(s, "", -1, 0);
-    door::ClearLine(s, p.first_row, 1, p.first_row + p.size - 1);
-  }
-  return true;
-}
-
 // A champion's line, centred on the 80 columns by the length of its texts.
 void ChampionLine(door::Session& s, int row, const char* label, const std::string& stored_name,
                   Amount score, int fixed) {
@@ -79,6 +51,32 @@ void ChampionLine(door::Session& s, int row, const char* label, const std::strin
 }
 
 }  // namespace
+
+bool ShowPages(door::Session& s, size_t count, const Pages& p,
+               const std::function<void(int position, int row)>& line) {
+  const size_t page = static_cast<size_t>(p.size);
+  for (size_t i = 1; i <= count; ++i) {
+    line(static_cast<int>(i), p.first_row + static_cast<int>((i - 1) % page));
+    if (i % page != 0 || i == count) continue;
+    p.prompt();
+    const platform::Key key = door::GetKey(s, door::CharSet::kLettersDigits);
+    if (key.Upper() == 'A') return false;
+    door::ShowText(s, std::string(p.blank_width, ' '), p.blank_row, p.blank_col, -1, -1);
+    door::ShowTextHere(s, "", -1, 0);
+    door::ClearLine(s, p.first_row, 1, p.first_row + p.size - 1);
+  }
+  return true;
+}
+
+void AnyKeyToContinue(door::Session& s) {
+  door::ShowText(s, "* ", 23, 25, 12, -1);
+  door::ShowTextHere(s, "Press ", 15, -1);
+  door::ShowTextHere(s, "Any Key ", 14, -1);
+  door::ShowTextHere(s, "to continue", 15, -1);
+  door::ShowTextHere(s, " *", 12, -1);
+  door::GetKey(s, door::CharSet::kLettersDigits);
+  door::ShowText(s, std::string(29, ' '), 23, 25, -1, -1);
+}
 
 void ShowChampions(door::Session& s, Records& r, bool save_first) {
   door::Proc proc(s, "ShowChampions");
@@ -118,15 +116,7 @@ void ShowChampions(door::Session& s, Records& r, bool save_first) {
     door::ShowTextHere(s, RightAligned(PointsText(p.DayScore[static_cast<size_t>(today)]), 10),
                        15, -1);
   });
-  if (!whole) return;
-
-  door::ShowText(s, "* ", 23, 25, 12, -1);
-  door::ShowTextHere(s, "Press ", 15, -1);
-  door::ShowTextHere(s, "Any Key ", 14, -1);
-  door::ShowTextHere(s, "to continue", 15, -1);
-  door::ShowTextHere(s, " *", 12, -1);
-  door::GetKey(s, door::CharSet::kLettersDigits);
-  door::ShowText(s, std::string(29, ' '), 23, 25, -1, -1);
+  if (whole) AnyKeyToContinue(s);
 }
 
 bool ShowScoreCard(door::Session& s, Records& r) {

@@ -5,10 +5,29 @@
 // month of r.data_month.
 #pragma once
 
+#include <functional>
+
 #include "door/session.h"
 #include "records/records.h"
 
 namespace records {
+
+// How a ranked list is laid out in pages.
+struct Pages {
+  int size;       // lines on a page
+  int first_row;  // row of a page's first line
+  std::function<void()> prompt;  // shows the question between pages
+  int blank_row;                 // where the question is blanked
+  int blank_col;
+  size_t blank_width;
+};
+
+// Draws lines 1..count, each by line(position, row), asking between full
+// pages. False when the caller stopped the list with "A".
+bool ShowPages(door::Session& s, size_t count, const Pages& p,
+               const std::function<void(int position, int row)>& line);
+// "* Press Any Key to continue *" on row 23, a key waited for, the row blanked.
+void AnyKeyToContinue(door::Session& s);
 
 // The all-time champion, last month's champion and every player of the
 // month ranked by month score plus day-champion bonus, twelve to a page.

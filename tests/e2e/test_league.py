@@ -1,15 +1,17 @@
 """rc_league between two boards in two directories, the packets carried by
 hand as a mailer would: the secret key is made for its owner alone whatever
 the umask, the member's scores reach the coordinator, a forged packet is
-refused, moved aside and logged, and both boards show the same standings."""
+refused, moved aside and logged, and both boards show the same standings:
+through rc_league, in the league bulletins the nightly run writes, and on
+the main menu's league screen."""
 
 import os
 import shutil
 import stat
 import subprocess
 
-from door_harness import note_output, run
-from records_layouts import board, champs, hands_file, player, write
+from door_harness import Terminal, note_output, quit_from_menu, run
+from records_layouts import board, champs, faked, hands_file, player, write
 
 MONTH_DATE = "12-01-2026"
 
@@ -112,6 +114,69 @@ def test_show_and_a_damaged_league_file(build):
     assert err == "rc_league: RIDGE-C.LGE line 8: board M1 is listed twice\n", err
 
 
+
+def test_the_league_screen_and_bulletins_show_the_same_standings_on_both_boards(build):
+    coordinator, member = two_boards(build)
+    for work in (coordinator, member):
+        with open(os.path.join(work, "RIDGE-C.LGE"), "a", encoding="ascii") as f:
+            f.write("ansibulletin LEAGUE.ANS\ntextbulletin LEAGUE.TXT\n")
+    assert league(build, member, "process")[0] == 0
+    carry(member, "C", coordinator)
+    assert league(build, coordinator, "process")[0] == 0
+    carry(coordinator, "M1", member)
+    assert league(build, member, "process")[0] == 0
+
+    bulletins, tables = [], []
+    for work in (coordinator, member):
+        done = subprocess.run([os.path.join(build, "ridge-c"), "--maintenance"], cwd=work,
+                              env=faked("2026-12-02 00:05:00"), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        note_output("ridge-c --maintenance", done.stderr)
+        assert done.returncode == 0, done.stderr
+        with open(os.path.join(work, "LEAGUE.TXT"), "rb") as f:
+            plain = f.read().decode("cp437")
+        with open(os.path.join(work, "LEAGUE.ANS"), "rb") as f:
+            ansi = f.read().decode("cp437")
+        assert "\x1b" not in plain and ansi.startswith("\x1b[2J"), (plain, ansi)
+        assert "League standings of December 2026" in plain, plain
+        assert "not counted" not in plain, plain
+        bulletins.append(plain)
+        status, out, err = league(build, work, "standings")
+        assert status == 0, err
+        tables.append(out)
+    assert bulletins[0] == bulletins[1]
+    # The bulletin's players are rc_league's standings, rank by rank.
+    rows = [line.split() for line in bulletins[0].split("\r\n") if line[:6].strip().endswith(".")]
+    expected = [line.split() for line in tables[0].splitlines()[2:]]
+    assert [(r[0], r[1], r[2], r[5]) for r in rows] == \
+        [(e[0], e[1], e[2], e[5]) for e in expected], (rows, expected)
+    assert [r[1:3] for r in rows] == [["M1", "MIKE"], ["M1", "CAROL"], ["C", "CAROL"]], rows
+
+    # A caller of each board sees them on the main menu's "8".
+    demo = os.path.join(build, "demo")
+    for work in (coordinator, member):
+        for name in ("RIDGE-C.CFG", "DOORINFO.DAT"):  # a board that takes calls
+            shutil.copy(os.path.join(demo, name), work)
+        term = Terminal([os.path.join(build, "ridge-c"), "LOCAL"], cwd=work,
+                        faketime="2026-12-02 14:00:00")
+        term.wait_for("Press Any Key to continue")
+        term.send("x")
+        term.wait_for("Your choice:")
+        assert "[8]  League standings" in term.row(16), term.text()
+        term.send("8")
+        term.wait_for("League Standings")
+        term.wait_for("Press Any Key to continue")
+        assert "RIDGE, December 2026" in term.row(3), term.text()
+        assert "not counted" not in term.text(), term.text()
+        shown = [term.row(row).split() for row in range(10, 10 + len(rows))]
+        assert [s[:3] + s[5:6] for s in shown] == [[r[0], r[1], r[2], r[5]] for r in rows], \
+            term.text()
+        term.send("x")
+        quit_from_menu(term)
+        assert term.wait_exit() == 0
+
+
 if __name__ == "__main__":
     run([test_two_boards_exchange_their_packets_and_agree_on_the_standings,
-         test_show_and_a_damaged_league_file])
+         test_show_and_a_damaged_league_file,
+         test_the_league_screen_and_bulletins_show_the_same_standings_on_both_boards])

@@ -14,6 +14,7 @@
 #include "records/champions.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
+#include "tests/league/league_fixture.h"
 
 namespace game {
 namespace {
@@ -241,6 +242,82 @@ TEST_F(MenusTest, KeysOutsideTheMainMenuChangeNothing) {
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[1].sent, "");
   EXPECT_EQ(s.term.graphics, door::GraphicsMode::kColour);
+}
+
+// --- the league standings -----------------------------------------------------------
+
+// A library with the league's menu line and screen, on a board in the
+// league of C, M1 and M2 when `league_file` is not empty.
+class LeagueMenuTest : public MenusTest {
+ protected:
+  void Library(const std::string& league_file) {
+    env.FileText(s.FileName(".SLB")) = formats::LayOutLibrary({
+        {25, "", Place(3, 30) + "MAIN MENU" + Place(5, 30) + "1 PLAY" + Place(6, 30) + "7 QUIT"},
+        {110, "", Place(7, 30) + "8 LEAGUE"},
+        {111, "", Place(5, 30) + "LEAGUE FRAME"},
+    });
+    if (!league_file.empty()) env.FileText(league::kLeagueFile) = league_file;
+  }
+  league::testing::TestLeague t{2, "M1"};
+};
+
+TEST_F(LeagueMenuTest, InALeagueEightShowsTheLeagueStandingsAndTheMenuAgain) {
+  Library(t.Text("M1"));
+  Look();
+  Keys("8");
+  Look();
+  Keys("x");  // the league screen's closing question
+  Look();
+  Keys("1");
+  ASSERT_TRUE(Returns([&] { MainMenu(s, r); }));
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_NE(shots[0].sent.find("8 LEAGUE"), std::string::npos);
+  EXPECT_EQ(shots[0].screen.RowText(7).substr(29, 8), "8 LEAGUE");
+  EXPECT_NE(shots[1].sent.find("LEAGUE FRAME"), std::string::npos);
+  EXPECT_EQ(shots[1].sent.find("MAIN MENU"), std::string::npos);
+  EXPECT_NE(shots[2].sent.find("MAIN MENU"), std::string::npos);
+  EXPECT_NE(shots[2].sent.find("8 LEAGUE"), std::string::npos);
+  EXPECT_EQ(s.term.ValidKeys, "12345678A");
+}
+
+TEST_F(LeagueMenuTest, TheLeagueChoiceIsThereOnlyOnABoardInALeagueAndNotOverAKeyTyped) {
+  const struct {
+    const char* what;
+    bool league;   // a sound league file
+    bool damaged;  // a league file that cannot be read
+    const char* typed;  // while the menu is drawn
+    bool offered;
+  } cases[] = {
+      {"in a league", true, false, "", true},
+      {"alone", false, false, "", false},
+      {"a damaged league file", false, true, "", false},
+      {"in a league, 1 typed at once", true, false, "1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    if (env.Exists(league::kLeagueFile)) env.Remove(league::kLeagueFile);
+    env.errors.clear();
+    Library(c.league ? t.Text("M1") : c.damaged ? "league RIDGE\r\nboard X 12\r\n" : "");
+    env.line().Type(c.typed);
+    Look();
+    Keys(c.offered ? "" : "8");  // nothing, off a league
+    Look();
+    Keys("1");
+    ASSERT_TRUE(Returns([&] { MainMenu(s, r); }));
+    ASSERT_EQ(shots.size(), std::string(c.typed).empty() ? 2u : 0u);
+    if (shots.empty()) {
+      EXPECT_EQ(Sent().find("8 LEAGUE"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(shots[0].sent.find("8 LEAGUE") != std::string::npos, c.offered);
+    EXPECT_EQ(shots[1].sent.find("LEAGUE"), std::string::npos);  // "8" changed nothing
+    EXPECT_EQ(s.term.ValidKeys, c.offered ? "12345678A" : "1234567A");
+    EXPECT_EQ(env.errors.size(), c.damaged ? 1u : 0u);
+    if (c.damaged && !env.errors.empty()) {
+      EXPECT_NE(env.errors[0].find(league::kLeagueFile), std::string::npos) << env.errors[0];
+    }
+  }
 }
 
 // --- leaving ---------------------------------------------------------------------

@@ -199,6 +199,26 @@ TEST_F(NightlyTest, TheWebStandingsComeWithTheBulletins) {
   EXPECT_NE(page.find("Written 12-25-1994 at 00:05:00"), std::string::npos);
 }
 
+TEST_F(NightlyTest, TheLeagueBulletinsComeWithTheBulletins) {
+  const league::testing::TestLeague t(1);
+  env.FileText(league::kLeagueFile) =
+      t.Text("C") + "ansibulletin LEAGUE.ANS\r\ntextbulletin LEAGUE.TXT\r\n";
+  league::WriteSecretKey(env, t.Keys("C"));
+  env.MakeDirectory("out");
+  December(24);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(File(kText).find("  1.  ALICE"), std::string::npos);
+  // No packets from the members yet: the run's own mail has merged the
+  // coordinator's players, and the bulletins show them.
+  const std::string plain = File("LEAGUE.TXT");
+  EXPECT_NE(plain.find("League standings of December 1994"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("  1.  C        ALICE                       500        0         500"),
+            std::string::npos)
+      << plain;
+  EXPECT_NE(File("LEAGUE.ANS").find("\x1b[1;36mLeague standings of December 1994"),
+            std::string::npos);
+}
+
 TEST_F(NightlyTest, TheFirstOfAMonthClosesItWithNoCaller) {
   for (bool multi_node : {false, true}) {
     SCOPED_TRACE(multi_node ? "multi-node" : "single node");
