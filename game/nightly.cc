@@ -1,5 +1,6 @@
 #include "game/nightly.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "formats/config_file.h"
 #include "game/program.h"
 #include "league/bulletins.h"
+#include "league/league_file.h"
+#include "league/process.h"
 #include "platform/run_error.h"
 #include "platform/share_retry.h"
 #include "records/bulletins.h"
@@ -97,6 +100,21 @@ int Failed(door::Session& s, const std::string& title, const platform::RunError&
   return 1;
 }
 
+// The league's mail once, on a board in a league: the line saying what it
+// took and sent goes to `done`. A fault goes to `fault` and stops no
+// maintenance: the month closes on time all the same.
+void LeagueMail(door::Session& s, league::Guard held, std::vector<std::string>& done,
+                std::optional<platform::RunError>& fault) {
+  try {
+    if (const std::optional<std::string> line = league::ProcessBoard(s, held))
+      done.push_back(*line);
+  } catch (const league::LeagueError& e) {
+    fault = platform::RunError(platform::kProgramOwn, e.what());
+  } catch (const platform::RunError& e) {
+    fault = e;
+  }
+}
+
 }  // namespace
 
 int RunNightly(platform::Env& env, std::ostream& out) {
@@ -132,16 +150,35 @@ int RunNightly(platform::Env& env, std::ostream& out) {
                     "a call is in play and the board runs one node (line 3 of " + config +
                         "): nothing done; the next call does the maintenance, or run this "
                         "again later");
+    // The league's mail goes first, while the month's player records are
+    // there: its last scores go out before a month change removes them. On
+    // a multi-node board it runs under the maintenance marker, so that no
+    // node's month change pulls the records away half-read; when another
+    // node's maintenance holds it, the mail waits for the run below.
+    std::vector<std::string> mail;
+    std::optional<platform::RunError> mail_fault;
+    bool mailed = true;
+    if (s.settings.MultiNode)
+      mailed = records::WithMaintenanceMarker(
+          s, [&] { LeagueMail(s, league::Guard::kMarker, mail, mail_fault); });
+    else
+      LeagueMail(s, league::Guard::kCallsOut, mail, mail_fault);
     const records::MaintenanceWork work = records::RunMaintenance(s, r);
+    // A new month's decks go out the same night, and a member takes the
+    // league's decks of the month when they are there.
+    if (!mailed || work.decks_shuffled)
+      LeagueMail(s, s.settings.MultiNode ? league::Guard::kNothing : league::Guard::kCallsOut,
+                 mail, mail_fault);
     r.name_in_play.reset();  // calls may start again
     if (!work.Done()) {
       out << title << "nothing to do: today's maintenance is done" << std::endl;
-      return 0;
+    } else {
+      records::WriteBulletins(s, r);
+      door::LogEvent(s, kEvent, began, Outcome(work));
+      out << title << WorkDone(s, work, r, began.month) << std::endl;
     }
-    records::WriteBulletins(s, r);
-    door::LogEvent(s, kEvent, began, Outcome(work));
-    out << title << WorkDone(s, work, r, began.month) << std::endl;
-    return 0;
+    for (const std::string& line : mail) out << title << line << std::endl;
+    return mail_fault ? Failed(s, title, *mail_fault) : 0;
   } catch (const door::SessionEnd&) {
     // The only end maintenance asks for: another node's marker held on.
     return GiveUp(s, title, began, door::ReasonText(s.program, kMaintenanceWait),

@@ -5,6 +5,8 @@
 
 #include "league/merge.h"
 #include "platform/run_error.h"
+#include "records/maintenance.h"
+#include "records/names_in_play.h"
 #include "records/players.h"
 #include "records/records.h"
 
@@ -109,6 +111,15 @@ void TakeInbound(Env& env, const LeagueFile& league, State& state, Log& log,
   }
 }
 
+// True when a player of `players` (a player records file) has played a
+// day of the month: a hand, or a score.
+bool AnyDayPlayed(const std::string& players) {
+  for (const records::PlayerRecord& p : records::DecodePlayers(players, "players"))
+    for (int d = 1; d <= 31; ++d)
+      if (p.HandsPlayed[d] > 0 || p.DayScore[d] > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string MonthOfDate(const std::string& date) {
@@ -132,13 +143,25 @@ BoardData ReadBoardData(door::Session& s) {
 }
 
 ProcessResult Process(Env& env, const LeagueFile& league, const KeyPair& keys,
-                      const BoardData& own) {
+                      const BoardData& board, const PlayDecks& play) {
   if (keys.public_key != league.Find(league.self)->key)
     throw LeagueError(std::string(kSecretKeyFile) + ": not the key the league file gives " +
                       league.self);
   Log log(env);
   ProcessResult result;
   State state = LoadState(env, league);
+  std::vector<std::string> done;
+  TakeInbound(env, league, state, log, result, done);
+
+  // A member's scores go on the decks it plays: the league's, once it takes them.
+  BoardData own = board;
+  if (!league.Coordinating() && !own.month.empty() && play &&
+      !PlaysLeagueDecks(league, state, own)) {
+    const Packet* decks = state.Find(Kind::kDecks, league.coordinator, own.month);
+    const Packet* sent = state.Find(Kind::kScores, league.self, own.month);
+    if (decks && play(decks->body, sent && sent->decks == DigestText(decks->body)))
+      own.hands = decks->body;
+  }
 
   // This board's own packets of its month, held as the others' are.
   std::vector<Packet> outgoing;
@@ -160,8 +183,6 @@ ProcessResult Process(Env& env, const LeagueFile& league, const KeyPair& keys,
     if (!league.Coordinating()) outgoing.push_back(scores);
   }
 
-  std::vector<std::string> done;
-  TakeInbound(env, league, state, log, result, done);
   SaveState(env, state);
   for (const std::string& path : done) env.Remove(path);
 
@@ -191,6 +212,47 @@ ProcessResult Process(Env& env, const LeagueFile& league, const KeyPair& keys,
              std::to_string(result.stale) + " already held), refused " +
              std::to_string(result.refused) + ", sent " + std::to_string(result.sent));
   return result;
+}
+
+bool PlaysLeagueDecks(const LeagueFile& league, const State& state, const BoardData& own) {
+  if (league.Coordinating()) return true;  // its decks are the league's
+  const Packet* decks = state.Find(Kind::kDecks, league.coordinator, own.month);
+  return decks && decks->body == own.hands;
+}
+
+std::optional<std::string> ProcessBoard(door::Session& s, Guard held) {
+  const std::optional<LeagueFile> league = ReadLeagueFile(s.env);
+  if (!league) return std::nullopt;
+  const KeyPair keys = ReadSecretKey(s.env);
+  const BoardData own = ReadBoardData(s);
+  // The league's decks replace the board's own only while no call is in
+  // play and none starts, and only before any day of the month is played on
+  // others: a month begun on the board's own decks is played out on them,
+  // and one begun on the league's goes on with them when the hands file was
+  // lost and shuffled anew.
+  const PlayDecks play = [&](const std::string& decks, bool played_on_them) {
+    bool played = false;
+    const auto replace = [&] {
+      std::optional<records::NamesTable> names;  // its title held: no call starts
+      if (held != Guard::kCallsOut) {
+        names.emplace(s);
+        if (!names->in_play().empty()) return;
+      }
+      const BoardData now = ReadBoardData(s);
+      if (now.month != own.month || (!played_on_them && AnyDayPlayed(now.players))) return;
+      s.env.ReplaceFile(records::HandsFile(s), decks);
+      played = true;
+    };
+    if (held == Guard::kNothing && s.settings.MultiNode)
+      records::WithMaintenanceMarker(s, replace);
+    else
+      replace();
+    return played;
+  };
+  const ProcessResult r = Process(s.env, *league, keys, own, play);
+  return "League " + league->league + ": took " + std::to_string(r.taken) + " packets (" +
+         std::to_string(r.stale) + " already held), refused " + std::to_string(r.refused) +
+         " (see " + kLeagueLog + "), sent " + std::to_string(r.sent) + ".";
 }
 
 }  // namespace league

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "league/keys.h"
@@ -47,8 +48,36 @@ std::string MonthOfDate(const std::string& date);
 // finished or before the game has set up its files.
 BoardData ReadBoardData(door::Session& s);
 
-// Runs the league's mail once in the board's directory.
+// Offered to a member the league's decks of its month when its hands file
+// holds others: true when it now plays them (its hands file holds them).
+// `played_on_them`: the board's scores of the month sent so far were
+// played on them (its hands file was lost and shuffled anew since).
+using PlayDecks = std::function<bool(const std::string& decks, bool played_on_them)>;
+
+// Runs the league's mail once in the board's directory. A member that holds
+// the league's decks of its month (come now or before) and does not play
+// them is offered them (`play`) before its scores are sent.
 ProcessResult Process(platform::Env& env, const LeagueFile& league, const KeyPair& keys,
-                      const BoardData& own);
+                      const BoardData& own, const PlayDecks& play = {});
+
+// True when the board plays the league's decks of its month: the
+// coordinator's decks of the month are held and its hands file holds them.
+// A board that does not plays its own, and its scores of the month do not
+// count in the league.
+bool PlaysLeagueDecks(const LeagueFile& league, const State& state, const BoardData& own);
+
+// What the caller of ProcessBoard holds while it runs: nothing, the
+// maintenance marker of a multi-node board, or the names file with every
+// call kept out (records::KeepSessionsOut).
+enum class Guard { kNothing, kMarker, kCallsOut };
+
+// Runs the league's mail once for the board of `s` (its settings read):
+// its league file, its key and its own files. A member takes the league's
+// decks of its month into its hands file when they come before any day of
+// the month is played, or when its month so far was played on them, while
+// no call is in play (none starts meanwhile).
+// Returns the line that says what was taken, refused and sent, or none when
+// the board plays in no league.
+std::optional<std::string> ProcessBoard(door::Session& s, Guard held = Guard::kNothing);
 
 }  // namespace league

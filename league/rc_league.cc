@@ -37,6 +37,39 @@ LeagueFile NeedLeague(platform::Env& env) {
   return *league;
 }
 
+// The game's session in the working directory, its configuration read,
+// for reading the board's files as the game reads them.
+struct BoardSession {
+  explicit BoardSession(platform::Env& env) : s(env, Program()) {
+    s.caller.LocalMode = true;
+    const std::string config = s.FileName(".CFG");
+    if (env.Exists(config))
+      s.settings = platform::WithShareRetries(
+          s.RetryPolicy(), [&] { return formats::ReadDoorSettings(env, config); });
+  }
+  static door::DoorProgram Program() {
+    door::DoorProgram program;
+    program.short_name = "RIDGE-C";
+    return program;
+  }
+  door::Session s;
+};
+
+std::string MonthText(const std::string& month) {
+  return door::MonthNameOf(std::stoi(month.substr(5, 2))) + " " + month.substr(0, 4);
+}
+
+// Says so when the board plays its own decks of its month: its scores do
+// not count in the league.
+void OwnDecksNote(platform::Env& env, const LeagueFile& league, const State& state,
+                  std::ostream& out) {
+  BoardSession b(env);
+  const BoardData own = ReadBoardData(b.s);
+  if (own.month.empty() || PlaysLeagueDecks(league, state, own)) return;
+  out << "This board plays its own decks in " << MonthText(own.month)
+      << ", not the league's: its scores of the month do not count in the league.\n";
+}
+
 int Keygen(platform::Env& env, std::ostream& out) {
   if (env.Exists(kSecretKeyFile))
     throw LeagueError(std::string(kSecretKeyFile) +
@@ -64,6 +97,7 @@ int Show(platform::Env& env, std::ostream& out) {
     if (b.id == league.self) out << "  this board";
     out << "\n";
   }
+  OwnDecksNote(env, league, LoadState(env, league), out);
   if (!env.Exists(kSecretKeyFile)) {
     out << "No " << kSecretKeyFile << " here: make it with \"rc_league keygen\".\n";
   } else if (ReadSecretKey(env).public_key != league.Find(league.self)->key) {
@@ -73,24 +107,12 @@ int Show(platform::Env& env, std::ostream& out) {
 }
 
 int RunProcess(platform::Env& env, std::ostream& out) {
-  const std::optional<LeagueFile> league = ReadLeagueFile(env);
-  if (!league) {
+  if (!env.Exists(kLeagueFile)) {
     out << "No " << kLeagueFile << " here: this board plays in no league; nothing to do.\n";
     return 0;
   }
-  const KeyPair keys = ReadSecretKey(env);
-  door::DoorProgram program;
-  program.short_name = "RIDGE-C";
-  door::Session s(env, program);
-  s.caller.LocalMode = true;
-  const std::string config = s.FileName(".CFG");
-  if (env.Exists(config))
-    s.settings = platform::WithShareRetries(
-        s.RetryPolicy(), [&] { return formats::ReadDoorSettings(env, config); });
-  const ProcessResult r = Process(env, *league, keys, ReadBoardData(s));
-  out << "League " << league->league << ": took " << r.taken << " packets ("
-      << r.stale << " already held), refused " << r.refused << " (see " << kLeagueLog
-      << "), sent " << r.sent << ".\n";
+  BoardSession b(env);
+  out << ProcessBoard(b.s).value_or("") << "\n";
   return 0;
 }
 
@@ -107,9 +129,7 @@ int Standings(platform::Env& env, std::ostream& out) {
       if (!p) continue;
       standings = DecodeStandings(p->body);
     }
-    out << league.name << ": the league standings of "
-        << door::MonthNameOf(std::stoi(month.substr(5, 2))) << " " << month.substr(0, 4)
-        << "\n"
+    out << league.name << ": the league standings of " << MonthText(month) << "\n"
         << "Rank  Board     Player                    Month Score    Bonus      Total\n";
     for (size_t i = 0; i < standings.size(); ++i) {
       const Standing& st = standings[i];
@@ -120,9 +140,11 @@ int Standings(platform::Env& env, std::ostream& out) {
           << formats::RightAligned(records::PointsText(st.result.Bonus), 9)
           << formats::RightAligned(records::PointsText(st.Total()), 11) << "\n";
     }
+    OwnDecksNote(env, league, state, out);
     return 0;
   }
   out << "No league standings here yet: \"rc_league process\" takes them in as they come.\n";
+  OwnDecksNote(env, league, state, out);
   return 0;
 }
 

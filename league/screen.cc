@@ -6,7 +6,6 @@
 #include "door/message_library.h"
 #include "door/output.h"
 #include "formats/text.h"
-#include "league/keys.h"
 #include "league/process.h"
 #include "league/state.h"
 #include "records/standings.h"
@@ -36,13 +35,11 @@ LeagueView ReadLeagueView(door::Session& s, const LeagueFile& league, const reco
   } else if (const Packet* p = state.Find(Kind::kStandings, league.coordinator, view.month)) {
     view.standings = DecodeStandings(p->body);
   }
-  if (league.Coordinating()) {
-    view.counted = true;
-  } else if (const Packet* decks = state.Find(Kind::kDecks, league.coordinator, view.month)) {
-    const std::string hands = records::HandsFile(s);
-    view.counted = s.env.Exists(hands) &&
-                   DigestText(door::ReadDataFile(s, hands)) == DigestText(decks->body);
-  }
+  BoardData own;
+  own.month = view.month;
+  const std::string hands = records::HandsFile(s);
+  if (!league.Coordinating() && s.env.Exists(hands)) own.hands = door::ReadDataFile(s, hands);
+  view.counted = PlaysLeagueDecks(league, state, own);
   return view;
 }
 

@@ -32,7 +32,7 @@ LAYERS = {
     "setup": {"platform", "formats", "setup"},
     "tools": {"platform", "formats", "tools"},
     "watch": {"platform", "formats", "watch"},
-    "edit": {"platform", "formats", "door", "records", "game", "setup", "edit"},
+    "edit": {"platform", "formats", "door", "records", "league", "game", "setup", "edit"},
 }
 ANYTHING = {"tests", "bench"}
 

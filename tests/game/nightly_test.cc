@@ -12,6 +12,9 @@
 #include "door/session.h"
 #include "formats/text.h"
 #include "game/program.h"
+#include "league/keys.h"
+#include "league/packet.h"
+#include "league/rc_league.h"
 #include "platform/fake_env.h"
 #include "records/layouts.h"
 #include "records/names_in_play.h"
@@ -200,13 +203,17 @@ TEST_F(NightlyTest, TheLeagueBulletinsComeWithTheBulletins) {
   const league::testing::TestLeague t(1);
   env.FileText(league::kLeagueFile) =
       t.Text("C") + "ansibulletin LEAGUE.ANS\r\ntextbulletin LEAGUE.TXT\r\n";
+  league::WriteSecretKey(env, t.Keys("C"));
+  env.MakeDirectory("out");
   December(24);
   EXPECT_EQ(Run(), 0);
   EXPECT_NE(File(kText).find("  1.  ALICE"), std::string::npos);
-  // No packets yet: the coordinator's month, without standings.
+  // No packets from the members yet: the run's own mail has merged the
+  // coordinator's players, and the bulletins show them.
   const std::string plain = File("LEAGUE.TXT");
   EXPECT_NE(plain.find("League standings of December 1994"), std::string::npos) << plain;
-  EXPECT_NE(plain.find("No league standings have come for this month yet."), std::string::npos)
+  EXPECT_NE(plain.find("  1.  C        ALICE                       500        0         500"),
+            std::string::npos)
       << plain;
   EXPECT_NE(File("LEAGUE.ANS").find("\x1b[1;36mLeague standings of December 1994"),
             std::string::npos);
@@ -446,6 +453,215 @@ TEST_F(NightlyTest, AGameDirectoryThatCannotBeWrittenIsSaidSo) {
   EXPECT_EQ(env.errors[0], "Ridgecard: nightly maintenance 12-25-1994: error 70 in RunNightly: "
                            "the game's directory cannot be written: .: Permission denied");
   EXPECT_FALSE(env.Exists(kChamps));
+}
+
+// A call's session on a single-node board, holding its name in play.
+struct NightlyNodesCall {
+  NightlyNodesCall(platform::Env& env, const std::string& name) : s(env, RidgecardProgram()) {
+    s.caller.UserName = name;
+  }
+  door::Session s;
+  records::Records r;
+};
+
+// A board of a league: its league file, its key and its outbound.
+class NightlyLeagueTest : public NightlyTest {
+ protected:
+  void JoinAs(const std::string& self) {
+    env.FileText(league::kLeagueFile) = t.Text(self);
+    league::WriteSecretKey(env, t.Keys(self));
+    env.MakeDirectory("out");
+  }
+  // The packets waiting in the outbox of board `to`, as `to` reads them.
+  std::vector<league::Packet> Sent(const std::string& to) {
+    std::vector<league::Packet> packets;
+    for (const std::string& name : env.ListDirectory("out/" + to))
+      if (league::IsPacketName(name))
+        packets.push_back(league::Read(File("out/" + to + "/" + name), t.As(to)));
+    return packets;
+  }
+  const league::Packet* Find(const std::vector<league::Packet>& packets, league::Kind kind,
+                             const std::string& month) {
+    for (const league::Packet& p : packets)
+      if (p.kind == kind && p.month == month) return &p;
+    return nullptr;
+  }
+
+  // The coordinator's packets for M1 on the first night of December, by
+  // name, and its hands file of the month.
+  std::map<std::string, std::string> CoordinatorsDecember(std::string& hands) {
+    FirstOfDecember(false);
+    JoinAs("C");
+    EXPECT_EQ(Run(), 0);
+    hands = File(kHands);
+    std::map<std::string, std::string> packets;
+    for (const std::string& name : env.ListDirectory("out/M1"))
+      packets[name] = File("out/M1/" + name);
+    return packets;
+  }
+  void Arrive(const std::map<std::string, std::string>& packets) {
+    env.MakeDirectory("in");
+    for (const auto& [name, bytes] : packets) env.FileText("in/" + name) = bytes;
+  }
+  std::string LeagueCommand(const std::string& command) {
+    std::ostringstream said, err;
+    EXPECT_EQ(league::RunLeague(env, {command}, said, err), 0) << err.str();
+    return said.str();
+  }
+
+  league::testing::TestLeague t{1};
+};
+
+// The first night of a month: the closing month's player records go to the
+// coordinator before the month change removes them, and the new month's
+// decks go from the coordinator to its members.
+TEST_F(NightlyLeagueTest, TheMonthsLastScoresAndTheNewDecksGoOutTheNightItCloses) {
+  const std::string sent_line =
+      "Ridgecard: nightly maintenance 12-01-1994: League RIDGE: took 0 packets (0 already "
+      "held), refused 0 (see RIDGE-C.LGL), sent ";
+  for (bool multi_node : {false, true}) {
+    SCOPED_TRACE(multi_node ? "multi-node" : "single node");
+    FirstOfDecember(multi_node);
+    const std::string november = File(kPlayers);
+    JoinAs("M1");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(env.errors.empty());
+    EXPECT_EQ(out.str(),
+              "Ridgecard: nightly maintenance 12-01-1994: November closed (RIDGE-C.RES), "
+              "December's decks shuffled (RIDGE-C.HND), the bulletins written\n" +
+                  sent_line + "1.\n" + sent_line + "1.\n");
+    const std::vector<league::Packet> sent = Sent("C");
+    ASSERT_EQ(sent.size(), 2u);
+    const league::Packet* last = Find(sent, league::Kind::kScores, "1994-11");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->body, november);
+    EXPECT_EQ(last->decks, league::DigestText(OrderedDecks(30)));
+    const league::Packet* fresh = Find(sent, league::Kind::kScores, "1994-12");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->body, "");
+    EXPECT_FALSE(env.Exists(kPlayers));
+  }
+  FirstOfDecember(false);
+  JoinAs("C");
+  EXPECT_EQ(Run(), 0);
+  const std::vector<league::Packet> sent = Sent("M1");
+  const league::Packet* decks = Find(sent, league::Kind::kDecks, "1994-12");
+  ASSERT_NE(decks, nullptr);
+  EXPECT_EQ(decks->body, File(kHands));
+  EXPECT_NE(Find(sent, league::Kind::kStandings, "1994-12"), nullptr);
+}
+
+// A league that cannot run stops no maintenance: the month closes all the
+// same, and the fault is said.
+TEST_F(NightlyLeagueTest, ALeagueFaultIsSaidAndTheMaintenanceDoneAllTheSame) {
+  FirstOfDecember(false);
+  JoinAs("M1");
+  env.Remove(league::kSecretKeyFile);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(out.str(),
+            "Ridgecard: nightly maintenance 12-01-1994: November closed (RIDGE-C.RES), "
+            "December's decks shuffled (RIDGE-C.HND), the bulletins written\n");
+  ASSERT_EQ(env.errors.size(), 1u);
+  EXPECT_EQ(env.errors[0],
+            "Ridgecard: nightly maintenance 12-01-1994: error 255 in RunNightly: RIDGE-C.KEY: no "
+            "secret key here: make one with \"rc_league keygen\"");
+  EXPECT_NE(File("RIDGE-C.ERR").find("RIDGE-C.KEY: no secret key here"), std::string::npos);
+  EXPECT_EQ(Champs().LastMonthDate, "12-01-1994");
+  EXPECT_FALSE(env.Exists("out/C"));
+}
+
+// A member that has the coordinator's decks of its month before its first
+// call plays them: its hands file holds the coordinator's, card by card,
+// and its scores go on them.
+TEST_F(NightlyLeagueTest, AMemberPlaysTheLeaguesDecksOnceItHasThem) {
+  std::string coordinators;
+  const std::map<std::string, std::string> packets = CoordinatorsDecember(coordinators);
+  for (bool multi_node : {false, true}) {
+    SCOPED_TRACE(multi_node ? "multi-node" : "single node");
+    FirstOfDecember(multi_node);
+    JoinAs("M1");
+    Arrive(packets);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(env.errors.empty());
+    const std::string hands = File(kHands);
+    ASSERT_EQ(hands.size(), 31 * records::kHandsRecordSize);
+    for (int day = 0; day < 31; ++day) {
+      const auto at = static_cast<size_t>(day) * records::kHandsRecordSize;
+      const records::DayHands ours = records::DayHands::Decode(std::string_view(hands).substr(at));
+      const records::DayHands league =
+          records::DayHands::Decode(std::string_view(coordinators).substr(at));
+      for (int hand = 1; hand <= records::kHands; ++hand)
+        for (int card = 1; card <= records::kCards; ++card)
+          ASSERT_EQ(ours.hand[hand][card], league.hand[hand][card])
+              << "day " << day + 1 << " hand " << hand << " card " << card;
+    }
+    const std::vector<league::Packet> sent = Sent("C");
+    const league::Packet* scores = Find(sent, league::Kind::kScores, "1994-12");
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->decks, league::DigestText(coordinators));
+    EXPECT_EQ(LeagueCommand("show").find("own decks"), std::string::npos);
+  }
+}
+
+// A month begun on the member's own decks (a day played), or a call in play,
+// keeps them: the deals change under no caller, and the month's scores do
+// not count in the league, which the league's state says.
+TEST_F(NightlyLeagueTest, AMonthBegunOnTheBoardsOwnDecksIsPlayedOutOnThem) {
+  std::string coordinators;
+  const std::map<std::string, std::string> packets = CoordinatorsDecember(coordinators);
+  const std::string note =
+      "This board plays its own decks in December 1994, not the league's: its scores of the "
+      "month do not count in the league.\n";
+  for (const bool call_in_play : {false, true}) {
+    SCOPED_TRACE(call_in_play ? "a call in play" : "a day played");
+    env = platform::FakeEnv();
+    Configure(false);
+    At(1994, 12, 2);
+    December(1);
+    if (call_in_play) env.Remove(kPlayers);  // the call has played no hand yet
+    JoinAs("M1");
+    Arrive(packets);
+    std::unique_ptr<NightlyNodesCall> call;
+    if (call_in_play) {
+      call = std::make_unique<NightlyNodesCall>(env, "ALICE");
+      ASSERT_TRUE(records::HoldName(call->s, call->r));
+      EXPECT_EQ(LeagueCommand("process").substr(0, 13), "League RIDGE:");
+    } else {
+      EXPECT_EQ(Run(), 0);
+    }
+    EXPECT_EQ(File(kHands), OrderedDecks(31));
+    const std::vector<league::Packet> sent = Sent("C");
+    const league::Packet* scores = Find(sent, league::Kind::kScores, "1994-12");
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->decks, league::DigestText(OrderedDecks(31)));
+    const std::string show = LeagueCommand("show");
+    EXPECT_NE(show.find(note), std::string::npos) << show;
+    const std::string standings = LeagueCommand("standings");
+    EXPECT_EQ(standings.substr(standings.size() - note.size()), note) << standings;
+  }
+}
+
+// A member whose month was played on the league's decks and whose hands
+// file is lost goes on with the league's decks, not a shuffle of its own.
+TEST_F(NightlyLeagueTest, ALostHandsFileOfTheLeaguesMonthIsTheLeaguesDecksAgain) {
+  std::string coordinators;
+  const std::map<std::string, std::string> packets = CoordinatorsDecember(coordinators);
+  FirstOfDecember(false);
+  JoinAs("M1");
+  Arrive(packets);
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(File(kHands), coordinators);
+  // ALICE plays the 1st; the next night finds the hands file gone.
+  env.FileText(kPlayers) = Player("ALICE", 500).Encode();
+  env.Remove(kHands);
+  At(1994, 12, 2);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(File(kHands), coordinators);
+  const std::vector<league::Packet> sent = Sent("C");
+  const league::Packet* scores = Find(sent, league::Kind::kScores, "1994-12");
+  ASSERT_NE(scores, nullptr);
+  EXPECT_EQ(scores->body, File(kPlayers));
+  EXPECT_EQ(scores->decks, league::DigestText(coordinators));
 }
 
 }  // namespace
