@@ -20,6 +20,7 @@ namespace records {
 namespace {
 
 using formats::Trim;
+using testing::OtherNode;
 using testing::RunErrorOf;
 
 constexpr char kText[] = "SCORES.ASC";
@@ -76,17 +77,8 @@ class EditsTest : public testing::RecordsTest {
 
   // A call of `name` on another node, in play (its name held) until it is
   // let go.
-  struct Node {
-    Node(platform::Env& env, const std::string& name, bool multi_node)
-        : s(env, door::testing::TestProgram()) {
-      s.caller.UserName = name;
-      s.settings.MultiNode = multi_node;
-    }
-    door::Session s;
-    Records r;
-  };
-  Node& InPlay(const std::string& name) {
-    nodes.push_back(std::make_unique<Node>(env, name, s.settings.MultiNode));
+  OtherNode& InPlay(const std::string& name) {
+    nodes.push_back(std::make_unique<OtherNode>(env, name, s.settings.MultiNode));
     EXPECT_TRUE(HoldName(nodes.back()->s, nodes.back()->r)) << name;
     return *nodes.back();
   }
@@ -118,7 +110,7 @@ class EditsTest : public testing::RecordsTest {
     EXPECT_EQ(File(kAnsi), want.ansi);
   }
 
-  std::vector<std::unique_ptr<Node>> nodes;
+  std::vector<std::unique_ptr<OtherNode>> nodes;
 };
 
 TEST_F(EditsTest, ARenameIsRefusedWhenTheNewNameIsTakenOrEitherNameIsInPlay) {
@@ -260,11 +252,11 @@ TEST_F(EditsTest, ADeleteWaitsForTheCallsWhoseRecordsWouldMove) {
   Append(Played("CAROL", {{25, 200}}));
   SetTitle(25, 2, "BOB", 300);
   {
-    Node& bob = InPlay("Bob");
+    OtherNode& bob = InPlay("Bob");
     const auto before = Files();
     EXPECT_EQ(DeletePlayer(s, "BOB").text, "Not deleted: BOB is in play on a node");
     bob.r.name_in_play.reset();
-    Node& carol = InPlay("CAROL");
+    OtherNode& carol = InPlay("CAROL");
     EXPECT_EQ(DeletePlayer(s, "BOB").text,
               "Not deleted: CAROL is in play on a node, and the records after BOB's would move");
     EXPECT_EQ(Files(), before);
@@ -422,7 +414,7 @@ TEST_F(EditsTest, NothingChangesWhileANodeWorksOnTheMonthOrASingleNodesCallIsInP
   EXPECT_EQ(Files(), before);
   // On a single-node board any call in play keeps the files as they are.
   s.settings.MultiNode = false;
-  Node& call = InPlay("ALICE");
+  OtherNode& call = InPlay("ALICE");
   EXPECT_EQ(RenamePlayer(s, "BOB", "ROBERT").text,
             "Not renamed: ALICE is in play, and a single-node board's files take no locks;"
             " try again once the call is over");
@@ -452,10 +444,10 @@ TEST_F(EditsTest, TheNamesTableHeldKeepsEveryCallFromTakingAName) {
     EXPECT_EQ(table.in_play(), std::vector<std::string>{"ALICE"});
     EXPECT_TRUE(table.InPlay(" alice"));
     EXPECT_FALSE(table.InPlay("BOB"));
-    Node other(env, "BOB", true);
+    OtherNode other(env, "BOB", true);
     EXPECT_EQ(RunErrorOf([&] { HoldName(other.s, other.r); }), platform::kPermissionDenied);
   }
-  Node other(env, "BOB", true);
+  OtherNode other(env, "BOB", true);
   EXPECT_TRUE(HoldName(other.s, other.r));
   EXPECT_EQ(NamesInPlay(s), (std::vector<std::string>{"ALICE", "BOB"}));
 }

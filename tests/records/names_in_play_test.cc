@@ -14,6 +14,7 @@
 namespace records {
 namespace {
 
+using testing::OtherNode;
 using testing::RunErrorOf;
 
 std::string Line(const std::string& text) { return formats::Padded(text, kNameSize) + "\r\n"; }
@@ -22,20 +23,11 @@ const std::string kTitleLine = Line("Ridgecard names in play");
 // Sessions of other nodes on the same board (the same files).
 class NamesInPlayTest : public testing::RecordsTest {
  protected:
-  struct Node {
-    Node(platform::Env& env, const std::string& name, bool multi_node)
-        : s(env, door::testing::TestProgram()) {
-      s.caller.UserName = name;
-      s.settings.MultiNode = multi_node;
-    }
-    door::Session s;
-    Records r;
-  };
 
   // A session of `name` on another node; it holds the name when it can.
-  Node& Call(const std::string& name, bool* held = nullptr) {
-    nodes.push_back(std::make_unique<Node>(env, name, s.settings.MultiNode));
-    Node& n = *nodes.back();
+  OtherNode& Call(const std::string& name, bool* held = nullptr) {
+    nodes.push_back(std::make_unique<OtherNode>(env, name, s.settings.MultiNode));
+    OtherNode& n = *nodes.back();
     const bool got = HoldName(n.s, n.r);
     if (held) *held = got;
     return n;
@@ -43,7 +35,7 @@ class NamesInPlayTest : public testing::RecordsTest {
 
   std::string Table() { return File(NamesFile(s)); }
 
-  std::vector<std::unique_ptr<Node>> nodes;
+  std::vector<std::unique_ptr<OtherNode>> nodes;
 };
 
 TEST_F(NamesInPlayTest, ANameInPlayIsRefusedElsewhereAsTheRecordsCompareNames) {
@@ -65,11 +57,11 @@ TEST_F(NamesInPlayTest, ANameInPlayIsRefusedElsewhereAsTheRecordsCompareNames) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.first) + " / " + c.second + (multi_node ? " multi" : " single"));
       bool held = false;
-      Node& first = Call(c.first, &held);
+      OtherNode& first = Call(c.first, &held);
       ASSERT_TRUE(held);
       ASSERT_NE(first.r.name_in_play, nullptr);
       const std::string before = Table();
-      Node& second = Call(c.second, &held);
+      OtherNode& second = Call(c.second, &held);
       EXPECT_EQ(held, !c.same);
       EXPECT_EQ(second.r.name_in_play != nullptr, !c.same);
       if (c.same) {
@@ -122,7 +114,7 @@ TEST_F(NamesInPlayTest, ALineNobodyHoldsIsFreeWhateverItShows) {
       kTitleLine + Line("ALICE") + Line("JOHN SMITH") + Line("BOB") + Line("JOHN SMITH");
   const std::string before = Table();
   bool held = false;
-  Node& john = Call("John Smith", &held);
+  OtherNode& john = Call("John Smith", &held);
   EXPECT_TRUE(held);
   EXPECT_EQ(Table(), before);
   Call("JOHN SMITH", &held);
@@ -146,7 +138,7 @@ TEST_F(NamesInPlayTest, TheTableHeldForItsMomentIsWaitedForOnEveryBoard) {
     env.Schedule(2.5, [&] { other->UnlockRange(0, 32); });
     const double slept = env.slept;
     bool held = false;
-    Node& n = Call("JOHN SMITH", &held);
+    OtherNode& n = Call("JOHN SMITH", &held);
     EXPECT_TRUE(held);
     EXPECT_DOUBLE_EQ(env.slept - slept, 3.0);
     EXPECT_EQ(n.s.end.ShareRetries, 0);
@@ -154,7 +146,7 @@ TEST_F(NamesInPlayTest, TheTableHeldForItsMomentIsWaitedForOnEveryBoard) {
 
     // Held for good: after 25 waits it is an error, as for any data file.
     ASSERT_TRUE(other->TryLockRange(0, 32));
-    Node stuck(env, "JOHN SMITH", multi_node);
+    OtherNode stuck(env, "JOHN SMITH", multi_node);
     EXPECT_EQ(RunErrorOf([&] { HoldName(stuck.s, stuck.r); }), platform::kPermissionDenied);
     EXPECT_EQ(stuck.r.name_in_play, nullptr);
     other.reset();
@@ -166,7 +158,7 @@ TEST_F(NamesInPlayTest, OneNodeAloneWithoutLocksPlaysUnguarded) {
   // alone plays on as it always has; a multi-node board reports it.
   for (bool multi_node : {false, true}) {
     platform::FaultEnv failing(env, platform::FaultPlan{1, platform::Fault::kIoError});
-    Node n(failing, "JOHN SMITH", multi_node);
+    OtherNode n(failing, "JOHN SMITH", multi_node);
     bool held = false;
     const int code = RunErrorOf([&] { held = HoldName(n.s, n.r); });
     EXPECT_EQ(code, multi_node ? platform::kDeviceIo : 0);

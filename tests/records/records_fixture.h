@@ -37,6 +37,17 @@ inline std::vector<int> BytesAt(std::string_view b, size_t at, size_t count) {
 
 using testing_support::RunErrorOf;
 
+// A call of `name` on another node of the same board (the same files).
+struct OtherNode {
+  OtherNode(platform::Env& env, const std::string& name, bool multi_node)
+      : s(env, door::testing::TestProgram()) {
+    s.caller.UserName = name;
+    s.settings.MultiNode = multi_node;
+  }
+  door::Session s;
+  Records r;
+};
+
 // A session on the 25th of December 1994, with the month's champions record
 // on file and loaded as maintenance leaves it; new records start with 3 hands.
 class RecordsTest : public door::testing::DoorTest {
