@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "door/calendar.h"
 #include "formats/text.h"
 
 namespace league {
@@ -45,10 +44,7 @@ records::BulletinTexts LeagueBulletinText(const LeagueFile& league, const League
   w.Put(W::kYellow, " *");
   w.End();
   Rule(w, '\xDF');
-  std::string month = view.month;
-  if (month.size() == 7)
-    month = door::MonthNameOf(std::stoi(month.substr(5, 2))) + " " + month.substr(0, 4);
-  Centred(w, W::kCyan, "League standings of " + month);
+  Centred(w, W::kCyan, "League standings of " + MonthText(view.month));
   if (!view.counted)
     Centred(w, W::kRed, "This board plays its own decks: not counted this month");
   Rule(w, '\xCD');

@@ -87,6 +87,12 @@ int DaysOfMonth(std::string_view month) {
                              static_cast<int>(*Number(month.substr(0, 4))));
 }
 
+std::string MonthText(std::string_view month) {
+  if (!IsMonth(month)) return std::string(month);
+  return door::MonthNameOf(static_cast<int>(*Number(month.substr(5, 2)))) + " " +
+         std::string(month.substr(0, 4));
+}
+
 std::string Seal(Packet& packet, const KeyPair& keys) {
   std::string bytes = Header(packet) + packet.body;
   packet.signature = Sign(keys, bytes);

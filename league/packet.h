@@ -67,5 +67,8 @@ bool IsPacketName(std::string_view name);
 bool IsMonth(std::string_view month);
 // The days of a yyyy-mm month.
 int DaysOfMonth(std::string_view month);
+// A yyyy-mm month as the screens name it ("December 1994"); any other text
+// as it stands.
+std::string MonthText(std::string_view month);
 
 }  // namespace league

@@ -1,6 +1,5 @@
 #include "league/rc_league.h"
 
-#include "door/calendar.h"
 #include "door/session.h"
 #include "formats/config_file.h"
 #include "formats/text.h"
@@ -54,10 +53,6 @@ struct BoardSession {
   }
   door::Session s;
 };
-
-std::string MonthText(const std::string& month) {
-  return door::MonthNameOf(std::stoi(month.substr(5, 2))) + " " + month.substr(0, 4);
-}
 
 // Says so when the board plays its own decks of its month: its scores do
 // not count in the league.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "door/calendar.h"
 #include "door/message_library.h"
 #include "door/output.h"
 #include "formats/text.h"
@@ -57,8 +56,7 @@ void ShowLeagueStandings(door::Session& s, const LeagueFile& league, const recor
   door::ShowMessage(s, kStandingsScreen, true);
   std::string title = league.name;
   if (!view.month.empty())
-    title += ", " + door::MonthNameOf(std::stoi(view.month.substr(5, 2))) + " " +
-             view.month.substr(0, 4);
+    title += ", " + MonthText(view.month);
   door::ShowText(s, title, 3, std::max(1, 40 - static_cast<int>(title.size()) / 2), 11, -1);
   if (!view.counted) door::ShowMessage(s, kNotCounted, false);
   if (view.standings.empty()) {
