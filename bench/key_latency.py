@@ -237,6 +237,19 @@ def measure(call, keys):
     return times
 
 
+def door_use(pid):
+    """The door's CPU time so far (ns, from the scheduler's own count) and
+    its read and write system calls so far."""
+    with open("/proc/%d/schedstat" % pid) as f:
+        cpu = int(f.read().split()[0])
+    io = {}
+    with open("/proc/%d/io" % pid) as f:
+        for line in f:
+            name, value = line.split(":")
+            io[name] = int(value)
+    return cpu, io["syscr"] + io["syscw"]
+
+
 def leave(call):
     call.send(b"D")
     call.wait_for(b"hand(s) left")
@@ -284,7 +297,8 @@ def main():
                         help="the build directory (ridge-c and demo/)")
     parser.add_argument("--keys", type=int, default=2000, help="move keys to time (>= 1000)")
     parser.add_argument("--starts", type=int, default=5,
-                        help="calls timed to their first screen, for each kind of line")
+                        help="calls timed to their first screen, for each kind of line "
+                             "(0: none, the key answers only)")
     parser.add_argument("--console", choices=("pty", "none"), default="pty",
                         help="the sysop's console of the key latency's call: a "
                              "pseudo-terminal, or none")
@@ -301,9 +315,10 @@ def main():
     if args.keys < 1000:
         sys.exit("--keys: at least 1000")
 
-    print("ridge-c, start to the first screen (median of %d calls; the caller's terminal "
-          "answers its position / answers nothing):" % args.starts)
-    for line in LINES:
+    if args.starts:
+        print("ridge-c, start to the first screen (median of %d calls; the caller's terminal "
+              "answers its position / answers nothing):" % args.starts)
+    for line in LINES if args.starts else ():
         first, screen = start_times(build, demo, line, True, args.starts)
         _, silent = start_times(build, demo, line, False, args.starts)
         print("  %-10s %8.1f ms / %8.1f ms  (the first byte on the line: %.1f ms)"
@@ -313,7 +328,9 @@ def main():
     call = Call(build, work, console=args.console)
     try:
         opening(call, work)
+        cpu_before, calls_before = door_use(call.proc.pid)
         times = measure(call, args.keys)
+        cpu_after, calls_after = door_use(call.proc.pid)
         leave(call)
     except BaseException:
         call.abandon(work)
@@ -332,6 +349,8 @@ def main():
           "max %.3f ms  mean %.3f ms"
           % (percentile(ms, 50), percentile(ms, 90), percentile(ms, 99), ms[-1],
              statistics.fmean(ms)))
+    print("the door's own work a key:  %.1f us of CPU, %.2f reads and writes"
+          % ((cpu_after - cpu_before) / 1000 / len(ms), (calls_after - calls_before) / len(ms)))
     if call.proc.returncode != 0:
         print("note: ridge-c ended with status %d" % call.proc.returncode)
     return 0
