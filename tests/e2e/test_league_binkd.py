@@ -11,16 +11,15 @@ and league bulletin then show the same standings, and they are the
 standings worked out here from the three boards' player files."""
 
 import os
-import shutil
 import struct
 import subprocess
-import time
 
 from door_harness import (Terminal, demo_copy, door_sys, free_port, note_output,
                           quit_from_menu, read_text, run, wait_listening)
 from records_layouts import HANDS_SIZE, SCALE, faked, read_players
 from test_game import (CURSOR_LEFT, CURSOR_RIGHT, GlyphCaller, Player, configure, ended,
                        to_main_menu)
+from test_league import league_screen
 
 # The boards in the league file's order, their FidoNet addresses, and the
 # caller who plays a hand on each, with the most cards he plays: two boards'
@@ -31,6 +30,7 @@ PASSWORD = "ridge"
 
 
 def binkd_program():
+    """Debian's binkd, in /usr/sbin (which a PATH may leave out)."""
     for folder in os.environ.get("PATH", "").split(os.pathsep) + ["/usr/sbin", "/usr/bin"]:
         path = os.path.join(folder, "binkd")
         if os.access(path, os.X_OK):
@@ -227,17 +227,10 @@ def bulletin_rows(plain):
     return [standing_row(line) for line in plain.split("\r\n") if line[:6].strip().endswith(".")]
 
 
-def league_screen(build, board, when):
+def league_screen_rows(build, board, when):
     """The rows of the league standings screen of a call on the board, from
     the main menu's "8"."""
-    term = Terminal([os.path.join(build, "ridge-c"), "LOCAL"], cwd=board.work, faketime=when)
-    term.wait_for("Press Any Key to continue")
-    term.send("x")
-    term.wait_for("Your choice:")
-    assert "[8]  League standings" in term.row(16), term.text()
-    term.send("8")
-    term.wait_for("League Standings")
-    term.wait_for("Press Any Key to continue")
+    term = league_screen(build, board.work, when)
     screen = term.text()
     assert "The Ridge League, December 2026" in term.row(3), screen
     assert "not counted" not in screen, screen
@@ -321,7 +314,7 @@ def test_three_boards_carried_by_binkd_agree_on_the_league_standings(build):
         assert "League standings of December 2026" in plain, (b.id, plain)
         assert "not counted" not in plain, (b.id, plain)
         assert bulletin_rows(plain) == expected, (b.id, bulletin_rows(plain), expected)
-        shown, screen = league_screen(build, b, "2026-12-02 14:00:00")
+        shown, screen = league_screen_rows(build, b, "2026-12-02 14:00:00")
         assert shown == expected, (b.id, shown, expected, screen)
 
 
