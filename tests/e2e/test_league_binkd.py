@@ -283,12 +283,19 @@ def test_three_boards_carried_by_binkd_agree_on_the_league_standings(build):
 
         # The evening: the members' scores go to the coordinator, which
         # merges them; its standings come back at the members' next poll.
+        # A packet still being written has a name starting with ".", which
+        # binkd leaves in the filebox.
         for m in members:
             m.rc_league(build, "2026-12-01 23:00:00", "process")
             box = os.path.join(m.outbound, COORDINATOR)
-            assert m.packets(box), (m.id, os.listdir(box))
+            [scores] = m.packets(box)
+            half = "." + scores
+            with open(os.path.join(box, scores), "rb") as whole, \
+                    open(os.path.join(box, half), "wb") as f:
+                f.write(whole.read()[:100])
             m.poll(coordinator)
-            assert m.packets(box) == [], (m.id, os.listdir(box))  # sent, and gone
+            assert os.listdir(box) == [half], (m.id, os.listdir(box))  # the whole one sent
+            os.remove(os.path.join(box, half))
         received = coordinator.packets(coordinator.inbound)
         for m in members:
             assert any(n.startswith(m.id + "-scores-2026-12-") for n in received), received
@@ -305,6 +312,8 @@ def test_three_boards_carried_by_binkd_agree_on_the_league_standings(build):
     finally:
         for b in boards:
             b.stop_binkd()
+    for b in boards:  # every session knew its password: nothing came unsecured
+        assert os.listdir(os.path.join(b.spool, "inbound-nonsecure")) == [], b.id
 
     expected = standings_from_player_files(boards)
     assert sorted((r[1], r[2]) for r in expected) == \
