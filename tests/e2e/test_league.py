@@ -55,6 +55,20 @@ def two_boards(build):
     return boards["C"][0], boards["M1"][0]
 
 
+def league_screen(build, work, when):
+    """A local call on the board in `work` at `when`, brought to the league
+    standings screen by the main menu's "8": its terminal."""
+    term = Terminal([os.path.join(build, "ridge-c"), "LOCAL"], cwd=work, faketime=when)
+    term.wait_for("Press Any Key to continue")
+    term.send("x")
+    term.wait_for("Your choice:")
+    assert "[8]  League standings" in term.row(16), term.text()
+    term.send("8")
+    term.wait_for("League Standings")
+    term.wait_for("Press Any Key to continue")
+    return term
+
+
 def carry(source, box, target):
     """Moves the packets of `source`'s outbound folder `box` into `target`'s
     inbound: the names a mailer sends, those not starting with "."."""
@@ -157,15 +171,7 @@ def test_the_league_screen_and_bulletins_show_the_same_standings_on_both_boards(
     for work in (coordinator, member):
         for name in ("RIDGE-C.CFG", "DOORINFO.DAT"):  # a board that takes calls
             shutil.copy(os.path.join(demo, name), work)
-        term = Terminal([os.path.join(build, "ridge-c"), "LOCAL"], cwd=work,
-                        faketime="2026-12-02 14:00:00")
-        term.wait_for("Press Any Key to continue")
-        term.send("x")
-        term.wait_for("Your choice:")
-        assert "[8]  League standings" in term.row(16), term.text()
-        term.send("8")
-        term.wait_for("League Standings")
-        term.wait_for("Press Any Key to continue")
+        term = league_screen(build, work, "2026-12-02 14:00:00")
         assert "RIDGE, December 2026" in term.row(3), term.text()
         assert "not counted" not in term.text(), term.text()
         shown = [term.row(row).split() for row in range(10, 10 + len(rows))]
