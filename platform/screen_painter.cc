@@ -343,7 +343,8 @@ class Painter {
     std::string best;
     PaintCells(target, shown, row, first, last, best_pen, best);
     for (int erase_from : {first, tail}) {
-      if (erase_from > kCols) continue;
+      // Past the last cell to draw, an erase only adds its own bytes.
+      if (erase_from > last) continue;
       // Each cell to write takes a byte at least, and the erase three: an
       // attempt that cannot be shorter is not made.
       const Cell blank{' ', static_cast<uint8_t>(0x07 | tail_bg << 4)};
