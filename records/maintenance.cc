@@ -163,6 +163,7 @@ MaintenanceWork DoWork(door::Session& s, Records& r, const platform::LocalTime& 
     // Found on a later day, or in a later month: the calendar goes on below.
   }
   if (!SameMonth(c, now)) {
+    if (r.before_month_change) r.before_month_change(s);
     c = MonthChange(s, r, now, draw, work);
   } else {
     if (!HandsFileSound(s, DaysOf(now))) {
