@@ -16,17 +16,18 @@ namespace league {
 
 inline constexpr char kLeaguePageName[] = "league.html";
 inline constexpr char kLeagueDataName[] = "league.json";
-// league.json's "version": raised whenever a field changes its meaning or
-// goes; a new field is added without.
+// league.json's "version", kept as standings.json's is.
 inline constexpr int kLeagueDataVersion = 1;
 
-// Everything the two files show.
+// Everything the two files show: the game's title and the board's name as
+// on the board's own files, the league, its standings of a month (view.month
+// is yyyy-mm), and when the files are written.
 struct LeagueWeb {
-  std::string game;   // the game's title
-  std::string board;  // the board's name, as the configuration holds it
+  std::string game;
+  std::string board;
   const LeagueFile& league;
-  const LeagueView& view;  // of a month (view.month is yyyy-mm)
-  platform::LocalTime written;  // when the files are written
+  const LeagueView& view;
+  platform::LocalTime written;
 };
 
 std::string LeaguePage(const LeagueWeb& w);

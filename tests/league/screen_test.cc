@@ -16,6 +16,7 @@
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
 #include "tests/league/league_fixture.h"
+#include "tests/records/web_pages.h"
 #include "tests/run_error_of.h"
 
 namespace league {
@@ -25,6 +26,7 @@ using testing::Decks;
 using testing::MakePacket;
 using testing::Player;
 using testing::PlayersBytes;
+using records::testing::Between;
 
 constexpr char kMonth[] = "2026-12";
 
@@ -270,15 +272,6 @@ TEST_F(LeagueScreenTest, NoLeagueBulletinsWithoutTheirPathsOrALeague) {
 
 // --- the league's web standings ------------------------------------------------------
 
-// The texts between `open` and the next "<" after it, in order.
-std::vector<std::string> Between(const std::string& text, const std::string& open) {
-  std::vector<std::string> found;
-  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-    at += open.size();
-    found.push_back(text.substr(at, text.find('<', at) - at));
-  }
-  return found;
-}
 
 // A member with a web directory: its league's standings go beside its own.
 class LeagueWebTest : public LeagueScreenTest {
