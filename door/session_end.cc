@@ -122,6 +122,17 @@ void AppendErrorFile(Session& s, int code, const std::string& proc, const std::s
   AppendToFile(s, s.FileName(".ERR"), lines, platform::Sharing::kDenyNone);
 }
 
+void NoteFailure(Session& s, const std::string& title, const platform::RunError& error) {
+  const std::string detail = error.detail();
+  s.env.WriteError(title + "error " + std::to_string(error.code()) + " in " + s.end.CurrentProc +
+                   (detail.empty() ? "" : ": " + detail));
+  try {
+    AppendErrorFile(s, error.code(), s.end.CurrentProc, detail);
+  } catch (const platform::RunError&) {
+    // A full disk, say: standard error has told it.
+  }
+}
+
 void CloseCommPort(Session& s, int status) {
   Proc proc(s, "CloseCommPort");
   FlushOutput(s);

@@ -40,6 +40,12 @@ void LogEvent(Session& s, const std::string& event, const platform::LocalTime& b
 // words when that is known.
 void AppendErrorFile(Session& s, int code, const std::string& proc, const std::string& detail);
 
+// Tells of a failure that ends nothing (work with no caller, or done for
+// the board on the way): one line on standard error, `title` before it,
+// and the error file's lines (a full disk leaves standard error alone to
+// tell it).
+void NoteFailure(Session& s, const std::string& title, const platform::RunError& error);
+
 // Closes the port (leaving the line up) and ends the program with `status`.
 [[noreturn]] void CloseCommPort(Session& s, int status = 0);
 

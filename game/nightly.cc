@@ -89,14 +89,7 @@ int GiveUp(door::Session& s, const std::string& title, const platform::LocalTime
 }
 
 int Failed(door::Session& s, const std::string& title, const platform::RunError& error) {
-  const std::string detail = error.detail();
-  s.env.WriteError(title + "error " + std::to_string(error.code()) + " in " +
-                   s.end.CurrentProc + (detail.empty() ? "" : ": " + detail));
-  try {
-    door::AppendErrorFile(s, error.code(), s.end.CurrentProc, detail);
-  } catch (const platform::RunError&) {
-    // A full disk, say: standard error has told it.
-  }
+  door::NoteFailure(s, title, error);
   return 1;
 }
 
@@ -105,14 +98,8 @@ int Failed(door::Session& s, const std::string& title, const platform::RunError&
 // maintenance: the month closes on time all the same.
 void LeagueMail(door::Session& s, league::Guard held, std::vector<std::string>& done,
                 std::optional<platform::RunError>& fault) {
-  try {
-    if (const std::optional<std::string> line = league::ProcessBoard(s, held))
-      done.push_back(*line);
-  } catch (const league::LeagueError& e) {
-    fault = platform::RunError(platform::kProgramOwn, e.what());
-  } catch (const platform::RunError& e) {
-    fault = e;
-  }
+  if (const std::optional<std::string> line = league::TryProcessBoard(s, held, fault))
+    done.push_back(*line);
 }
 
 }  // namespace

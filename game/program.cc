@@ -11,6 +11,7 @@
 #include "game/hand_loop.h"
 #include "game/menus.h"
 #include "league/bulletins.h"
+#include "league/process.h"
 #include "records/calendar_view.h"
 #include "records/maintenance.h"
 #include "records/names_in_play.h"
@@ -99,6 +100,7 @@ void RunGame(door::Session& s, Game& game, records::Records& r) {
 
   r.HandsPerDay = game.settings.HandsPerDay;
   r.maintenance_message = kMaintenanceMessage;
+  league::WithLeagueMail(r);
   records::RunMaintenance(s, r);
   records::FindPlayer(s, r);
   // From here a session that ends writes the caller's record, the day's

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/text.h"
+#include "league/web_standings.h"
 
 namespace league {
 
@@ -46,7 +47,7 @@ records::BulletinTexts LeagueBulletinText(const LeagueFile& league, const League
   Rule(w, '\xDF');
   Centred(w, W::kCyan, "League standings of " + MonthText(view.month));
   if (!view.counted)
-    Centred(w, W::kRed, "This board plays its own decks: not counted this month");
+    Centred(w, W::kRed, kNotCountedText);
   Rule(w, '\xCD');
   w.Put(W::kWhite, Padded(" Rank", 6) + Padded("Board", 9) + Padded("Players", 20) +
                        RightAligned("Monthly", 11) + RightAligned("Monthly", 9) +
@@ -79,11 +80,16 @@ void WriteLeagueBulletins(door::Session& s, const records::Records& r) {
   door::Proc proc(s, "WriteLeagueBulletins");
   try {
     const std::optional<LeagueFile> league = ReadLeagueFile(s.env);
-    if (!league || league->ansi_bulletin.empty() || league->text_bulletin.empty()) return;
+    if (!league) return;
+    const bool bulletins = !league->ansi_bulletin.empty() && !league->text_bulletin.empty();
+    const bool web = !s.settings.web_directory.empty();
+    if (!bulletins && !web) return;
     const LeagueView view = ReadLeagueView(s, *league, r);
     if (view.month.empty()) return;
-    records::WriteBulletinFiles(s, league->ansi_bulletin, league->text_bulletin,
-                                LeagueBulletinText(*league, view));
+    if (bulletins)
+      records::WriteBulletinFiles(s, league->ansi_bulletin, league->text_bulletin,
+                                  LeagueBulletinText(*league, view));
+    if (web) WriteLeagueWeb(s, *league, view);
   } catch (const LeagueError& e) {
     s.env.WriteError(e.what());
   }

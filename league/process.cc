@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "door/session_end.h"
 #include "league/merge.h"
 #include "platform/run_error.h"
 #include "records/maintenance.h"
@@ -253,6 +254,29 @@ std::optional<std::string> ProcessBoard(door::Session& s, Guard held) {
   return "League " + league->league + ": took " + std::to_string(r.taken) + " packets (" +
          std::to_string(r.stale) + " already held), refused " + std::to_string(r.refused) +
          " (see " + kLeagueLog + "), sent " + std::to_string(r.sent) + ".";
+}
+
+std::optional<std::string> TryProcessBoard(door::Session& s, Guard held,
+                                           std::optional<platform::RunError>& fault) {
+  try {
+    return ProcessBoard(s, held);
+  } catch (const LeagueError& e) {
+    fault = platform::RunError(platform::kProgramOwn, e.what());
+  } catch (const platform::RunError& e) {
+    fault = e;
+  }
+  return std::nullopt;
+}
+
+void MailBeforeMonthChange(door::Session& s) {
+  // The maintenance holds the marker on a multi-node board; on a single
+  // node no other call is in play. Either way the call's own name is, so
+  // the league's decks of the closing month never replace its hands file.
+  std::optional<platform::RunError> fault;
+  TryProcessBoard(s, s.settings.MultiNode ? Guard::kMarker : Guard::kNothing, fault);
+  if (fault)
+    door::NoteFailure(s, s.program.GameTitle + ": the league's mail before the month change " +
+                             s.env.Now().DateText() + ": ", *fault);
 }
 
 }  // namespace league

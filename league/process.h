@@ -15,6 +15,8 @@
 #include "door/session.h"
 #include "league/state.h"
 #include "platform/env.h"
+#include "platform/run_error.h"
+#include "records/records.h"
 
 namespace league {
 
@@ -79,5 +81,19 @@ enum class Guard { kNothing, kMarker, kCallsOut };
 // Returns the line that says what was taken, refused and sent, or none when
 // the board plays in no league.
 std::optional<std::string> ProcessBoard(door::Session& s, Guard held = Guard::kNothing);
+
+// ProcessBoard with its fault caught and put in `fault` (a league file, key
+// or state that cannot be read as the program's own error, 255), for the
+// maintenance, which the league's mail never stops.
+std::optional<std::string> TryProcessBoard(door::Session& s, Guard held,
+                                           std::optional<platform::RunError>& fault);
+
+// The league's mail once before a call's month change removes the closing
+// month's player records, so that their last scores go out as the nightly
+// event sends them (under the maintenance marker the change holds). A fault
+// is told on standard error and in the error file, and the call goes on.
+void MailBeforeMonthChange(door::Session& s);
+// Has a call's month change send the league's mail first.
+inline void WithLeagueMail(records::Records& r) { r.before_month_change = MailBeforeMonthChange; }
 
 }  // namespace league

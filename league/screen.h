@@ -14,6 +14,9 @@
 
 namespace league {
 
+// Said on the bulletins and the web page when a board's scores do not count.
+inline constexpr char kNotCountedText[] = "This board plays its own decks: not counted this month";
+
 struct LeagueView {
   std::string month;  // yyyy-mm
   std::vector<Standing> standings;  // ranked; none when none have come yet

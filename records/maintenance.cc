@@ -114,6 +114,8 @@ ChampRecord FinishMonthChange(door::Session& s, const platform::LocalTime& now,
 ChampRecord MonthChange(door::Session& s, Records& r, const platform::LocalTime& now,
                         const Draw& draw, MaintenanceWork& work) {
   ShowWorking(s, r);
+  // While the closing month's files are all there.
+  if (r.before_month_change) r.before_month_change(s);
   std::optional<ChampRecord> unchanged;  // another run got here first
   {
     // Both files are held while the month is read and closed: no title or

@@ -25,6 +25,8 @@ struct MaintenanceWork {
 // r.Champs and r.data_month loaded. On a multi-node board the work is done by
 // one node at a time, under the maintenance marker; a node that waits for
 // another's maintenance more than 15 seconds ends the session (reason 99).
+// A month change runs r.before_month_change first, under the marker, while
+// the closing month's files are all there.
 MaintenanceWork RunMaintenance(door::Session& s, Records& r, const Draw& draw = SystemDraw());
 
 // Runs `work` holding the maintenance marker as a node's maintenance holds

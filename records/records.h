@@ -54,6 +54,10 @@ struct Records {
   // Bulletins the program writes with the board's, at the same moments (the
   // league's, on a board in a league); none when not set.
   std::function<void(door::Session&, const Records&)> more_bulletins;
+  // Work the program does before a month change reads and removes the
+  // closing month's files (the league's mail, on a board in a league, sends
+  // the month's last scores); none when not set.
+  std::function<void(door::Session&)> before_month_change;
 };
 
 // The month and year the session plays in: those of the data month (the

@@ -14,63 +14,6 @@ namespace records {
 
 namespace {
 
-// Code page 437 text as UTF-8, every byte the glyph the PC shows for it.
-std::string Utf8Of(std::string_view cp437) {
-  std::string out;
-  for (unsigned char b : cp437) out += platform::Cp437GlyphUtf8(b);
-  return out;
-}
-
-// A name from the records as callers see it: no control characters,
-// trimmed, in UTF-8.
-std::string NameText(std::string_view stored) { return Utf8Of(formats::Trim(ShownName(stored))); }
-
-// UTF-8 text as HTML text or an attribute's value: markup is shown, never
-// read.
-std::string Html(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// UTF-8 text as a JSON string. "<", ">" and "&" are escaped too, so that the
-// text stays text wherever a web page puts it.
-std::string Json(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-std::string Points(Amount a) { return std::to_string(AmountPoints(a)); }
-
-std::string TwoDigits(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
-
-// --- the page ---
-
 // The game's screens: the title bar blue with its suits, names yellow, the
 // champions cyan, rules magenta, on the green of a card table.
 constexpr char kStyle[] = R"(
@@ -118,23 +61,111 @@ th.name { width: 30%; }
 }
 )";
 
-// One cell; `label` names it where a narrow screen shows the cells one
-// under another.
+}  // namespace
+
+namespace web {
+
+std::string Utf8Of(std::string_view cp437) {
+  std::string out;
+  for (unsigned char b : cp437) out += platform::Cp437GlyphUtf8(b);
+  return out;
+}
+
+std::string NameText(std::string_view stored) { return Utf8Of(formats::Trim(ShownName(stored))); }
+
+std::string Html(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string PageStart(const std::string& title, const std::string& subtitle) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>" + Html(title) + (subtitle.empty() ? "" : " - " + Html(subtitle)) +
+      "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n"
+      "<h1><span class=\"red\">\u2665</span> <span class=\"white\">\u2660</span> " + Html(title) +
+      " <span class=\"red\">\u2666</span> <span class=\"white\">\u2663</span></h1>\n";
+  if (!subtitle.empty()) page += "<div class=\"board\">" + Html(subtitle) + "</div>\n";
+  return page + "</header>\n<main>\n";
+}
+
+std::string PageEnd(const platform::LocalTime& written, const char* data_name) {
+  return "</main>\n<footer>Written " + written.DateText() + " at " + written.TimeHhMmSs() +
+         " &middot; the same in <a href=\"" + data_name + "\">" + data_name +
+         "</a></footer>\n</body>\n</html>\n";
+}
+
 std::string Cell(const char* css_class, const char* label, const std::string& html) {
   std::string out = "<td class=\"" + std::string(css_class) + "\"";
   if (label) out += " data-label=\"" + std::string(label) + "\"";
   return out + ">" + html + "</td>";
 }
 
+std::string Heading(const char* suit_class, const char* suit, const std::string& text) {
+  return "<h2><span class=\"suit " + std::string(suit_class) + "\">" + suit + "</span>" + text +
+         "</h2>\n";
+}
+
+std::string Points(Amount a) { return std::to_string(AmountPoints(a)); }
+
+std::string TimeText(const platform::LocalTime& t) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT", t.year, t.month, t.day);
+  return text + t.TimeHhMmSs();
+}
+
+std::string WebFile(const door::Session& s, const std::string& name) {
+  std::string dir = s.settings.web_directory;
+  if (dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;
+  return dir + name;
+}
+
+}  // namespace web
+
+namespace {
+
+using web::Cell;
+using web::Heading;
+using web::Html;
+using web::Json;
+using web::NameText;
+using web::Points;
+using web::Utf8Of;
+
+// --- the page ---
+
 std::string ChampionLine(const char* label, const std::string& stored_name, Amount score) {
   return "<p><span class=\"label\">" + std::string(label) + "</span> is <span class=\"champ\">" +
          Html(NameText(stored_name)) + "</span> with <span class=\"champ\">" +
          Html(PointsText(score)) + "</span></p>\n";
-}
-
-std::string Heading(const char* suit_class, const char* suit, const std::string& text) {
-  return "<h2><span class=\"suit " + std::string(suit_class) + "\">" + suit + "</span>" + text +
-         "</h2>\n";
 }
 
 std::string MonthTitle(const WebStandings& w) {
@@ -210,19 +241,10 @@ std::string JsonChampion(const std::string& stored_name, Amount score) {
 }  // namespace
 
 std::string StandingsPage(const WebStandings& w) {
-  const std::string game = Html(Utf8Of(w.game));
-  const std::string title = game + " Score Card";
   const std::string month = Html(MonthTitle(w));
   const size_t today = static_cast<size_t>(std::clamp(w.today, 1, 31));
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>" + title + (w.board.empty() ? "" : " - " + Html(Utf8Of(w.board))) +
-      "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n"
-      "<h1><span class=\"red\">\u2665</span> <span class=\"white\">\u2660</span> " + title +
-      " <span class=\"red\">\u2666</span> <span class=\"white\">\u2663</span></h1>\n";
-  if (!w.board.empty()) page += "<div class=\"board\">" + Html(Utf8Of(w.board)) + "</div>\n";
-  page += "</header>\n<main>\n<section class=\"champions\">\n";
+  std::string page = web::PageStart(Utf8Of(w.game) + " Score Card", Utf8Of(w.board));
+  page += "<section class=\"champions\">\n";
   page += ChampionLine("All Time Champion", w.champs.AllTimeName, w.champs.AllTimeScore);
   page += ChampionLine("Last Months Champion", w.champs.LastMonthName, w.champs.LastMonthScore);
   page += ChampionLine("Todays Champion", w.champs.DayChampName[today],
@@ -236,22 +258,17 @@ std::string StandingsPage(const WebStandings& w) {
   page += "</section>\n<section class=\"results\">\n";
   page += Heading("red", "\u2666", "Monthly Summary for " + Html(w.results_month));
   page += ResultsTable(w);
-  const platform::LocalTime& t = w.written;
-  page += "</section>\n</main>\n<footer>Written " + t.DateText() + " at " + t.TimeHhMmSs() +
-          " &middot; the same in <a href=\"" + kWebDataName + "\">" + kWebDataName +
-          "</a></footer>\n</body>\n</html>\n";
+  page += "</section>\n" + web::PageEnd(w.written, kWebDataName);
   return page;
 }
 
 std::string StandingsJson(const WebStandings& w) {
-  const platform::LocalTime& t = w.written;
   const size_t today = static_cast<size_t>(std::clamp(w.today, 1, 31));
   std::string out = "{\n";
   out += "  \"version\": " + std::to_string(kWebDataVersion) + ",\n";
   out += "  \"game\": " + Json(Utf8Of(w.game)) + ",\n";
   out += "  \"board\": " + Json(Utf8Of(w.board)) + ",\n";
-  out += "  \"written\": \"" + std::to_string(t.year) + "-" + TwoDigits(t.month) + "-" +
-         TwoDigits(t.day) + "T" + t.TimeHhMmSs() + "\",\n";
+  out += "  \"written\": \"" + web::TimeText(w.written) + "\",\n";
   out += "  \"month\": {\"year\": " + std::to_string(w.month.year) +
          ", \"month\": " + std::to_string(w.month.month) +
          ", \"name\": " + Json(door::MonthNameOf(w.month.month)) +
@@ -309,8 +326,6 @@ std::string StandingsJson(const WebStandings& w) {
 
 void WriteWebStandings(door::Session& s, const Records& r, const ChampRecord& champs,
                        const std::vector<PlayerRecord>& players) {
-  std::string dir = s.settings.web_directory;
-  if (dir.back() != formats::kPathSeparator) dir += formats::kPathSeparator;
   const std::vector<ResultRecord> results = ReadResults(s);
   const WebStandings w{.game = s.program.GameTitle,
                        .board = s.settings.BBSName,
@@ -323,8 +338,8 @@ void WriteWebStandings(door::Session& s, const Records& r, const ChampRecord& ch
                        .results_month = ResultsMonthName(r),
                        .written = s.env.Now()};
   // The data first: a page is never newer than the data beside it.
-  s.env.ReplaceFile(dir + kWebDataName, StandingsJson(w));
-  s.env.ReplaceFile(dir + kWebPageName, StandingsPage(w));
+  s.env.ReplaceFile(web::WebFile(s, kWebDataName), StandingsJson(w));
+  s.env.ReplaceFile(web::WebFile(s, kWebPageName), StandingsPage(w));
 }
 
 }  // namespace records

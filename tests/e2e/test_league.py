@@ -2,9 +2,10 @@
 hand as a mailer would: the secret key is made for its owner alone whatever
 the umask, the member's scores reach the coordinator, a forged packet is
 refused, moved aside and logged, and both boards show the same standings:
-through rc_league, in the league bulletins the nightly run writes, and on
-the main menu's league screen."""
+through rc_league, in the league bulletins and the league's web files the
+nightly run writes, and on the main menu's league screen."""
 
+import json
 import os
 import shutil
 import stat
@@ -134,6 +135,10 @@ def test_the_league_screen_and_bulletins_show_the_same_standings_on_both_boards(
     for work in (coordinator, member):
         with open(os.path.join(work, "RIDGE-C.LGE"), "a", encoding="ascii") as f:
             f.write("ansibulletin LEAGUE.ANS\ntextbulletin LEAGUE.TXT\n")
+        # ... and the standings on the web (line 15)
+        os.mkdir(os.path.join(work, "www"))
+        with open(os.path.join(work, "RIDGE-C.CFG"), "ab") as f:
+            f.write(b"www\r\n")
     assert league(build, member, "process")[0] == 0
     carry(member, "C", coordinator)
     assert league(build, coordinator, "process")[0] == 0
@@ -165,6 +170,18 @@ def test_the_league_screen_and_bulletins_show_the_same_standings_on_both_boards(
     assert [(r[0], r[1], r[2], r[5]) for r in rows] == \
         [(e[0], e[1], e[2], e[5]) for e in expected], (rows, expected)
     assert [r[1:3] for r in rows] == [["M1", "MIKE"], ["M1", "CAROL"], ["C", "CAROL"]], rows
+    # The league's web files, written with the bulletins, rank them alike.
+    for work in (coordinator, member):
+        with open(os.path.join(work, "www", "league.json"), encoding="utf-8") as f:
+            data = json.load(f)
+        assert data["month"]["name"] == "December" and data["counted"], data
+        assert [(str(e["rank"]) + ".", e["board"], e["name"], e["total"])
+                for e in data["standings"]] == \
+            [(r[0], r[1], r[2], int(r[5].replace(",", ""))) for r in rows], data
+        with open(os.path.join(work, "www", "league.html"), encoding="utf-8") as f:
+            page = f.read()
+        assert "League Standings for December 2026" in page, page
+        assert os.path.exists(os.path.join(work, "www", "index.html"))
 
     # A caller of each board sees them on the main menu's "8".
     demo = os.path.join(build, "demo")

@@ -4,7 +4,6 @@
 // picture.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,36 +19,13 @@
 #include "platform/text_screen.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
+#include "tests/game/demo_board.h"
 
 namespace game {
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
-// The demo board's directory as the build lays it out, and a DOOR.SYS for a
-// colour caller.
-Files DemoBoard() {
-  Files files;
-  for (const char* name : {"DOORINFO.DAT", "RIDGE-C.ANS", "RIDGE-C.ASC", "RIDGE-C.CFG",
-                           "RIDGE-C.SLB"}) {
-    std::ifstream in(std::string(RIDGE_DEMO_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[name] = bytes.str();
-  }
-  std::string door_sys;
-  for (int n = 1; n <= 52; ++n) {
-    std::string line = "0";
-    if (n == 1) line = "COM1:";
-    if (n == 2) line = "38400";
-    if (n == 10) line = "john smith";
-    if (n == 19) line = "45";
-    if (n == 20) line = "GR";
-    door_sys += line + "\r\n";
-  }
-  files["DOOR.SYS"] = door_sys;
-  return files;
-}
+using testing::DemoBoard;
+using testing::Files;
 
 // The caller's keys, one at each stage: through the opening and title
 // screens to the menu, the display switched to monochrome and back, a

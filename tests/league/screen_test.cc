@@ -16,6 +16,8 @@
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
 #include "tests/league/league_fixture.h"
+#include "tests/records/web_pages.h"
+#include "tests/run_error_of.h"
 
 namespace league {
 namespace {
@@ -24,6 +26,7 @@ using testing::Decks;
 using testing::MakePacket;
 using testing::Player;
 using testing::PlayersBytes;
+using records::testing::Between;
 
 constexpr char kMonth[] = "2026-12";
 
@@ -264,6 +267,184 @@ TEST_F(LeagueScreenTest, NoLeagueBulletinsWithoutTheirPathsOrALeague) {
     EXPECT_EQ(env.Exists("LEAGUE.ANS"), c.written);
     EXPECT_EQ(env.errors.size(), std::string(c.what) == "a damaged league file" ? 1u : 0u);
   }
+}
+
+
+// --- the league's web standings ------------------------------------------------------
+
+
+// A member with a web directory: its league's standings go beside its own.
+class LeagueWebTest : public LeagueScreenTest {
+ protected:
+  LeagueWebTest() {
+    env.FileText(records::HandsFile(s)) = Decks(31);
+    env.FileText(records::ChampionsFile(s)) = records::NewChampRecord(env.Now()).Encode();
+    env.FileText(kLeagueFile) = t.Text("M1");
+    s.settings.BBSName = "The Ridge BBS";
+    s.settings.web_directory = "www";
+    WithLeagueBulletins(r);
+  }
+  std::string Page() { return env.Exists("www/league.html") ? env.FileText("www/league.html") : ""; }
+  std::string Data() { return env.Exists("www/league.json") ? env.FileText("www/league.json") : ""; }
+};
+
+TEST_F(LeagueWebTest, WrittenBesideTheBoardsWebFilesWhenTheBoardIsInALeague) {
+  Hold("M1", true, true);
+  const struct {
+    const char* what;
+    std::string league_file;
+    const char* web_directory;
+    bool written;
+  } cases[] = {
+      {"in a league, no league bulletins", t.Text("M1"), "www", true},
+      {"the directory with its slash", t.Text("M1"), "www/", true},
+      {"with the league bulletins", t.Text("M1") +
+           "textbulletin LEAGUE.TXT\r\nansibulletin LEAGUE.ANS\r\n", "www", true},
+      {"no web directory", t.Text("M1"), "", false},
+      {"no league file", "", "www", false},
+      {"a damaged league file", "league RIDGE\r\n", "www", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {kLeagueFile, "www/league.html", "www/league.json", "www/index.html"})
+      if (env.Exists(name)) env.Remove(name);
+    env.errors.clear();
+    if (!c.league_file.empty()) env.FileText(kLeagueFile) = c.league_file;
+    s.settings.web_directory = c.web_directory;
+    records::WriteBulletins(s, r);
+    EXPECT_EQ(env.Exists("www/league.html"), c.written);
+    EXPECT_EQ(env.Exists("www/league.json"), c.written);
+    EXPECT_EQ(env.Exists("www/index.html"), *c.web_directory != '\0');  // the board's own, as ever
+    EXPECT_FALSE(env.Exists("www//league.html"));
+    EXPECT_EQ(env.errors.size(), std::string(c.what) == "a damaged league file" ? 1u : 0u);
+  }
+}
+
+TEST_F(LeagueWebTest, ThePageRanksEveryLeaguePlayerAsTheBulletinDoes) {
+  for (int i = 0; i < 12; ++i)
+    scores[2].second.push_back(Player("P" + std::to_string(i), {{3, 10 + i}}));
+  const std::vector<Standing> merged = Merged();
+  ASSERT_EQ(merged.size(), 16u);
+  Hold("M1", true, true);
+  env.FileText(kLeagueFile) = t.Text("M1") + "ansibulletin LEAGUE.ANS\r\ntextbulletin LEAGUE.TXT\r\n";
+  records::WriteBulletins(s, r);
+
+  const std::string page = Page();
+  EXPECT_EQ(page.substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_NE(page.find("<title>Ridgecard League Standings - The Ridge League</title>"),
+            std::string::npos);
+  EXPECT_NE(page.find("League Standings for December 2026"), std::string::npos);
+  EXPECT_EQ(page.find("not counted"), std::string::npos);
+  const std::vector<std::string> ranks = Between(page, "<td class=\"rank\">");
+  const std::vector<std::string> names = Between(page, "<td class=\"name\">");
+  const std::vector<std::string> boards = Between(page, "data-label=\"Board\">");
+  const std::vector<std::string> totals = Between(page, "data-label=\"Total Score\">");
+  const std::vector<std::string> won = Between(page, "data-label=\"Days Champ\">");
+  ASSERT_EQ(names.size(), merged.size());
+  ASSERT_EQ(ranks.size(), merged.size());
+  ASSERT_EQ(boards.size(), merged.size());
+  ASSERT_EQ(totals.size(), merged.size());
+  ASSERT_EQ(won.size(), merged.size());
+  // The bulletin's ten first, then the rest by the same rule.
+  const std::vector<std::string> lines = Lines(env.FileText("LEAGUE.TXT"));
+  size_t first = 0;
+  while (first < lines.size() && lines[first].substr(0, 6) != formats::RankLabel(1, 0, 2)) ++first;
+  ASSERT_LE(first + 10, lines.size());
+  for (size_t i = 0; i < merged.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ranks[i], std::to_string(i + 1) + ".");
+    EXPECT_EQ(names[i], formats::Trim(merged[i].result.PlayerName));
+    EXPECT_EQ(boards[i], merged[i].board);
+    EXPECT_EQ(totals[i], records::PointsText(merged[i].Total()));
+    if (i < 10) {
+      EXPECT_EQ(boards[i], formats::Trim(lines[first + i].substr(6, 9)));
+      EXPECT_EQ(names[i], formats::Trim(lines[first + i].substr(15, 20)));
+      EXPECT_EQ(totals[i], formats::Trim(lines[first + i].substr(55, 12)));
+    }
+  }
+  // The day titles are league-wide: BOB's the 1st, M1's CAROL the 2nd.
+  EXPECT_EQ(names[0], "BOB");
+  EXPECT_EQ(won[0], "1");
+  EXPECT_EQ(names[1], "CAROL");
+  EXPECT_EQ(won[1], "1");
+  EXPECT_NE(page.find("Written 12-21-2026 at 12:00:00 &middot; the same in <a "
+                      "href=\"league.json\">league.json</a>"),
+            std::string::npos);
+}
+
+TEST_F(LeagueWebTest, TheJsonHoldsTheStandingsFieldByField) {
+  Hold("M1", true, true);
+  records::WriteBulletins(s, r);
+  const std::string data = Data();
+  const char* expected[] = {
+      "{\n  \"version\": 1,\n  \"game\": \"Ridgecard\",\n  \"board\": \"The Ridge BBS\",\n"
+      "  \"written\": \"2026-12-21T12:00:00\",\n",
+      "\n  \"league\": {\"id\": \"RIDGE\", \"name\": \"The Ridge League\", \"coordinator\": "
+      "\"C\", \"this\": \"M1\"},\n",
+      "\n  \"month\": {\"year\": 2026, \"month\": 12, \"name\": \"December\", \"days\": 31},\n"
+      "  \"counted\": true,\n  \"standings\": [\n",
+      // BOB: 1,000 and the 1st's title; M1's CAROL 900 and the 2nd's; C's ALICE 400; M1's
+      // ALICE 200.
+      "\n    {\"rank\": 1, \"board\": \"M2\", \"name\": \"BOB\", \"month_score\": 1000, "
+      "\"bonus\": 5000, \"total\": 6000, \"days_won\": 1, \"days_played\": 2, "
+      "\"tables_won\": 0},\n",
+      "\n    {\"rank\": 2, \"board\": \"M1\", \"name\": \"CAROL\", \"month_score\": 900, "
+      "\"bonus\": 5000, \"total\": 5900, \"days_won\": 1, \"days_played\": 1, "
+      "\"tables_won\": 0},\n",
+      "\n    {\"rank\": 3, \"board\": \"C\", \"name\": \"ALICE\", \"month_score\": 400, ",
+      "\n    {\"rank\": 4, \"board\": \"M1\", \"name\": \"ALICE\", \"month_score\": 200, "
+      "\"bonus\": 0, \"total\": 200, \"days_won\": 0, \"days_played\": 1, \"tables_won\": 0}\n"
+      "  ]\n}\n",
+  };
+  for (const char* piece : expected) EXPECT_NE(data.find(piece), std::string::npos) << piece;
+
+  // None come for the month yet, and the board plays its own decks.
+  env.FileText(records::HandsFile(s)) = Decks(30);
+  scores.clear();
+  Hold("M1", true, false);
+  records::WriteBulletins(s, r);
+  EXPECT_NE(Data().find("  \"counted\": false,\n  \"standings\": []\n}\n"), std::string::npos)
+      << Data();
+  EXPECT_NE(Page().find("<p class=\"red\">This board plays its own decks: not counted this "
+                        "month</p>"),
+            std::string::npos);
+  EXPECT_NE(Page().find("No league standings have come for this month yet."), std::string::npos);
+}
+
+TEST_F(LeagueWebTest, NamesAreTextOnThePageAndInTheJson) {
+  scores = {{"M1", {Player("<script>alert(1)</script>", {{1, 300}}),
+                    Player("J\x9ARGEN &CO\x1b[5m", {{1, 200}})}}};
+  Hold("M1", true, true);
+  std::string league_file = t.Text("M1");
+  league_file.replace(league_file.find("name The Ridge League"), 21, "name Ridge & <Friends>");
+  env.FileText(kLeagueFile) = league_file;
+  s.settings.BBSName = "North \"<b>\"";
+  records::WriteBulletins(s, r);
+  const std::string page = Page();
+  const std::string data = Data();
+  EXPECT_NE(page.find("<td class=\"name\">&lt;script&gt;alert(1)&lt;/script&gt;</td>"),
+            std::string::npos) << page;
+  EXPECT_NE(page.find("<td class=\"name\">J\u00DCRGEN &amp;CO?[5m</td>"), std::string::npos);
+  EXPECT_NE(page.find("<div class=\"board\">Ridge &amp; &lt;Friends&gt;</div>"),
+            std::string::npos);
+  for (const char* never : {"<script", "<b>", "\x1b"})
+    EXPECT_EQ(page.find(never), std::string::npos) << never;
+  EXPECT_NE(data.find("\"name\": \"\\u003cscript\\u003ealert(1)\\u003c/script\\u003e\""),
+            std::string::npos) << data;
+  EXPECT_NE(data.find("\"name\": \"J\u00DCRGEN \\u0026CO?[5m\""), std::string::npos);
+  EXPECT_NE(data.find("\"name\": \"Ridge \\u0026 \\u003cFriends\\u003e\""), std::string::npos);
+  EXPECT_NE(data.find("\"board\": \"North \\\"\\u003cb\\u003e\\\"\""), std::string::npos);
+  EXPECT_EQ(data.find('<'), std::string::npos);
+}
+
+TEST_F(LeagueWebTest, AFailedWriteLeavesTheOldPageAndItIsThrown) {
+  Hold("M1", true, true);
+  env.FileText("www/league.html") = "the old page";
+  env.InjectReplaceFailures("www/league.html", 1);
+  EXPECT_NE(testing_support::RunErrorOf([&] { records::WriteBulletins(s, r); }), 0);
+  EXPECT_EQ(Page(), "the old page");
+  records::WriteBulletins(s, r);
+  EXPECT_EQ(Page().substr(0, 15), "<!DOCTYPE html>");
 }
 
 }  // namespace

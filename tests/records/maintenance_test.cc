@@ -682,6 +682,40 @@ TEST_F(MultiNodeTest, MarkerIsHeldWhileTheMonthChangesAndRemovedAfter) {
   EXPECT_FALSE(env.Exists(kPlayersName));
 }
 
+// The work a program does before a month change (the league's mail) finds
+// the closing month's files all there, under the marker, and runs once: at
+// a month change and at no other maintenance.
+TEST_F(MultiNodeTest, TheWorkBeforeAMonthChangeSeesTheClosingMonthUnderTheMarker) {
+  struct Seen {
+    std::string players, data_month;
+    bool marker = false;
+  };
+  std::vector<Seen> seen;
+  r.before_month_change = [&](door::Session&) {
+    seen.push_back({Bytes(kPlayersName), LastMonthDate(Bytes(kChampsName)),
+                    env.Exists(kMarkerName)});
+  };
+  for (bool multi_node : {true, false}) {
+    SCOPED_TRACE(multi_node ? "multi-node" : "single node");
+    s.settings.MultiNode = multi_node;
+    seen.clear();
+    November(30);
+    const std::string november = Bytes(kPlayersName);
+    Today(1994, 12, 1);
+    Run();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].players == november);
+    EXPECT_EQ(seen[0].data_month, "11-01-1994");
+    EXPECT_EQ(seen[0].marker, multi_node);
+    EXPECT_FALSE(env.Exists(kPlayersName));  // and then the month closed
+    Today(1994, 12, 2);  // a new day, a lost hands file: no month change
+    Run();
+    env.Remove(kHandsName);
+    Run();
+    EXPECT_EQ(seen.size(), 1u);
+  }
+}
+
 // A marker nobody holds was left by a node that died: it is taken over.
 TEST_F(MultiNodeTest, MarkerLeftByADeadNodeIsTakenOver) {
   ChampRecord c = OldMonth("12-01-1994", 24);

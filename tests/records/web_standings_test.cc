@@ -12,12 +12,14 @@
 #include "records/champions.h"
 #include "records/records.h"
 #include "tests/door/door_fixture.h"
+#include "tests/records/web_pages.h"
 #include "tests/run_error_of.h"
 
 namespace records {
 namespace {
 
 using formats::Padded;
+using testing::Between;
 
 Amount Points(int64_t points) { return PointsAmount(points); }
 
@@ -48,15 +50,6 @@ ResultRecord Result(const std::string& name, int64_t month_points, int64_t bonus
   return r;
 }
 
-// The texts between `open` and the next "<" after it, in order.
-std::vector<std::string> Between(const std::string& text, const std::string& open) {
-  std::vector<std::string> found;
-  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-    at += open.size();
-    found.push_back(text.substr(at, text.find('<', at) - at));
-  }
-  return found;
-}
 
 // The part of the page from `start` to the section's end.
 std::string Section(const std::string& page, const std::string& start) {
