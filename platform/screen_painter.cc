@@ -484,8 +484,7 @@ void PaintDifference(TerminalPicture& shown, const TerminalPicture& target,
 
 std::string ScreenPainter::Paint(const TextScreen& screen) {
   TerminalPicture target;
-  for (int r = 1; r <= TextScreen::kRows; ++r)
-    for (int c = 1; c <= TextScreen::kCols; ++c) target.At(r, c) = screen.At(r, c);
+  target.cells = screen.cells();
   target.cells_known = true;
   target.row = screen.row();
   target.col = screen.col();

@@ -26,7 +26,7 @@ struct TerminalPicture {
   // has not wrapped yet. Terminals differ on where the cursor is then.
   static constexpr int kPastLastColumn = kCols + 1;
 
-  std::array<std::array<Cell, kCols>, kRows> cells{};
+  TextScreen::Cells cells{};
   bool cells_known = false;
   int row = 0;  // the cursor, 1-based; row 0: not known
   int col = 0;

@@ -64,6 +64,9 @@ class TextScreen {
 
   const Cell& At(int row, int col) const;
   void Set(int row, int col, Cell cell);
+  // Every cell, row by row.
+  using Cells = std::array<std::array<Cell, kCols>, kRows>;
+  const Cells& cells() const { return cells_; }
 
   // The video BIOS scroll of the rectangle (top, left)-(bottom, right):
   // lines above 0 scroll up by lines mod 256; 0 or below scroll down by
@@ -91,7 +94,7 @@ class TextScreen {
   void LineFeed();
   void Touch() { ++generation_; }
 
-  std::array<std::array<Cell, kCols>, kRows> cells_{};
+  Cells cells_{};
   int top_ = 1;
   int bottom_ = kRows;
   int row_ = 1;
