@@ -184,29 +184,36 @@ ProcessResult Process(Env& env, const LeagueFile& league, const KeyPair& keys,
     if (!league.Coordinating()) outgoing.push_back(scores);
   }
 
+  // One serial for the coordinator's packets of the run, so that no name is
+  // sent twice: a mailer may keep a second file of one name under another.
+  const uint64_t serial = league.Coordinating() ? NextSerial(env, state) : 0;
   SaveState(env, state);
   for (const std::string& path : done) env.Remove(path);
 
-  if (league.Coordinating()) {
-    for (const std::string& month : state.Months()) {
-      const Packet* decks = state.Find(Kind::kDecks, league.self, month);
-      if (!decks) continue;
-      const std::string standings = EncodeStandings(StandingsOf(league, state, month));
-      for (const Board& b : league.boards) {
-        if (b.id == league.self) continue;
-        outgoing.push_back(NewPacket(league, Kind::kDecks, b.id, month, 0, decks->body));
-        outgoing.push_back(NewPacket(league, Kind::kStandings, b.id, month, 0, standings));
-      }
-    }
-    // One serial for the run's packets, so that no name is sent twice: a
-    // mailer may keep a second file of one name under another.
-    const uint64_t serial = NextSerial(env, state);
-    for (Packet& p : outgoing) p.serial = serial;
-    SaveState(env, state);  // the serial given
-  }
   for (Packet& p : outgoing) {
     Send(env, league, p, keys);
     ++result.sent;
+  }
+  if (league.Coordinating()) {
+    // Every month's decks and standings to each member, the two packets made
+    // once and addressed to one member after another: a big league's
+    // standings are megabytes.
+    for (const std::string& month : state.Months()) {
+      const Packet* decks = state.Find(Kind::kDecks, league.self, month);
+      if (!decks) continue;
+      Packet packets[] = {
+          NewPacket(league, Kind::kDecks, "", month, serial, decks->body),
+          NewPacket(league, Kind::kStandings, "", month, serial,
+                    EncodeStandings(StandingsOf(league, state, month)))};
+      for (const Board& b : league.boards) {
+        if (b.id == league.self) continue;
+        for (Packet& p : packets) {
+          p.to = b.id;
+          Send(env, league, p, keys);
+          ++result.sent;
+        }
+      }
+    }
   }
   if (result.taken + result.stale + result.refused + result.sent > 0)
     log.Line("took " + std::to_string(result.taken) + " packets (" +
