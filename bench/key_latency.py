@@ -23,8 +23,10 @@ terminal at all, so that the local screen is kept in memory only). The
 caller goes through the opening dialogue, the title and the main menu to
 the board and then types the move keys "4" and "6" in turn, one at a time:
 for each key, the time from its write on the caller's side of the line to
-the first byte of the answer that comes back. The call is then ended through
-the hand-over prompt and the report question.
+the first byte of the answer that comes back, and the door's own CPU time
+(its scheduler's count) and read and write system calls a key over them. The
+call is then ended through the hand-over prompt and the report question.
+With --starts 0 only the keys are timed.
 
     cmake --build build --target bench_key_latency
     /usr/bin/python3 bench/key_latency.py --build build [--keys 2000]
