@@ -275,12 +275,12 @@ class Painter {
     if (pen.row == row && pen.col == col) return;
     const Code move = MoveCode(pen, row, col);
     if (fewest() && pen.row == row && pen.col < col && col - pen.col <= kLongestRewrite) {
-      rewrite_.clear();
+      std::string rewrite;
       Pen after = pen;
-      for (int c = pen.col; c < col; ++c) Write(target[c - 1], after, rewrite_);
-      if (rewrite_.size() + ColourCode(after.attr, target[col - 1]).code.size() <=
+      for (int c = pen.col; c < col; ++c) Write(target[c - 1], after, rewrite);
+      if (rewrite.size() + ColourCode(after.attr, target[col - 1]).code.size() <=
           move.size() + ColourCode(pen.attr, target[col - 1]).code.size()) {
-        out += rewrite_;
+        out += rewrite;
         pen = after;
         return;
       }
@@ -398,7 +398,6 @@ class Painter {
   private:
   const PaintDialect& d_;
   bool every_cell_ = false;
-  mutable std::string rewrite_;  // GoTo's cells written over, weighed against a move
 };
 
 // Whether the cells of the target that a cleared screen does not show
@@ -465,7 +464,7 @@ void PaintDifference(TerminalPicture& shown, const TerminalPicture& target,
     // A cleared screen costs its clear and a byte a cell at least.
     const size_t changes = out.size() - start;
     if (changes > 4 && FewerCellsToDrawThan(target, dialect.rows, changes - 4)) {
-      TerminalPicture cleared = shown;
+      TerminalPicture cleared;
       Pen cleared_pen = before;
       std::string cleared_out;
       Clear(cleared, cleared_pen, cleared_out, before.attr);
