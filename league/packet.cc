@@ -75,22 +75,23 @@ const char* KindName(Kind kind) {
   return "?";
 }
 
-bool IsMonth(std::string_view month) {
-  if (month.size() != 7 || month[4] != '-') return false;
+std::optional<YearMonth> ParseMonth(std::string_view month) {
+  if (month.size() != 7 || month[4] != '-') return std::nullopt;
   const auto year = Number(month.substr(0, 4)), m = Number(month.substr(5, 2));
-  return year && m && *year >= 1980 && *m >= 1 && *m <= 12;
+  if (!year || !m || *year < 1980 || *m < 1 || *m > 12) return std::nullopt;
+  return YearMonth{static_cast<int>(*year), static_cast<int>(*m)};
 }
 
+bool IsMonth(std::string_view month) { return ParseMonth(month).has_value(); }
+
 int DaysOfMonth(std::string_view month) {
-  if (!IsMonth(month)) return 31;
-  return door::DaysInMonthOf(static_cast<int>(*Number(month.substr(5, 2))),
-                             static_cast<int>(*Number(month.substr(0, 4))));
+  const std::optional<YearMonth> m = ParseMonth(month);
+  return m ? door::DaysInMonthOf(m->month, m->year) : 31;
 }
 
 std::string MonthText(std::string_view month) {
-  if (!IsMonth(month)) return std::string(month);
-  return door::MonthNameOf(static_cast<int>(*Number(month.substr(5, 2)))) + " " +
-         std::string(month.substr(0, 4));
+  const std::optional<YearMonth> m = ParseMonth(month);
+  return m ? door::MonthNameOf(m->month) + " " + std::to_string(m->year) : std::string(month);
 }
 
 std::string Seal(Packet& packet, const KeyPair& keys) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,12 @@ std::string PacketName(const Packet& packet);
 // its start.
 bool IsPacketName(std::string_view name);
 
+// The year and month of a yyyy-mm month; nothing for any other text.
+struct YearMonth {
+  int year = 0;
+  int month = 0;
+};
+std::optional<YearMonth> ParseMonth(std::string_view month);
 // True when `month` is yyyy-mm.
 bool IsMonth(std::string_view month);
 // The days of a yyyy-mm month.

@@ -1,7 +1,6 @@
 #include "league/web_standings.h"
 
 #include "door/calendar.h"
-#include "formats/text.h"
 #include "league/packet.h"
 #include "records/monthly_summary.h"
 #include "records/web_standings.h"
@@ -16,9 +15,6 @@ using records::web::Points;
 using records::web::Utf8Of;
 
 namespace {
-
-int MonthNumber(const std::string& month) { return formats::DecimalValue(month.substr(5, 2)); }
-int YearNumber(const std::string& month) { return formats::DecimalValue(month.substr(0, 4)); }
 
 std::string StandingsTable(const LeagueView& view) {
   if (view.standings.empty())
@@ -58,6 +54,7 @@ std::string LeaguePage(const LeagueWeb& w) {
 
 std::string LeagueJson(const LeagueWeb& w) {
   const std::string& month = w.view.month;
+  const YearMonth ym = ParseMonth(month).value_or(YearMonth{});
   std::string out = "{\n";
   out += "  \"version\": " + std::to_string(kLeagueDataVersion) + ",\n";
   out += "  \"game\": " + Json(Utf8Of(w.game)) + ",\n";
@@ -67,9 +64,9 @@ std::string LeagueJson(const LeagueWeb& w) {
          ", \"name\": " + Json(NameText(w.league.name)) +
          ", \"coordinator\": " + Json(w.league.coordinator) + ", \"this\": " + Json(w.league.self) +
          "},\n";
-  out += "  \"month\": {\"year\": " + std::to_string(YearNumber(month)) +
-         ", \"month\": " + std::to_string(MonthNumber(month)) +
-         ", \"name\": " + Json(door::MonthNameOf(MonthNumber(month))) +
+  out += "  \"month\": {\"year\": " + std::to_string(ym.year) +
+         ", \"month\": " + std::to_string(ym.month) +
+         ", \"name\": " + Json(door::MonthNameOf(ym.month)) +
          ", \"days\": " + std::to_string(DaysOfMonth(month)) + "},\n";
   out += std::string("  \"counted\": ") + (w.view.counted ? "true" : "false") + ",\n";
   out += "  \"standings\": [";
